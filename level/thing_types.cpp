@@ -1,0 +1,49 @@
+#include "level/thing_types.h"
+
+namespace {
+
+struct sprite_type {
+    uint16_t type;
+    const char* name;
+};
+
+const sprite_type sprite_types[] = {
+    {1, "PLAY"},    {5, "BKEY"},    {6, "YKEY"},    {7, "SPID"},    {8, "BPAK"},    {9, "SPOS"},    {13, "RKEY"},
+    {16, "CYBR"},   {17, "CELP"},   {25, "POL1"},   {26, "POL6"},   {27, "POL4"},   {28, "POL2"},   {29, "POL3"},
+    {30, "COL1"},   {31, "COL2"},   {32, "COL3"},   {33, "COL4"},   {34, "CAND"},   {35, "CBRA"},   {36, "COL5"},
+    {37, "COL6"},   {38, "RSKU"},   {39, "YSKU"},   {40, "BSKU"},   {41, "CEYE"},   {42, "FSKU"},   {43, "TRE1"},
+    {44, "TBLU"},   {46, "TRED"},   {47, "SMIT"},   {48, "ELEC"},   {49, "GOR1"},   {50, "GOR2"},   {51, "GOR3"},
+    {52, "GOR4"},   {53, "GOR5"},   {54, "TRE2"},   {55, "SMBT"},   {56, "SMGT"},   {57, "SMRT"},   {59, "GOR2"},
+    {60, "GOR4"},   {61, "GOR3"},   {62, "GOR5"},   {63, "GOR1"},   {64, "VILE"},   {65, "CPOS"},   {66, "SKEL"},
+    {67, "FATT"},   {68, "BSPI"},   {69, "BOS2"},   {70, "FCAN"},   {71, "PAIN"},   {72, "KEEN"},   {73, "HDB1"},
+    {74, "HDB2"},   {75, "HDB3"},   {76, "HDB4"},   {77, "HDB5"},   {78, "HDB6"},   {79, "POB1"},   {80, "POB2"},
+    {81, "BRS1"},   {82, "SGN2"},   {83, "MEGA"},   {84, "SSWV"},   {85, "TLMP"},   {86, "TLP2"},   {88, "BBRN"},
+    {2001, "SHOT"}, {2002, "MGUN"}, {2003, "LAUN"}, {2004, "PLAS"}, {2005, "CSAW"}, {2006, "BFUG"}, {2007, "CLIP"},
+    {2008, "SHEL"}, {2010, "ROCK"}, {2011, "STIM"}, {2012, "MEDI"}, {2013, "SOUL"}, {2014, "BON1"}, {2015, "BON2"},
+    {2018, "ARM1"}, {2019, "ARM2"}, {2022, "PINV"}, {2023, "PSTR"}, {2025, "SUIT"}, {2026, "PMAP"}, {2028, "COLU"},
+    {2035, "BAR1"}, {2045, "PVIS"}, {2046, "BROK"}, {2047, "CELL"}, {2048, "AMMO"}, {2049, "SBOX"}, {3001, "TROO"},
+    {3002, "SARG"}, {3003, "BOSS"}, {3004, "POSS"}, {3005, "HEAD"}, {3006, "SKUL"},
+};
+static_assert(sizeof(sprite_types) / sizeof(sprite_types[0]) == 103);
+
+const uint16_t fullbright_types[] = {5,  6,  13, 34, 35, 38, 39,   40,   41,   42,   44,   45,  46,
+                                     55, 56, 57, 70, 83, 85, 86, 2013, 2022, 2023, 2028, 2045};
+static_assert(sizeof(fullbright_types) / sizeof(fullbright_types[0]) == 25);
+
+}  // namespace
+
+const char* thing_sprite_name(uint16_t type) {
+    for (const sprite_type& s : sprite_types)
+        if (s.type == type) return s.name;
+    return nullptr;
+}
+
+bool is_fullbright_type(uint16_t type) {
+    for (uint16_t t : fullbright_types)
+        if (t == type) return true;
+    return false;
+}
+
+bool is_hanging_type(uint16_t type) {
+    return (type >= 49 && type <= 53) || (type >= 59 && type <= 63) || (type >= 73 && type <= 78);
+}

@@ -1,0 +1,7 @@
+// Built-in knowledge of thing types: sprite name, full brightness, hanging.
+#pragma once
+#include <cstdint>
+
+const char* thing_sprite_name(uint16_t type);  // null when the type has none
+bool is_fullbright_type(uint16_t type);
+bool is_hanging_type(uint16_t type);

@@ -1,0 +1,67 @@
+// Draw events: wall strips, floor and ceiling spans and things, each with a
+// depth key, kept in depth-ordered lists (farthest first) and drawn later.
+#pragma once
+#include <cstdint>
+
+#include "shell/fixed.h"
+
+struct tobj;
+
+constexpr uint32_t WALL_MASKED = 0x8000;
+constexpr uint32_t SKY_DEPTH = 0xFFFFFFFF;
+constexpr uint32_t HORIZON_DEPTH = 0x7FFFFFFF;
+
+constexpr int MAX_WALL_EVENTS = 10000;
+constexpr int MAX_FLOOR_EVENTS = 10000;
+constexpr int MAX_TOBJ_EVENTS = 500;
+constexpr int MAX_VIEW_COLUMNS = 800;
+constexpr int MAX_VIEW_ROWS = 600;
+
+struct wall_event {
+    wall_event* next;
+    uint32_t top;  // first row in bits 0..14, WALL_MASKED for holes
+    uint16_t count;
+    uint16_t light;
+    uint32_t depth;
+    fixed v;
+    fixed v_step;
+    const uint8_t* column;
+};
+
+struct floor_event {
+    floor_event* next;
+    int32_t left;
+    uint16_t count;
+    uint16_t light;
+    uint32_t depth;
+    fixed u, v;
+    fixed u_step, v_step;
+    const uint8_t* flat;
+};
+
+struct tobj_event {
+    fixed depth;
+    fixed lateral;
+    int16_t eye_above_base;
+    uint8_t rotation;
+    int32_t light;
+    const struct tobj* tobj;
+    tobj_event* next;
+};
+
+extern wall_event* wall_events;
+extern floor_event* floor_events;
+extern tobj_event* tobj_events;
+extern wall_event* wall_events_next;
+extern floor_event* floor_events_next;
+extern tobj_event* tobj_events_next;
+
+extern wall_event* column_walls[MAX_VIEW_COLUMNS];
+extern floor_event* row_floors[MAX_VIEW_ROWS];
+extern tobj_event* tobj_list;
+
+void insert_wall_event(wall_event* e, int column);
+void insert_floor_event(floor_event* e, int row);
+void insert_tobj_event(tobj_event* e);
+
+void events_reset();

@@ -1,0 +1,13 @@
+// The viewer's live state, changed by the controls and the field-of-view
+// keys and copied by each frame's set-up.
+#pragma once
+#include <cstdint>
+
+#include "shell/fixed.h"
+
+extern fixed view_x, view_y;
+extern angle_t view_angle;
+extern int32_t eye_height;  // whole map units above the floor
+extern int32_t horizon_row;
+extern fixed view_sin, view_cos;
+extern int32_t fov_x, fov_y;  // whole degrees

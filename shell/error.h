@@ -1,0 +1,13 @@
+// The one failure path: a message appended to error.log, then a return to the
+// recovery point held by init or render.
+#pragma once
+
+// Thrown by fatal_error; caught only where init and render set their
+// recovery point.
+struct recovery_jump {};
+
+[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Copies an 8-byte name field into a terminated buffer of 9 bytes, for
+// messages: a full field is printed as its 8 characters and no more.
+const char* name8(const char* field, char out[9]);

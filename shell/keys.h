@@ -1,0 +1,31 @@
+// Key state and the clock, shared by the shell, the controls and the
+// compositor's step mode.
+#pragma once
+#include <cstdint>
+
+// Scan codes of set 1 that the viewer reads.
+enum : uint8_t {
+    KEY_ESCAPE = 1,
+    KEY_TAB = 15,
+    KEY_R = 19,
+    KEY_Y = 21,
+    KEY_CTRL = 29,
+    KEY_S = 31,
+    KEY_LEFT_SHIFT = 42,
+    KEY_X = 45,
+    KEY_RIGHT_SHIFT = 54,
+    KEY_HOME = 71,
+    KEY_UP = 72,
+    KEY_PGUP = 73,
+    KEY_LEFT = 75,
+    KEY_RIGHT = 77,
+    KEY_END = 79,
+    KEY_DOWN = 80,
+    KEY_PGDN = 81,
+};
+
+// 80h while held, 0 while up; written only by the platform's key handler.
+extern volatile uint8_t key_down[128];
+
+// Milliseconds since start, read after every frame.
+extern uint32_t frame_clock;

@@ -1,0 +1,18 @@
+// Flats: 64 by 64 row-major floor and ceiling pictures, found by name
+// through a cache. "F_SKY1" is no picture: its handle 0 marks the sky.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t FLAT_BYTES = 64 * 64;
+
+// A flat handle: 0 is the sky, n an entry of the flat table.
+typedef uint32_t flat_handle;
+
+extern uint8_t** flat_table;
+inline const uint8_t* flat_of(flat_handle h) { return h ? flat_table[h - 1] : nullptr; }
+
+// Stores the handle through where (a sector's name field) and returns it.
+flat_handle get_flat_cached(char* where, const char* name);
+
+uint32_t flats_loaded();
+void flats_reset();

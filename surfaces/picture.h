@@ -1,0 +1,35 @@
+// The picture lump format shared by wall patches and sprites: a header,
+// one offset per column, and per column a list of posts.
+#pragma once
+#include <cstdint>
+
+constexpr uint8_t OPAQUE_ZERO = 247;  // a real pixel 0, kept apart from holes
+
+struct picture_header {
+    int16_t width, height, left_offset, top_offset;
+};
+
+// Reads the header and makes sure every column offset and every post lies
+// inside the lump; fatal "bad picture '%s'" otherwise. A negative height is
+// accepted only where the caller does not use it.
+picture_header check_picture(const uint8_t* lump, uint32_t size, const char* name, bool height_used);
+
+// Calls put(column, row, pixel) for every pixel of every post of a checked
+// picture, the pixel already mapped 0 -> OPAQUE_ZERO. Rows are as the posts
+// say, unclipped.
+template <class Put>
+void for_each_picture_pixel(const uint8_t* lump, int width, Put put) {
+    for (int c = 0; c < width; c++) {
+        const uint8_t* o = lump + 8 + 4 * c;
+        uint32_t at = (uint32_t)o[0] | (uint32_t)o[1] << 8 | (uint32_t)o[2] << 16 | (uint32_t)o[3] << 24;
+        while (lump[at] != 255) {
+            int top = lump[at];
+            int n = lump[at + 1];
+            for (int i = 0; i < n; i++) {
+                uint8_t p = lump[at + 3 + i];
+                put(c, top + i, p ? p : OPAQUE_ZERO);
+            }
+            at += n + 4;
+        }
+    }
+}

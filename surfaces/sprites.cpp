@@ -1,0 +1,124 @@
+#include "surfaces/sprites.h"
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "shell/error.h"
+#include "shell/heap.h"
+#include "surfaces/picture.h"
+#include "wad/wad.h"
+
+namespace {
+struct sharing_slot {
+    char* name;
+    tobj* model;
+};
+// Every distinct sprite name is kept, so each is decoded once.
+std::vector<sharing_slot> sprite_slots;
+
+// Frame index and rotation character of a name pair, or false when the pair
+// has no slot in frames.
+bool pair_slot(const char* pair, int& frame, int& rotation) {
+    frame = std::toupper((unsigned char)pair[0]) - 'A';
+    rotation = pair[1] - '0';
+    return frame >= 0 && frame < MAX_FRAMES && rotation >= 0 && rotation <= ROTATIONS;
+}
+
+void place_and_reset(tobj* t, fixed x, fixed y, int z, tobj** list) {
+    t->x = x;
+    t->y = y;
+    t->next = *list;
+    *list = t;
+    t->angle = 0;
+    t->light_mask = -1;
+    t->z = (fixed)((uint32_t)z << 16);
+}
+}  // namespace
+
+void create_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list) {
+    for (const sharing_slot& s : sprite_slots) {
+        if (strcasecmp(s.name, name) == 0) {
+            *t = *s.model;
+            place_and_reset(t, x, y, z, list);
+            return;
+        }
+    }
+    size_t n = std::strlen(name) + 1;
+    char* copy = (char*)heap_alloc(n);
+    if (!copy) fatal_error("cannot strdup");
+    std::memcpy(copy, name, n);
+    sprite_slots.push_back({copy, t});
+    load_sprite(t, name, x, y, z, list);
+}
+
+void load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list) {
+    t->nstates = 0;
+    for (const char* lump = first_sprite_lump(name); lump; lump = next_sprite_lump()) {
+        int pairs = lump[6] ? 2 : 1;
+        int frame[2], rotation[2];
+        // A lump naming a frame or rotation without a slot is skipped whole.
+        bool usable = true;
+        for (int p = 0; p < pairs; p++) usable = usable && pair_slot(lump + 4 + 2 * p, frame[p], rotation[p]);
+        if (!usable) continue;
+        void* data = nullptr;
+        uint32_t size = 0;
+        load_lump(lump, &data, 0, nullptr, &size);
+        const uint8_t* pic = (const uint8_t*)data;
+        picture_header h = check_picture(pic, size, lump, true);
+        uint8_t* pixels = nullptr;
+        for (int p = 0; p < pairs; p++) {
+            Sprite* s = (Sprite*)heap_calloc(sizeof(Sprite));
+            if (!s) fatal_error("cannot alloc Sprite");
+            if (p == 0) {
+                pixels = (uint8_t*)heap_calloc((size_t)h.width * h.height);
+                if (!pixels) fatal_error("cannot alloc Sprite pixel map");
+                for_each_picture_pixel(pic, h.width, [&](int c, int r, uint8_t pixel) {
+                    if (r >= 0 && r < h.height) pixels[c * h.height + r] = pixel;
+                });
+            }
+            if (frame[p] + 1 > t->nstates) t->nstates = (uint8_t)(frame[p] + 1);
+            if (rotation[p] == 0) {
+                for (int r = 0; r < ROTATIONS; r++) t->frames[frame[p]][r] = s;
+            } else {
+                t->frames[frame[p]][rotation[p] - 1] = s;
+            }
+            s->height = h.height;
+            s->width = h.width;
+            s->left_offset = h.left_offset;
+            s->top_offset = h.top_offset;
+            s->tinx = (uint8_t**)heap_alloc(sizeof(uint8_t*) * (h.width ? h.width : 1));
+            if (!s->tinx) fatal_error("cannot alloc Sprite tinx");
+            for (int i = 0; i < h.width; i++)
+                s->tinx[i] = pixels + (size_t)(p == 0 ? i : h.width - 1 - i) * h.height;
+        }
+        heap_free(data);
+    }
+    if (t->nstates == 0) fatal_error("nstates 0! spr %s", name);
+    place_and_reset(t, x, y, z, list);
+}
+
+const Sprite* sprite_picture(const tobj* t, unsigned f, unsigned r) {
+    if (f < MAX_FRAMES) {
+        if (const Sprite* s = t->frames[f][r & 7]) return s;
+        for (unsigned k = 1; k < ROTATIONS; k++) {
+            if (const Sprite* s = t->frames[f][(r + k) & 7]) return s;
+            if (const Sprite* s = t->frames[f][(r - k) & 7]) return s;
+        }
+    }
+    for (unsigned d = 1; d < MAX_FRAMES; d++) {
+        for (int sign = -1; sign <= 1; sign += 2) {
+            int g = (int)f + sign * (int)d;
+            if (g < 0 || g >= MAX_FRAMES) continue;
+            if (const Sprite* s = t->frames[g][r & 7]) return s;
+            for (unsigned k = 1; k < ROTATIONS; k++)
+                if (const Sprite* s = t->frames[g][(r + k) & 7]) return s;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t sprite_names_decoded() { return (uint32_t)sprite_slots.size(); }
+
+void sprites_reset() { sprite_slots.clear(); }

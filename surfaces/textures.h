@@ -1,0 +1,28 @@
+// Wall textures composed from patches at load time, found by name through a
+// cache.
+#pragma once
+#include <cstdint>
+
+// A composed wall texture. Its pixel map is column-major, `height` bytes a
+// column; 0 is a hole.
+struct texture {
+    uint8_t* pixels;
+    int32_t composed;
+    int16_t width, height;
+};
+
+// A texture handle: 0 means no texture, n an entry of texture_table.
+typedef uint32_t texture_handle;
+
+extern texture* texture_table;  // one record per definition, in lump order
+inline texture* texture_of(texture_handle h) { return h ? &texture_table[h - 1] : nullptr; }
+
+// Checks TEXTURE1, TEXTURE2 and PNAMES as loaded and sizes texture_table.
+void prepare_texture_lumps();
+
+int find_texdef(const char* name);            // definition index; fatal when undefined
+texture_handle get_texture(int definition);  // composes a definition
+texture_handle get_texture_cached(const char* name);
+
+uint32_t textures_composed();
+void textures_reset();

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "shell/error.h"
+#include "tests/test_env.h"
+
+namespace {
+
+class error_test : public level_test {};
+
+int fail_with(const char* message, unsigned n) {
+    try {
+        fatal_error(message, n);
+    } catch (const recovery_jump&) {
+        return 0;
+    }
+    return 1;
+}
+
+TEST_F(error_test, entries_are_appended_one_after_the_other) {
+    EXPECT_EQ(fail_with("cannot malloc(%u)", 12), 0);
+    EXPECT_EQ(fail_with("bad vertex index in seg %u", 3), 0);
+    EXPECT_EQ(error_log(), "\n---error---\ncannot malloc(12)\n---error---\nbad vertex index in seg 3");
+}
+
+TEST_F(error_test, unwritable_log_still_recovers) {
+    ASSERT_EQ(mkdir(path("error.log").c_str(), 0755), 0);
+    EXPECT_EQ(fail_with("lost %u", 1), 0);
+}
+
+TEST_F(error_test, full_name_fields_print_as_eight_characters) {
+    const char field[10] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'X', 'Y'};
+    char out[9];
+    EXPECT_STREQ(name8(field, out), "ABCDEFGH");
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "anim/movers.h"
+#include "level/loader.h"
+#include "level/records.h"
+#include "render/bsp.h"
+#include "render/events.h"
+#include "render/view.h"
+#include "surfaces/flats.h"
+#include "surfaces/sprites.h"
+#include "surfaces/textures.h"
+#include "tests/test_env.h"
+
+namespace {
+
+class loader_test : public level_test {};
+
+int things_in(uint32_t subsector) {
+    int n = 0;
+    for (tobj* t = ss_extra[subsector]; t; t = t->next) n++;
+    return n;
+}
+
+TEST_F(loader_test, room_loads_with_its_records_in_place) {
+    level_fixture f = room_fixture();
+    f.vertexes.push_back({0, 0});
+    f.vertexes.push_back({3, 4});
+    f.vertexes.push_back({1, 1});
+    f.segs.push_back({4, 5, 0, 0, 0, 0});
+    f.segs.push_back({4, 6, 0, 0, 0, 0});
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(num_vertexes, 7u);
+    EXPECT_EQ(num_segs, 6u);
+    EXPECT_EQ(segs[0].length, 256);
+    EXPECT_EQ(segs[4].length, 5);
+    EXPECT_EQ(segs[5].length, 1);
+    EXPECT_EQ(get_handle(sidedefs[0].upper_texture), 0u);  // "-"
+    texture* wall = texture_of(get_handle(sidedefs[0].middle_texture));
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->width, 64);
+    EXPECT_EQ(wall->height, 128);
+    EXPECT_EQ(get_handle(sidedefs[1].middle_texture), get_handle(sidedefs[0].middle_texture));
+    ASSERT_NE(texture_of(sky_texture), nullptr);
+    EXPECT_EQ(texture_of(sky_texture)->width, 256);
+    EXPECT_NE(flat_of(get_handle(sectors[0].floor_flat)), nullptr);
+    EXPECT_EQ(eye_height, 40);
+    EXPECT_EQ(view_x, 128 << 16);
+    EXPECT_EQ(view_y, 128 << 16);
+    EXPECT_EQ((uintptr_t)colormaps % 256, 0u);
+    EXPECT_EQ(colormaps[5 * 256 + 100], 95);  // table 5 of the fixture darkens by 5
+    EXPECT_EQ(things_in(0), 1);                 // the player start, flags 7
+    EXPECT_NE(wall_events, nullptr);
+    EXPECT_NE(floor_events, nullptr);
+    EXPECT_NE(tobj_events, nullptr);
+    EXPECT_EQ(mover_list, nullptr);
+    EXPECT_EQ(last_error(), "");
+}
+
+TEST_F(loader_test, sky_flat_in_any_case_is_handle_zero) {
+    level_fixture f = room_fixture();
+    f.sectors[0] = sector_of(0, 128, "FLOOR1", "f_sky1");
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(get_handle(sectors[0].ceiling_flat), 0u);
+    EXPECT_EQ(flats_loaded(), 1u);
+}
+
+TEST_F(loader_test, facing_becomes_an_eighth_turn_angle) {
+    struct {
+        uint16_t facing;
+        angle_t angle;
+    } cases[] = {{0, 0}, {44, 0}, {45, 8192}, {90, 16384}, {100, 16384}, {359, 7 * 8192}};
+    for (const auto& c : cases) {
+        level_fixture f = room_fixture();
+        f.things = {{100, 50, c.facing, 1, 7}, {10, 10, c.facing, 3001, 7}};
+        f.sprites.push_back({"TROOA1", solid_picture(8, 8, 3)});
+        use(f);
+        ASSERT_EQ(load(), 1) << error_log();
+        EXPECT_EQ(view_angle, c.angle) << c.facing;
+        ASSERT_NE(ss_extra[0], nullptr);
+        EXPECT_EQ(ss_extra[0]->angle, c.angle) << c.facing;  // the newest is the imp
+        level_reset();
+    }
+}
+
+TEST_F(loader_test, last_player_start_wins_and_flags_decide_what_is_shown) {
+    level_fixture f = room_fixture();
+    f.sprites.push_back({"TROOA1", solid_picture(8, 8, 3)});
+    f.things = {
+        {10, 20, 0, 1, 3},      // start, not on the hardest skills: places only
+        {30, 40, 90, 1, 3},     // second start wins
+        {50, 50, 0, 3001, 7},   // shown
+        {60, 60, 0, 3001, 3},   // not on the hardest skills
+        {70, 70, 0, 3001, 23},  // multi-player only
+        {80, 80, 0, 2, 7},      // other starts have no sprite
+        {90, 90, 0, 45, 7},     // no sprite name
+        {95, 95, 0, 65535, 7},  // unknown type
+    };
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(view_x, 30 << 16);
+    EXPECT_EQ(view_y, 40 << 16);
+    EXPECT_EQ(view_angle, 16384);
+    EXPECT_EQ(tobjs_made, 1u);
+    EXPECT_EQ(ss_extra[0]->x, 50 << 16);
+}
+
+TEST_F(loader_test, things_are_hung_on_the_subsector_that_contains_them) {
+    level_fixture f = two_room_fixture();
+    f.sprites.push_back({"TROOA1", solid_picture(8, 8, 3)});
+    f.things = {{100, 100, 0, 3001, 7}, {300, 100, 0, 3001, 7}, {400, 100, 0, 3001, 7}, {256, 50, 0, 3001, 7}};
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(things_in(0), 1);
+    EXPECT_EQ(things_in(1), 3);  // on the partition line counts as its right side
+    // Things of one name share the first one's pictures.
+    ASSERT_NE(ss_extra[0]->frames[0][0], nullptr);
+    EXPECT_EQ(ss_extra[0]->frames[0][0], ss_extra[1]->frames[0][0]);
+    EXPECT_EQ(sprite_names_decoded(), 1u);
+}
+
+TEST_F(loader_test, point_in_subsector_and_the_side_test) {
+    level_fixture f = two_room_fixture();
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(point_in_subsector(100, 100), 0u);
+    EXPECT_EQ(point_in_subsector(257, 100), 1u);
+    EXPECT_EQ(point_in_subsector(256, 100), 1u);  // on the line: right side
+    EXPECT_EQ(frame_view_x, 256 << 16);
+    EXPECT_EQ(frame_view_y, 100 << 16);
+    frame_view_x = (256 << 16) - 1;
+    EXPECT_EQ(node_front_side(0), 0);
+    frame_view_x = 256 << 16;
+    EXPECT_EQ(node_front_side(0), 1);
+}
+
+TEST_F(loader_test, two_sided_line_without_left_side_is_one_sided_and_moves_nothing) {
+    level_fixture f = room_fixture();
+    f.linedefs[0].flags = 5;    // two-sided flag, no left side
+    f.linedefs[1].special = 1;  // a door line without a back side
+    f.linedefs[1].left_side = NO_SIDE;
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(linedefs[0].flags & LINE_TWO_SIDED, 0);
+    EXPECT_EQ(mover_list, nullptr);
+}
+
+TEST_F(loader_test, door_lines_with_a_back_side_make_movers) {
+    level_fixture f = two_room_fixture();
+    f.linedefs[3].special = 1;
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    ASSERT_NE(mover_list, nullptr);
+    EXPECT_EQ(mover_list->sector, &sectors[1]);
+    EXPECT_EQ(movers_made(), 1u);
+}
+
+TEST_F(loader_test, malformed_levels_give_clear_errors) {
+    struct {
+        const char* what;
+        std::function<void(level_fixture&)> spoil;
+        std::string message;
+    } cases[] = {
+        {"seg vertex", [](level_fixture& f) { f.segs[2].end_vertex = 4; }, "bad vertex index in seg 2"},
+        {"seg linedef", [](level_fixture& f) { f.segs[1].linedef = 9; }, "bad linedef index in seg 1"},
+        {"seg side", [](level_fixture& f) { f.segs[3].side = 2; }, "bad side in seg 3"},
+        {"seg on a missing left side", [](level_fixture& f) { f.segs[0].side = 1; },
+         "seg 0 lies on a missing left side"},
+        {"right side", [](level_fixture& f) { f.linedefs[2].right_side = 4; }, "bad right side in linedef 2"},
+        {"left side", [](level_fixture& f) { f.linedefs[2].left_side = 7; }, "bad left side in linedef 2"},
+        {"sector", [](level_fixture& f) { f.sidedefs[1].sector = 1; }, "bad sector index in sidedef 1"},
+        {"subsector range", [](level_fixture& f) { f.subsectors[0] = {5, 0}; }, "bad seg range in subsector 0"},
+        {"subsector start", [](level_fixture& f) { f.subsectors[0] = {0, 4}; }, "bad seg range in subsector 0"},
+        {"no subsectors", [](level_fixture& f) { f.subsectors.clear(); }, "level has no subsectors"},
+        {"patch index", [](level_fixture& f) { f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 2}}}}); },
+         "bad patch index 2 in texture WALL"},
+        {"texture width", [](level_fixture& f) { f.texture1 = texture_lump({{"WALL", 0, 128, {}}}); },
+         "bad size of texture WALL"},
+        {"texture height", [](level_fixture& f) { f.texture1 = texture_lump({{"WALL", 64, -1, {}}}); },
+         "bad size of texture WALL"},
+        {"texture directory", [](level_fixture& f) { f.texture1 = {5, 0, 0, 0}; }, "bad TEXTURE1 lump"},
+        {"texture definition",
+         [](level_fixture& f) {
+             f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}});
+             f.texture1.resize(f.texture1.size() - 1);
+         },
+         "bad texture definition 0 in TEXTURE1"},
+        {"pnames", [](level_fixture& f) { f.pnames_data = {9, 0, 0, 0}; }, "bad PNAMES lump"},
+        {"undefined texture", [](level_fixture& f) { f.sidedefs[2] = side("-", "-", "NOSUCH", 0); },
+         "find_texdef(NOSUCH)==NULL"},
+        {"short flat", [](level_fixture& f) { f.flats[0].data.resize(4095); }, "flat 'FLOOR1' is too short"},
+        {"short colormap", [](level_fixture& f) { f.colormap.resize(31 * 256); },
+         "colormap has fewer than 32 tables"},
+        {"missing colormap", [](level_fixture& f) { f.colormap.clear(); }, "cannot find 'COLORMAP'"},
+        {"column offset",
+         [](level_fixture& f) {
+             bytes& p = f.patches[0].data;
+             p[8] = 0xF0;
+             p[9] = 0xFF;
+         },
+         "bad picture 'WALLP'"},
+        {"post length",
+         [](level_fixture& f) {
+             bytes& p = f.patches[0].data;
+             p.resize(p.size() - 20);
+         },
+         "bad picture 'WALLP'"},
+        {"sprite picture", [](level_fixture& f) { f.sprites[0].data.resize(30); }, "bad picture 'PLAYA0'"},
+        {"missing sprite", [](level_fixture& f) { f.sprites.clear(); }, "nstates 0! spr PLAY"},
+    };
+    for (const auto& c : cases) {
+        level_fixture f = room_fixture();
+        c.spoil(f);
+        use(f);
+        EXPECT_EQ(load(), 0) << c.what;
+        EXPECT_EQ(last_error(), c.message) << c.what;
+        level_reset();
+    }
+}
+
+TEST_F(loader_test, malformed_node_trees_give_clear_errors) {
+    struct {
+        const char* what;
+        std::function<void(level_fixture&)> spoil;
+        std::string message;
+    } cases[] = {
+        {"subsector child", [](level_fixture& f) { f.nodes[0].right_child = SUBSECTOR_BIT | 2; },
+         "bad child index in node 0"},
+        {"node child", [](level_fixture& f) { f.nodes[0].left_child = 1; }, "bad child index in node 0"},
+        {"loop", [](level_fixture& f) { f.nodes[0].left_child = 0; }, "node tree loops at node 0"},
+        {"longer loop",
+         [](level_fixture& f) {
+             // Node 1, the root, leads to node 0, which leads back to it.
+             node n = f.nodes[0];
+             n.left_child = 0;
+             f.nodes[0].left_child = 1;
+             f.nodes.push_back(n);
+         },
+         "node tree loops at node 0"},
+    };
+    for (const auto& c : cases) {
+        level_fixture f = two_room_fixture();
+        c.spoil(f);
+        use(f);
+        EXPECT_EQ(load(), 0) << c.what;
+        EXPECT_EQ(last_error(), c.message) << c.what;
+        level_reset();
+    }
+}
+
+TEST_F(loader_test, level_without_nodes_is_one_room) {
+    level_fixture f = room_fixture();
+    f.sprites.push_back({"TROOA1", solid_picture(8, 8, 3)});
+    f.things.push_back({1000, -1000, 0, 3001, 7});  // even outside the room
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(num_nodes, 0u);
+    EXPECT_EQ(things_in(0), 2);
+}
+
+TEST_F(loader_test, missing_level_lump_is_named) {
+    level_fixture f = room_fixture();
+    wad_builder w;
+    w.add("PLAYPAL", f.playpal).add("COLORMAP", f.colormap).add("TEXTURE1", f.texture1).add("PNAMES", f.pnames_data);
+    w.add("MAP01").add("THINGS").add("LINEDEFS").add("SIDEDEFS");
+    use(w);
+    EXPECT_EQ(load(), 0);
+    EXPECT_EQ(last_error(), "cannot find 'VERTEXES'");
+}
+
+TEST_F(loader_test, unset_variables_open_doom1_wad_and_its_first_level) {
+    level_fixture f = room_fixture();
+    f.wad().write(path("doom1.wad"));
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(num_segs, 4u);
+}
+
+TEST_F(loader_test, unknown_level_name_loads_the_first_level_silently) {
+    level_fixture f = room_fixture();
+    use(f);
+    setenv("WADLEVEL", "E9M9", 1);
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(num_segs, 4u);
+    EXPECT_EQ(error_log(), "");
+}
+
+}  // namespace

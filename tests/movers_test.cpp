@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "anim/movers.h"
+#include "level/loader.h"
+#include "level/records.h"
+#include "tests/wad_builder.h"
+
+namespace {
+
+// Movers read only linedefs, sidedefs and sectors, so these tests lay the
+// arrays out in memory directly.
+class movers_test : public ::testing::Test {
+protected:
+    void TearDown() override { level_reset(); }
+
+    // Sectors with one sidedef each; lines join sector pairs (a two-sided
+    // line when b is not -1).
+    void make(std::vector<sector> secs) {
+        sec = std::move(secs);
+        sides.clear();
+        for (size_t i = 0; i < sec.size(); i++) sides.push_back(side("-", "-", "-", (uint16_t)i));
+    }
+    void join(int a, int b, uint16_t special = 0, uint16_t tag = 0) {
+        lines.push_back({0, 0, (uint16_t)(b >= 0 ? LINE_TWO_SIDED : 1), special, tag, (uint16_t)a,
+                         (uint16_t)(b >= 0 ? b : (int)NO_SIDE)});
+    }
+    void build() {
+        sectors = sec.data();
+        num_sectors = (uint32_t)sec.size();
+        sidedefs = sides.data();
+        num_sidedefs = (uint32_t)sides.size();
+        linedefs = lines.data();
+        num_linedefs = (uint32_t)lines.size();
+        init_movers();
+    }
+    // Values of one sector field over n frames.
+    std::vector<int> run(int n, int s, int16_t sector::*field) {
+        std::vector<int> v;
+        for (int i = 0; i < n; i++) {
+            step_movers();
+            v.push_back(sec[s].*field);
+        }
+        return v;
+    }
+    int count() {
+        int n = 0;
+        for (mover* m = mover_list; m; m = m->next) n++;
+        return n;
+    }
+    std::vector<sector> sec;
+    std::vector<sidedef> sides;
+    std::vector<linedef> lines;
+};
+
+TEST_F(movers_test, no_specials_no_movers) {
+    make({sector_of(0, 128, "F", "C")});
+    join(0, -1);
+    build();
+    EXPECT_EQ(mover_list, nullptr);
+    step_movers();
+    EXPECT_EQ(sec[0].ceiling_height, 128);
+}
+
+TEST_F(movers_test, door_behind_two_lines_moves_two_units_a_frame) {
+    make({sector_of(0, 128, "F", "C"), sector_of(0, 0, "F", "C")});
+    join(0, 1, 1);
+    join(0, 1, 31);
+    build();
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(mover_list->upper_limit, 124);  // lowest neighbour ceiling - 4
+    EXPECT_EQ(mover_list->lower_limit, 0);
+    EXPECT_EQ(run(3, 1, &sector::ceiling_height), (std::vector<int>{2, 4, 6}));
+}
+
+TEST_F(movers_test, same_tag_is_taken_by_the_first_line_only) {
+    make({sector_of(0, 128, "F", "C"), sector_of(64, 128, "F", "C", 160, 0, 5), sector_of(32, 128, "F", "C", 160, 0, 5)});
+    join(0, 1);
+    join(0, 2);
+    join(0, -1, 23, 5);  // lower floor to lowest neighbour
+    join(0, -1, 19, 5);  // would lower to highest neighbour, finds no tag 5
+    build();
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(sec[1].tag, 0);
+    EXPECT_EQ(sec[2].tag, 0);
+    for (mover* m = mover_list; m; m = m->next) {
+        EXPECT_EQ(m->kind, MOVES_FLOOR);
+        EXPECT_EQ(m->direction, FALLING);
+        EXPECT_EQ(m->lower_limit, 0);  // sector 0's floor
+    }
+}
+
+TEST_F(movers_test, tag_zero_takes_every_untagged_sector_also_cleared_ones) {
+    make({sector_of(0, 128, "F", "C", 160, 0, 3), sector_of(0, 128, "F", "C"), sector_of(0, 128, "F", "C")});
+    join(0, 1);
+    join(1, 2);
+    join(0, -1, 23, 3);  // takes sector 0, clearing its tag
+    join(0, -1, 6, 0);   // crusher: every sector with tag 0 now, all three
+    build();
+    EXPECT_EQ(count(), 4);
+}
+
+TEST_F(movers_test, light_and_floor_movers_on_one_sector) {
+    make({sector_of(0, 128, "F", "C", 160, 8, 2), sector_of(-16, 128, "F", "C", 100)});
+    join(0, 1);
+    join(1, -1, 23, 2);
+    build();
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(movers_test, light_cycles) {
+    // No darker neighbour: falls to 0 and back to 160.
+    make({sector_of(0, 128, "F", "C", 160, 8)});
+    join(0, -1);
+    build();
+    std::vector<int> v = run(42, 0, &sector::light);
+    EXPECT_EQ(v[0], 152);
+    EXPECT_EQ(v[19], 0);
+    EXPECT_EQ(v[20], 8);
+    EXPECT_EQ(v[39], 160);
+    EXPECT_EQ(v[40], 152);
+    level_reset();
+    lines.clear();
+    // Darkest neighbour 100: 104 is cut to 100.
+    make({sector_of(0, 128, "F", "C", 200, 1), sector_of(0, 128, "F", "C", 100)});
+    join(0, 1);
+    build();
+    v = run(14, 0, &sector::light);
+    EXPECT_EQ(v[11], 104);
+    EXPECT_EQ(v[12], 100);
+    EXPECT_EQ(v[13], 108);
+}
+
+TEST_F(movers_test, floor_without_higher_neighbour_rises_to_10000) {
+    make({sector_of(50, 128, "F", "C", 160, 0, 1), sector_of(0, 128, "F", "C")});
+    join(0, 1);
+    join(1, -1, 18, 1);
+    build();
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(mover_list->upper_limit, 10000);
+    EXPECT_EQ(mover_list->lower_limit, 50);
+    std::vector<int> v = run(9951, 0, &sector::floor_height);
+    EXPECT_EQ(v[9948], 9999);
+    EXPECT_EQ(v[9949], 10000);
+    EXPECT_EQ(v[9950], 9999);
+}
+
+TEST_F(movers_test, crossed_limits_jump_every_frame) {
+    // A floor special whose sector has no two-sided line: lower limit 10000.
+    make({sector_of(0, 128, "F", "C", 160, 0, 1)});
+    join(0, -1, 23, 1);
+    build();
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(mover_list->lower_limit, 10000);
+    EXPECT_EQ(run(4, 0, &sector::floor_height), (std::vector<int>{10000, 0, 10000, 0}));
+}
+
+TEST_F(movers_test, neighbour_searches) {
+    make({sector_of(10, 100, "F", "C", 150), sector_of(20, 90, "F", "C", 120), sector_of(-5, 200, "F", "C", 200),
+          sector_of(0, 0, "F", "C", 100)});
+    join(0, 1);
+    join(2, 0);
+    join(1, 1);  // both sides the same sector: no neighbour
+    build();
+    EXPECT_EQ(lowest_neighbour_ceiling(0), 90);
+    EXPECT_EQ(lowest_floor_with_neighbours(0), -5);
+    EXPECT_EQ(lowest_ceiling_with_neighbours(0), 90);
+    EXPECT_EQ(lowest_neighbour_floor(0), -5);
+    EXPECT_EQ(next_higher_neighbour_floor(0), 20);
+    EXPECT_EQ(highest_neighbour_floor(0), 20);
+    EXPECT_EQ(darker_neighbour_light(0), 120);
+    EXPECT_EQ(darker_neighbour_light(1), 0);  // its only neighbour is brighter
+    // Sector 3 has no lines at all.
+    EXPECT_EQ(lowest_neighbour_ceiling(3), 10000);
+    EXPECT_EQ(lowest_neighbour_floor(3), 10000);
+    EXPECT_EQ(highest_neighbour_floor(3), -10000);
+    EXPECT_EQ(darker_neighbour_light(3), 0);
+}
+
+TEST_F(movers_test, every_linedef_special_row_starts_as_its_table_says) {
+    struct {
+        uint16_t special;
+        uint16_t kind, direction;
+        int upper, lower;
+    } rows[] = {
+        {2, MOVES_CEILING, RISING, 196, 16},    {133, MOVES_CEILING, RISING, 196, 16},
+        {18, MOVES_FLOOR, RISING, 24, 16},      {130, MOVES_FLOOR, RISING, 24, 16},
+        {5, MOVES_FLOOR, RISING, 100, 16},      {94, MOVES_FLOOR, RISING, 92, 16},
+        {38, MOVES_FLOOR, FALLING, 16, 8},      {102, MOVES_FLOOR, FALLING, 16, 24},
+        {98, MOVES_FLOOR, FALLING, 16, 32},     {141, MOVES_CEILING, FALLING, 100, 24},
+        {121, MOVES_FLOOR, FALLING, 16, 8},
+    };
+    for (const auto& r : rows) {
+        // Sector 0 is moved; its neighbours have floors 8 and 24 and
+        // ceilings 200 and 300.
+        make({sector_of(16, 100, "F", "C", 160, 0, 1), sector_of(8, 200, "F", "C"), sector_of(24, 300, "F", "C")});
+        lines.clear();
+        join(0, 1);
+        join(0, 2);
+        join(0, -1, r.special, 1);
+        build();
+        ASSERT_EQ(count(), 1) << r.special;
+        EXPECT_EQ(mover_list->sector, &sec[0]) << r.special;
+        EXPECT_EQ(mover_list->kind, r.kind) << r.special;
+        EXPECT_EQ(mover_list->direction, r.direction) << r.special;
+        EXPECT_EQ(mover_list->upper_limit, r.upper) << r.special;
+        EXPECT_EQ(mover_list->lower_limit, r.lower) << r.special;
+        level_reset();
+    }
+    for (uint16_t none : {7, 48, 100, 140, 142, 0}) {
+        make({sector_of(16, 100, "F", "C", 160, 0, 1)});
+        lines.clear();
+        join(0, -1, none, 1);
+        build();
+        EXPECT_EQ(count(), 0) << none;
+        level_reset();
+    }
+}
+
+TEST_F(movers_test, sector_door_specials_fall_from_the_start) {
+    make({sector_of(0, 64, "F", "C", 160, 10), sector_of(0, 128, "F", "C")});
+    join(0, 1);
+    build();
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(mover_list->kind, MOVES_CEILING);
+    EXPECT_EQ(mover_list->direction, FALLING);
+    EXPECT_EQ(mover_list->upper_limit, 124);
+    EXPECT_EQ(mover_list->lower_limit, 0);
+    EXPECT_EQ(sec[0].tag, 0);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "anim/movers.h"
+#include "level/loader.h"
+#include "level/records.h"
+#include "render/view.h"
+#include "surfaces/flats.h"
+#include "surfaces/sprites.h"
+#include "surfaces/textures.h"
+#include "tests/test_env.h"
+
+namespace {
+
+const std::string doom_dir = "/usr/share/games/doom/";
+
+struct real_level {
+    std::string wad, level;
+};
+
+void PrintTo(const real_level& l, std::ostream* os) { *os << l.wad << " " << l.level; }
+
+std::vector<real_level> all_levels() {
+    std::vector<real_level> v;
+    char name[8];
+    for (int e = 1; e <= 4; e++)
+        for (int m = 1; m <= 9; m++) {
+            std::snprintf(name, sizeof name, "E%dM%d", e, m);
+            v.push_back({"freedoom1", name});
+        }
+    for (const char* w : {"freedoom2", "freedm"})
+        for (int m = 1; m <= 32; m++) {
+            std::snprintf(name, sizeof name, "MAP%02d", m);
+            v.push_back({w, name});
+        }
+    return v;
+}
+
+class real_level_test : public level_test, public ::testing::WithParamInterface<real_level> {
+protected:
+    void load_level(const std::string& wad, const std::string& level) {
+        std::string file = doom_dir + wad + ".wad";
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << file << " is missing: install freedoom and freedm";
+        std::fclose(f);
+        setenv("DOOMWAD", file.c_str(), 1);
+        setenv("WADLEVEL", level.c_str(), 1);
+        ASSERT_EQ(load(), 1) << wad << " " << level << ": " << error_log();
+    }
+};
+
+TEST_P(real_level_test, loads) {
+    load_level(GetParam().wad, GetParam().level);
+    EXPECT_GT(num_subsectors, 0u);
+    EXPECT_GT(num_segs, 0u);
+    // Every thing shown hangs on a subsector and has a picture to draw.
+    uint32_t shown = 0;
+    for (uint32_t s = 0; s < num_subsectors; s++)
+        for (tobj* t = ss_extra[s]; t; t = t->next) {
+            shown++;
+            ASSERT_GT(t->nstates, 0);
+            for (unsigned f = 0; f < t->nstates; f++)
+                for (unsigned r = 0; r < 8; r++) ASSERT_NE(sprite_picture(t, f, r), nullptr);
+        }
+    EXPECT_EQ(shown, tobjs_made);
+    ASSERT_NE(texture_of(sky_texture), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(freedoom, real_level_test, ::testing::ValuesIn(all_levels()),
+                         [](const auto& info) { return info.param.wad + "_" + info.param.level; });
+
+class real_facts_test : public real_level_test {};
+
+TEST_F(real_facts_test, freedoom1_has_texture2_and_the_others_do_not) {
+    load_level("freedoom1", "E1M1");
+    EXPECT_NE(texture2_lump, nullptr);
+    level_reset();
+    load_level("freedoom2", "MAP01");
+    EXPECT_EQ(texture2_lump, nullptr);
+    level_reset();
+    load_level("freedm", "MAP01");
+    EXPECT_EQ(texture2_lump, nullptr);
+}
+
+TEST_F(real_facts_test, map12_is_the_largest) {
+    load_level("freedoom2", "MAP12");
+    EXPECT_EQ(num_segs, 18243u);
+    EXPECT_EQ(num_sidedefs, 16985u);
+    EXPECT_EQ(num_subsectors, 5616u);
+}
+
+TEST_F(real_facts_test, e4m7_shows_the_most_things) {
+    load_level("freedoom1", "E4M7");
+    EXPECT_EQ(tobjs_made, 1054u);
+    EXPECT_LE(textures_composed(), 140u);
+    EXPECT_LE(flats_loaded(), 68u);
+}
+
+TEST_F(real_facts_test, e3m7_two_sided_line_without_left_side_loads_as_one_sided) {
+    load_level("freedoom1", "E3M7");
+    // The loader cleared the flag; every line left two-sided has both sides.
+    for (uint32_t i = 0; i < num_linedefs; i++)
+        if (linedefs[i].flags & LINE_TWO_SIDED) {
+            ASSERT_NE(linedefs[i].left_side, NO_SIDE) << i;
+        }
+    // And the level does hold such a line as stored.
+    std::string file = doom_dir + "freedoom1.wad";
+    FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int32_t header[3];
+    ASSERT_EQ(std::fread(header, 4, 3, f), 3u);
+    std::vector<uint8_t> dir(16 * (size_t)header[1]);
+    std::fseek(f, header[2], SEEK_SET);
+    ASSERT_EQ(std::fread(dir.data(), 1, dir.size(), f), dir.size());
+    bool in_level = false, found = false;
+    for (int32_t i = 0; i < header[1] && !found; i++) {
+        const char* name = (const char*)&dir[16 * i + 8];
+        if (std::strncmp(name, "E3M7", 8) == 0) in_level = true;
+        if (in_level && std::strncmp(name, "LINEDEFS", 8) == 0) {
+            uint32_t off, size;
+            std::memcpy(&off, &dir[16 * i], 4);
+            std::memcpy(&size, &dir[16 * i + 4], 4);
+            std::vector<linedef> lines(size / sizeof(linedef));
+            std::fseek(f, off, SEEK_SET);
+            ASSERT_EQ(std::fread(lines.data(), sizeof(linedef), lines.size(), f), lines.size());
+            for (const linedef& l : lines) found = found || ((l.flags & LINE_TWO_SIDED) && l.left_side == NO_SIDE);
+        }
+    }
+    std::fclose(f);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(real_facts_test, e1m1_starts_at_the_player_start) {
+    load_level("freedoom1", "E1M1");
+    EXPECT_EQ(eye_height, 40);
+    EXPECT_NE(view_x | view_y, 0);
+    EXPECT_GT(movers_made(), 0u);
+}
+
+// The headless tool prints the counts as one JSON object.
+TEST(qax_render_tool, info_on_e1m1) {
+    std::string cmd = std::string(QAX_RENDER) + " --wad " + doom_dir + "freedoom1.wad --level E1M1 --info";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[2048] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    int status = pclose(p);
+    std::string out(buf, n);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("\"level\": \"E1M1\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"segs\": 1392"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"things_shown\": "), std::string::npos) << out;
+}
+
+}  // namespace

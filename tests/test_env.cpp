@@ -1,0 +1,60 @@
+#include "tests/test_env.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "level/loader.h"
+
+void level_test::SetUp() {
+    char cwd[4096];
+    old_cwd = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qax-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    unsetenv("DOOMWAD");
+    unsetenv("WADLEVEL");
+}
+
+void level_test::TearDown() {
+    level_reset();
+    if (chdir(old_cwd.c_str()) != 0) std::perror("chdir");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+void level_test::use(const level_fixture& f) { use(f.wad(), f.marker); }
+
+void level_test::use(const wad_builder& w, const std::string& level) {
+    w.write(path("main.wad"));
+    setenv("DOOMWAD", path("main.wad").c_str(), 1);
+    setenv("WADLEVEL", level.c_str(), 1);
+}
+
+int level_test::load() { return init(); }
+
+std::string level_test::error_log() const { return read_file(path("error.log")); }
+
+std::string level_test::last_error() const {
+    std::string log = error_log();
+    const std::string mark = "\n---error---\n";
+    size_t at = log.rfind(mark);
+    return at == std::string::npos ? "" : log.substr(at + mark.size());
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const bytes& b) {
+    std::ofstream out(path, std::ios::binary);
+    out.write((const char*)b.data(), (std::streamsize)b.size());
+}

@@ -1,0 +1,256 @@
+#include "tests/wad_builder.h"
+
+#include "wad/wad.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+void put16(bytes& b, int v) {
+    b.push_back((uint8_t)v);
+    b.push_back((uint8_t)(v >> 8));
+}
+
+void put32(bytes& b, int64_t v) {
+    for (int i = 0; i < 4; i++) b.push_back((uint8_t)(v >> (8 * i)));
+}
+
+void put_name(bytes& b, const std::string& name) {
+    for (int i = 0; i < 8; i++) b.push_back(i < (int)name.size() ? (uint8_t)name[i] : 0);
+}
+
+wad_builder& wad_builder::add(const std::string& name, const bytes& data) {
+    lumps.push_back({name, data});
+    return *this;
+}
+
+bytes wad_builder::build() const {
+    bytes out = {'P', 'W', 'A', 'D'};
+    size_t data_size = 0;
+    for (const lump& l : lumps) data_size += l.data.size();
+    put32(out, (int64_t)lumps.size());
+    put32(out, (int64_t)(12 + data_size));
+    for (const lump& l : lumps) out.insert(out.end(), l.data.begin(), l.data.end());
+    size_t at = 12;
+    for (const lump& l : lumps) {
+        put32(out, (int64_t)at);
+        put32(out, (int64_t)l.data.size());
+        put_name(out, l.name);
+        at += l.data.size();
+    }
+    return out;
+}
+
+void wad_builder::write(const std::string& path) const {
+    bytes b = build();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path);
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+}
+
+bytes picture(int width, int height, int left_offset, int top_offset, const std::vector<std::vector<post>>& columns) {
+    bytes head;
+    put16(head, width);
+    put16(head, height);
+    put16(head, left_offset);
+    put16(head, top_offset);
+    bytes body;
+    std::vector<uint32_t> offsets;
+    size_t table_end = 8 + 4 * columns.size();
+    for (const auto& col : columns) {
+        offsets.push_back((uint32_t)(table_end + body.size()));
+        for (const post& p : col) {
+            body.push_back((uint8_t)p.top);
+            body.push_back((uint8_t)p.pixels.size());
+            body.push_back(0);
+            body.insert(body.end(), p.pixels.begin(), p.pixels.end());
+            body.push_back(0);
+        }
+        body.push_back(255);
+    }
+    for (uint32_t o : offsets) put32(head, o);
+    head.insert(head.end(), body.begin(), body.end());
+    return head;
+}
+
+bytes solid_picture(int width, int height, uint8_t base) {
+    std::vector<std::vector<post>> cols(width);
+    for (int c = 0; c < width; c++) {
+        bytes px;
+        for (int r = 0; r < height; r++) px.push_back((uint8_t)(base + c + r));
+        cols[c].push_back({0, px});
+    }
+    return picture(width, height, width / 2, height, cols);
+}
+
+bytes texture_lump(const std::vector<texdef>& defs) {
+    bytes head;
+    put32(head, (int64_t)defs.size());
+    bytes body;
+    size_t table_end = 4 + 4 * defs.size();
+    for (const texdef& d : defs) {
+        put32(head, (int64_t)(table_end + body.size()));
+        put_name(body, d.name);
+        put32(body, 0);
+        put16(body, d.width);
+        put16(body, d.height);
+        put32(body, 0);
+        put16(body, (int)d.patches.size());
+        for (const patch_ref& p : d.patches) {
+            put16(body, p.x);
+            put16(body, p.y);
+            put16(body, p.index);
+            put16(body, 1);
+            put16(body, 0);
+        }
+    }
+    head.insert(head.end(), body.begin(), body.end());
+    return head;
+}
+
+bytes pnames(const std::vector<std::string>& names) {
+    bytes b;
+    put32(b, (int64_t)names.size());
+    for (const std::string& n : names) put_name(b, n);
+    return b;
+}
+
+bytes flat(uint8_t base) {
+    bytes b(4096);
+    for (int i = 0; i < 4096; i++) b[i] = (uint8_t)(base + (i % 64) + (i / 64));
+    return b;
+}
+
+sidedef side(const std::string& upper, const std::string& lower, const std::string& middle, uint16_t sector,
+             int16_t x_offset, int16_t y_offset) {
+    sidedef s{};
+    s.x_offset = x_offset;
+    s.y_offset = y_offset;
+    copy_name8(s.upper_texture, upper.c_str());
+    copy_name8(s.lower_texture, lower.c_str());
+    copy_name8(s.middle_texture, middle.c_str());
+    s.sector = sector;
+    return s;
+}
+
+sector sector_of(int16_t floor, int16_t ceiling, const std::string& floor_flat, const std::string& ceiling_flat,
+                 int16_t light, uint16_t special, uint16_t tag) {
+    sector s{};
+    s.floor_height = floor;
+    s.ceiling_height = ceiling;
+    copy_name8(s.floor_flat, floor_flat.c_str());
+    copy_name8(s.ceiling_flat, ceiling_flat.c_str());
+    s.light = light;
+    s.special = special;
+    s.tag = tag;
+    return s;
+}
+
+void level_fixture::add_level(wad_builder& w) const {
+    w.add(marker);
+    w.add("THINGS", records(things));
+    w.add("LINEDEFS", records(linedefs));
+    w.add("SIDEDEFS", records(sidedefs));
+    w.add("VERTEXES", records(vertexes));
+    w.add("SEGS", records(segs));
+    w.add("SSECTORS", records(subsectors));
+    w.add("NODES", records(nodes));
+    w.add("SECTORS", records(sectors));
+    w.add("REJECT");
+    w.add("BLOCKMAP");
+}
+
+wad_builder level_fixture::wad() const {
+    wad_builder w;
+    if (!playpal.empty()) w.add("PLAYPAL", playpal);
+    if (!colormap.empty()) w.add("COLORMAP", colormap);
+    if (!texture1.empty()) w.add("TEXTURE1", texture1);
+    if (has_texture2) w.add("TEXTURE2", texture2);
+    if (!pnames_data.empty()) w.add("PNAMES", pnames_data);
+    for (const auto& p : patches) w.add(p.name, p.data);
+    w.add("S_START");
+    for (const auto& s : sprites) w.add(s.name, s.data);
+    w.add("S_END");
+    w.add("F_START");
+    for (const auto& f : flats) w.add(f.name, f.data);
+    w.add("F_END");
+    add_level(w);
+    return w;
+}
+
+namespace {
+bytes default_palette() {
+    bytes b(768);
+    for (int i = 0; i < 256; i++) {
+        b[3 * i] = (uint8_t)i;
+        b[3 * i + 1] = (uint8_t)(255 - i);
+        b[3 * i + 2] = (uint8_t)(i * 7);
+    }
+    return b;
+}
+// 34 tables like the real lump; table n darkens by n.
+bytes default_colormap() {
+    bytes b(34 * 256);
+    for (int t = 0; t < 34; t++)
+        for (int i = 0; i < 256; i++) b[t * 256 + i] = (uint8_t)(i > t ? i - t : 0);
+    return b;
+}
+}  // namespace
+
+level_fixture room_fixture() {
+    level_fixture f;
+    f.playpal = default_palette();
+    f.colormap = default_colormap();
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}});
+    f.pnames_data = pnames({"WALLP", "SKYP"});
+    f.patches = {{"WALLP", solid_picture(64, 128, 1)}, {"SKYP", solid_picture(256, 128, 100)}};
+    f.flats = {{"FLOOR1", flat(10)}, {"CEIL1", flat(50)}, {"F_SKY1", flat(0)}};
+    f.sprites = {{"PLAYA0", solid_picture(16, 40, 30)}};
+    f.vertexes = {{0, 0}, {0, 256}, {256, 256}, {256, 0}};
+    f.sectors = {sector_of(0, 128, "FLOOR1", "CEIL1")};
+    for (int i = 0; i < 4; i++) f.sidedefs.push_back(side("-", "-", "WALL", 0));
+    // Clockwise around the room, so each wall's right side faces inward.
+    for (int i = 0; i < 4; i++)
+        f.linedefs.push_back({(uint16_t)i, (uint16_t)((i + 1) % 4), 1, 0, 0, (uint16_t)i, NO_SIDE});
+    for (int i = 0; i < 4; i++) f.segs.push_back({(uint16_t)i, (uint16_t)((i + 1) % 4), 0, (uint16_t)i, 0, 0});
+    f.subsectors = {{4, 0}};
+    f.things = {{128, 128, 0, 1, 7}};
+    return f;
+}
+
+level_fixture two_room_fixture() {
+    level_fixture f = room_fixture();
+    // Vertices: left room 0..256, right room 256..512.
+    f.vertexes = {{0, 0}, {0, 256}, {256, 256}, {256, 0}, {512, 256}, {512, 0}};
+    f.sectors = {sector_of(0, 128, "FLOOR1", "CEIL1"), sector_of(16, 112, "FLOOR1", "CEIL1")};
+    f.sidedefs = {side("-", "-", "WALL", 0), side("-", "-", "WALL", 0), side("-", "-", "WALL", 0),
+                  side("WALL", "WALL", "-", 0), side("WALL", "WALL", "-", 1), side("-", "-", "WALL", 1),
+                  side("-", "-", "WALL", 1)};
+    f.linedefs = {
+        {0, 1, 1, 0, 0, 0, NO_SIDE},  // west wall
+        {1, 2, 1, 0, 0, 1, NO_SIDE},  // north wall, left room
+        {3, 0, 1, 0, 0, 2, NO_SIDE},  // south wall, left room
+        {2, 3, 4, 0, 0, 3, 4},        // the opening at x = 256, right side facing west
+        {2, 4, 1, 0, 0, 5, NO_SIDE},  // north wall, right room
+        {4, 5, 1, 0, 0, 6, NO_SIDE},  // east wall
+        {5, 3, 1, 0, 0, 6, NO_SIDE},  // south wall, right room
+    };
+    // Left room: segs 0..3; right room: segs 4..7.
+    f.segs = {{0, 1, 0, 0, 0, 0}, {1, 2, 0, 1, 0, 0}, {2, 3, 0, 3, 0, 0}, {3, 0, 0, 2, 0, 0},
+              {3, 2, 0, 3, 1, 0}, {2, 4, 0, 4, 0, 0}, {4, 5, 0, 5, 0, 0}, {5, 3, 0, 6, 0, 0}};
+    f.subsectors = {{4, 0}, {4, 4}};
+    // Partition along x = 256 pointing north: the right side is east.
+    node n{};
+    n.x = 256;
+    n.y = 0;
+    n.dx = 0;
+    n.dy = 256;
+    int16_t rbox[4] = {256, 0, 256, 512}, lbox[4] = {256, 0, 0, 256};
+    std::memcpy(n.right_box, rbox, sizeof rbox);
+    std::memcpy(n.left_box, lbox, sizeof lbox);
+    n.right_child = SUBSECTOR_BIT | 1;
+    n.left_child = SUBSECTOR_BIT | 0;
+    f.nodes = {n};
+    return f;
+}

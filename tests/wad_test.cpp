@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "level/loader.h"
+#include "level/records.h"
+#include "shell/error.h"
+#include "tests/test_env.h"
+#include "wad/wad.h"
+
+namespace {
+
+class wad_test : public level_test {
+protected:
+    // Opens a list like init does, for the lump-level tests.
+    bool open(const std::string& list, const char* level) {
+        list_text = list;
+        try {
+            open_wad_list(list_text.data(), level ? level : list_text.data());
+            return true;
+        } catch (const recovery_jump&) {
+            return false;
+        }
+    }
+    // Loads a lump by name; returns its bytes, or nothing after a failure.
+    bool load(const char* name, bytes& out, uint32_t a = 0, uint32_t* count = nullptr) {
+        try {
+            void* data = nullptr;
+            uint32_t size = 0;
+            load_lump(name, &data, a, count, &size);
+            out.assign((uint8_t*)data, (uint8_t*)data + size);
+            return true;
+        } catch (const recovery_jump&) {
+            return false;
+        }
+    }
+    std::string list_text;
+};
+
+TEST_F(wad_test, lump_in_two_files_comes_from_the_later_file) {
+    wad_builder().add("DATA", {1, 2}).write(path("a.wad"));
+    wad_builder().add("OTHER", {9}).add("DATA", {3, 4, 5}).write(path("b.wad"));
+    ASSERT_TRUE(open(path("a.wad") + ";" + path("b.wad"), "X"));
+    bytes b;
+    ASSERT_TRUE(load("DATA", b));
+    EXPECT_EQ(b, (bytes{3, 4, 5}));
+}
+
+TEST_F(wad_test, names_match_ignoring_case_but_whole) {
+    wad_builder().add("STEP10", {1}).add("STEP1", {2}).add("Mixed", {3}).write(path("a.wad"));
+    ASSERT_TRUE(open(path("a.wad"), "X"));
+    bytes b;
+    ASSERT_TRUE(load("step1", b));
+    EXPECT_EQ(b, bytes{2});  // not the longer STEP10 that begins with it
+    ASSERT_TRUE(load("MIXED", b));
+    EXPECT_EQ(b, bytes{3});
+    EXPECT_FALSE(load("STEP", b));
+    EXPECT_EQ(last_error(), "cannot find 'STEP'");
+}
+
+TEST_F(wad_test, lump_name_cmp_cases) {
+    struct {
+        const char *a, *b;
+        int n, result;
+    } cases[] = {
+        {"abc", "ABC", 8, 0}, {"ABC", "ABD", 8, 1}, {"ABC", "ABCD", 8, 1}, {"ABC", "ABCD", 3, 0},
+        {"", "", 8, 0},       {"A", "", 8, 1},      {"ABCDEFGH", "abcdefghij", 8, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lump_name_cmp(c.a, c.b, c.n), c.result) << c.a << " vs " << c.b;
+}
+
+TEST_F(wad_test, level_lumps_are_found_after_the_marker_and_marker_case_counts) {
+    wad_builder w;
+    w.add("MAP01").add("THINGS", {1}).add("VERTEXES", {1, 1, 1, 1});
+    w.add("MAP02").add("THINGS", {2}).add("LINEDEFS", {7});
+    w.add("MAP03").add("THINGS", {3}).add("VERTEXES", {3, 3, 3, 3});
+    w.write(path("a.wad"));
+    bytes b;
+    ASSERT_TRUE(open(path("a.wad"), "MAP02"));
+    ASSERT_TRUE(load("THINGS", b));
+    EXPECT_EQ(b, bytes{2});
+    // MAP02 lacks VERTEXES: the next one after its marker, MAP03's, is taken.
+    ASSERT_TRUE(load("VERTEXES", b));
+    EXPECT_EQ(b, (bytes{3, 3, 3, 3}));
+    level_reset();
+    // The marker compares with its case: "map02" finds nothing, so the
+    // first level of the file is used.
+    ASSERT_TRUE(open(path("a.wad"), "map02"));
+    ASSERT_TRUE(load("THINGS", b));
+    EXPECT_EQ(b, bytes{1});
+}
+
+TEST_F(wad_test, only_the_last_file_is_searched_for_the_marker) {
+    wad_builder().add("MAP01").add("THINGS", {1}).add("MAP02").add("THINGS", {2}).write(path("a.wad"));
+    wad_builder().add("MAP01").add("THINGS", {5}).write(path("b.wad"));
+    ASSERT_TRUE(open(path("a.wad") + ";" + path("b.wad"), "MAP02"));
+    EXPECT_EQ(wad_set[0].level_marker, 0);
+    EXPECT_EQ(wad_set[1].level_marker, 0);  // b.wad has no MAP02
+    bytes b;
+    ASSERT_TRUE(load("THINGS", b));
+    EXPECT_EQ(b, bytes{5});
+}
+
+TEST_F(wad_test, record_count_drops_a_partial_record) {
+    wad_builder().add("DATA", bytes(25, 1)).write(path("a.wad"));
+    ASSERT_TRUE(open(path("a.wad"), "X"));
+    bytes b;
+    uint32_t count = 0;
+    ASSERT_TRUE(load("DATA", b, 4, &count));
+    EXPECT_EQ(count, 6u);
+    EXPECT_EQ(b.size(), 25u);
+}
+
+TEST_F(wad_test, aligned_load_starts_on_the_boundary) {
+    wad_builder().add("DATA", bytes(300, 7)).write(path("a.wad"));
+    ASSERT_TRUE(open(path("a.wad"), "X"));
+    for (int i = 0; i < 8; i++) {
+        void* data = nullptr;
+        load_lump("DATA", &data, 256, nullptr);
+        EXPECT_EQ((uintptr_t)data % 256, 0u);
+        EXPECT_EQ(((uint8_t*)data)[299], 7);
+    }
+}
+
+TEST_F(wad_test, missing_texture2_is_no_error) {
+    wad_builder().add("DATA", {1}).write(path("a.wad"));
+    ASSERT_TRUE(open(path("a.wad"), "X"));
+    void* data = (void*)this;
+    load_lump("TEXTURE2", &data, 0, nullptr);
+    EXPECT_EQ(data, (void*)this);
+    bytes b;
+    EXPECT_FALSE(load("TEXTURE1", b));
+    EXPECT_EQ(last_error(), "cannot find 'TEXTURE1'");
+}
+
+TEST_F(wad_test, open_failures) {
+    wad_builder().add("DATA", {1}).write(path("a.wad"));
+    std::string a = path("a.wad");
+    struct {
+        std::string list;
+        std::string message;
+    } cases[] = {
+        {a + ";;" + a, "cannot open ''"},
+        {a + ";", "cannot open ''"},
+        {path("x.wad") + ";" + path("y.wad") + ";" + a, "cannot open '" + path("y.wad") + "'"},
+        {a + ";" + a + ";" + a + ";" + a + ";" + a + ";" + a, "2 many wads"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(open(c.list, "MAP01")) << c.list;
+        EXPECT_EQ(last_error(), c.message) << c.list;
+        level_reset();
+    }
+}
+
+TEST_F(wad_test, unset_level_and_missing_single_file_fails_at_playpal) {
+    setenv("DOOMWAD", path("missing.wad").c_str(), 1);
+    EXPECT_EQ(init(), 0);
+    EXPECT_EQ(last_error(), "cannot find 'PLAYPAL'");
+}
+
+TEST_F(wad_test, malformed_files_give_clear_errors) {
+    bytes good = wad_builder().add("DATA", {1, 2, 3}).build();
+    auto with = [&](size_t at, int64_t v) {
+        bytes b = good;
+        for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
+        return b;
+    };
+    std::string f = path("bad.wad");
+    struct {
+        bytes data;
+        std::string message;
+    } cases[] = {
+        {bytes{'P', 'W', 'A', 'D', 1, 0}, "'" + f + "' is too short for a wad header"},
+        {bytes{}, "'" + f + "' is too short for a wad header"},
+        {with(4, -1), "negative lump count in '" + f + "'"},
+        {with(8, 100000), "directory beyond end of '" + f + "'"},
+        {with(4, 5), "directory beyond end of '" + f + "'"},
+        {bytes(good.begin(), good.end() - 1), "directory beyond end of '" + f + "'"},
+    };
+    for (const auto& c : cases) {
+        write_file(f, c.data);
+        EXPECT_FALSE(open(f, "X"));
+        EXPECT_EQ(last_error(), c.message);
+        level_reset();
+    }
+    // A directory entry that points past the end fails when it is loaded.
+    write_file(f, with(12 + 3, 1000));  // offset of DATA
+    ASSERT_TRUE(open(f, "X"));
+    bytes b;
+    EXPECT_FALSE(load("DATA", b));
+    EXPECT_EQ(last_error(), "lump 'DATA' beyond end of file");
+    level_reset();
+    write_file(f, with(12 + 3 + 4, 20));  // size of DATA, one byte past the 31-byte file
+    ASSERT_TRUE(open(f, "X"));
+    EXPECT_FALSE(load("DATA", b));
+    EXPECT_EQ(last_error(), "lump 'DATA' beyond end of file");
+}
+
+TEST_F(wad_test, sprite_walk_sees_one_run_of_the_first_file) {
+    wad_builder a;
+    a.add("TROOA1").add("S_START").add("TROOA1").add("TROOB1").add("POSSA1").add("TROOC1").add("S_END");
+    a.write(path("a.wad"));
+    wad_builder().add("S_START").add("BOSSA1").write(path("b.wad"));
+    ASSERT_TRUE(open(path("a.wad") + ";" + path("b.wad"), "X"));
+    std::vector<std::string> seen;
+    for (const char* n = first_sprite_lump("troo"); n; n = next_sprite_lump()) seen.push_back(std::string(n, 6));
+    EXPECT_EQ(seen, (std::vector<std::string>{"TROOA1", "TROOB1"}));
+    EXPECT_EQ(first_sprite_lump("BOSS"), nullptr);  // only in the second file
+}
+
+}  // namespace

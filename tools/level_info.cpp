@@ -1,0 +1,36 @@
+#include "tools/level_info.h"
+
+#include <cstdio>
+
+#include "anim/movers.h"
+#include "level/loader.h"
+#include "level/records.h"
+#include "surfaces/flats.h"
+#include "surfaces/sprites.h"
+#include "surfaces/textures.h"
+#include "wad/wad.h"
+
+std::string level_markers_text() {
+    std::string out;
+    for (const wad_slot& w : wad_set) {
+        for (int32_t i = 0; i + 1 < w.lump_count; i++) {
+            if (lump_name_cmp(w.directory[i + 1].name, "THINGS", 8) != 0) continue;
+            char name[9] = {};
+            for (int k = 0; k < 8 && w.directory[i].name[k]; k++) name[k] = w.directory[i].name[k];
+            out += name;
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+std::string level_info_json(const char* level) {
+    char buf[1024];
+    std::snprintf(buf, sizeof buf,
+                  "{\"level\": \"%s\", \"vertexes\": %u, \"linedefs\": %u, \"sidedefs\": %u, \"sectors\": %u, "
+                  "\"segs\": %u, \"subsectors\": %u, \"nodes\": %u, \"things\": %u, \"things_shown\": %u, "
+                  "\"textures\": %u, \"flats\": %u, \"sprites\": %u, \"movers\": %u}",
+                  level, num_vertexes, num_linedefs, num_sidedefs, num_sectors, num_segs, num_subsectors, num_nodes,
+                  num_things, tobjs_made, textures_composed(), flats_loaded(), sprite_names_decoded(), movers_made());
+    return buf;
+}

@@ -1,0 +1,177 @@
+#include "wad/wad.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "shell/error.h"
+#include "shell/heap.h"
+
+wad_slot wad_set[MAX_WADS];
+int32_t sprite_cursor;
+
+namespace {
+
+const char* const level_lump_names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                        "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+
+bool is_level_lump_name(const char* name) {
+    for (const char* l : level_lump_names)
+        if (std::strcmp(name, l) == 0) return true;
+    return false;
+}
+
+uint32_t read_u32(const unsigned char* p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// Header and directory of one opened file. The header fields are not
+// trusted: the directory must lie wholly inside the file.
+void read_directory(wad_slot& slot, const char* file_name) {
+    FILE* f = slot.file;
+    if (std::fseek(f, 0, SEEK_END) != 0) fatal_error("cannot seek");
+    long end = std::ftell(f);
+    if (end < 0) fatal_error("cannot seek");
+    slot.file_size = (uint64_t)end;
+    unsigned char header[12];
+    if (std::fseek(f, 0, SEEK_SET) != 0) fatal_error("cannot seek");
+    if (std::fread(header, 1, 12, f) != 12) fatal_error("'%s' is too short for a wad header", file_name);
+    int32_t count = (int32_t)read_u32(header + 4);
+    uint32_t offset = read_u32(header + 8);
+    if (count < 0) fatal_error("negative lump count in '%s'", file_name);
+    uint64_t bytes = (uint64_t)count * sizeof(wad_entry);
+    if ((uint64_t)offset + bytes > slot.file_size) fatal_error("directory beyond end of '%s'", file_name);
+    if (std::fseek(f, (long)offset, SEEK_SET) != 0) fatal_error("cannot seek");
+    slot.directory = (wad_entry*)heap_alloc(bytes);
+    if (!slot.directory) fatal_error("cannot malloc");
+    if (std::fread(slot.directory, 1, bytes, f) != bytes) fatal_error("cannot read");
+    slot.lump_count = count;
+}
+
+}  // namespace
+
+int lump_name_cmp(const char* a, const char* b, int n) {
+    for (int i = 0; i < n; i++) {
+        if (std::toupper((unsigned char)a[i]) != std::toupper((unsigned char)b[i])) return 1;
+        if (a[i] == 0) return 0;  // both ended here
+    }
+    return 0;
+}
+
+void copy_name8(char* field, const char* name) {
+    int i = 0;
+    for (; i < 8 && name[i]; i++) field[i] = name[i];
+    for (; i < 8; i++) field[i] = 0;
+}
+
+void open_wad_list(char* list, const char* level_name) {
+    int s = 0;
+    while (s < MAX_WADS && wad_set[s].file) s++;
+    if (s == MAX_WADS) fatal_error("2 many wads");
+    wad_slot& slot = wad_set[s];
+
+    const char* file_level = level_name;
+    FILE* f;
+    if (char* semi = std::strchr(list, ';')) {
+        *semi = 0;
+        f = std::fopen(list, "rb");
+        slot.file = f;
+        open_wad_list(semi + 1, level_name);
+        file_level = nullptr;
+    } else {
+        f = std::fopen(list, "rb");
+        slot.file = f;
+    }
+    if (!f) {
+        if (level_name == list) return;  // WADLEVEL unset, single file
+        fatal_error("cannot open '%s'", list);
+    }
+    read_directory(slot, list);
+    slot.level_marker = 0;
+    if (file_level) {
+        for (int32_t i = 0; i < slot.lump_count; i++) {
+            if (std::strncmp(slot.directory[i].name, file_level, 8) == 0) {
+                slot.level_marker = i;
+                break;
+            }
+        }
+    }
+}
+
+void load_lump(const char* name, void** data, uint32_t a, uint32_t* count, uint32_t* size_out) {
+    int n = (int)strnlen(name, 8);
+    char shown[9];
+    std::memcpy(shown, name, n);
+    shown[n] = 0;
+    bool level_lump = is_level_lump_name(shown);
+    wad_slot* slot = nullptr;
+    const wad_entry* entry = nullptr;
+    for (int s = MAX_WADS - 1; s >= 0 && !entry; s--) {
+        wad_slot& w = wad_set[s];
+        if (!w.file) continue;
+        int32_t start = level_lump ? w.level_marker : 0;
+        for (int32_t i = start; i < w.lump_count; i++) {
+            // Whole names: a requested name must not match a longer lump
+            // that merely begins with it (flat STEP1 is not patch STEP10).
+            if (lump_name_cmp(name, w.directory[i].name, 8) == 0) {
+                slot = &w;
+                entry = &w.directory[i];
+                break;
+            }
+        }
+    }
+    if (!entry) {
+        if (std::strcmp(shown, "TEXTURE2") == 0) return;
+        fatal_error("cannot find '%s'", shown);
+    }
+    if ((uint64_t)entry->offset + entry->size > slot->file_size) {
+        char lump[9];
+        fatal_error("lump '%s' beyond end of file", name8(entry->name, lump));
+    }
+    if (std::fseek(slot->file, (long)entry->offset, SEEK_SET) != 0) fatal_error("cannot seek");
+    uint32_t extra = count ? 0 : a;
+    unsigned char* block = (unsigned char*)heap_alloc((size_t)entry->size + extra);
+    if (!block) fatal_error("cannot malloc(%u)", entry->size);
+    unsigned char* start = block;
+    if (!count && a) start += a - ((uintptr_t)block % a);
+    if (std::fread(start, 1, entry->size, slot->file) != entry->size) fatal_error("cannot read");
+    *data = start;
+    if (count) *count = a ? entry->size / a : 0;
+    if (size_out) *size_out = entry->size;
+}
+
+void* read_lump(const char* name) {
+    void* data = nullptr;
+    load_lump(name, &data, 0, nullptr);
+    return data;
+}
+
+const char* first_sprite_lump(const char* sprite_name) {
+    const wad_slot& w = wad_set[0];
+    int32_t i = 0;
+    while (i < w.lump_count && lump_name_cmp(w.directory[i].name, "S_START", 7) != 0) i++;
+    if (i >= w.lump_count) return nullptr;
+    for (i++; i < w.lump_count; i++) {
+        if (lump_name_cmp(w.directory[i].name, sprite_name, 4) == 0) {
+            sprite_cursor = i;
+            return w.directory[i].name;
+        }
+    }
+    return nullptr;
+}
+
+const char* next_sprite_lump() {
+    const wad_slot& w = wad_set[0];
+    if (sprite_cursor + 1 >= w.lump_count) return nullptr;
+    if (lump_name_cmp(w.directory[sprite_cursor].name, w.directory[sprite_cursor + 1].name, 4) != 0)
+        return nullptr;
+    sprite_cursor++;
+    return w.directory[sprite_cursor].name;
+}
+
+void wad_reset() {
+    for (wad_slot& w : wad_set) {
+        if (w.file) std::fclose(w.file);
+        w = wad_slot{};
+    }
+    sprite_cursor = 0;
+}

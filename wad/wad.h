@@ -1,0 +1,53 @@
+// The set of open WAD files, their directories, the level marker, and lump
+// loading by name.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+constexpr int MAX_WADS = 5;
+
+#pragma pack(push, 1)
+struct wad_entry {
+    uint32_t offset;  // from the start of the file
+    uint32_t size;    // bytes
+    char name[8];     // NUL-padded, unterminated when 8 long
+};
+#pragma pack(pop)
+static_assert(sizeof(wad_entry) == 16);
+
+struct wad_slot {
+    FILE* file;            // null for a free slot
+    wad_entry* directory;  // entries in file order
+    int32_t lump_count;
+    int32_t level_marker;  // directory index of the level marker, or 0
+    uint64_t file_size;    // bytes, to keep every lump inside its file
+};
+
+extern wad_slot wad_set[MAX_WADS];
+extern int32_t sprite_cursor;  // index into the directory of slot 0
+
+// Opens every file of the ';'-separated list (changed in place) and finds
+// the level marker in the last file. Failures are fatal.
+void open_wad_list(char* list, const char* level_name);
+
+// Finds a lump (last file first) and reads it into a fresh heap block.
+// With count: a is a record size and *count receives size / a. Without:
+// a is an alignment (0 or a power of two). size, when given, receives the
+// lump's size in bytes. A missing TEXTURE2 leaves *data untouched.
+void load_lump(const char* name, void** data, uint32_t a, uint32_t* count, uint32_t* size = nullptr);
+void* read_lump(const char* name);
+
+// 0 when the first n characters are equal ignoring case, else 1.
+int lump_name_cmp(const char* a, const char* b, int n);
+
+// Copies at most eight characters of a name, stopping at its terminator,
+// into an 8-byte field padded with NULs.
+void copy_name8(char* field, const char* name);
+
+// The walk over one sprite's lumps in the first file's directory. Names are
+// the directory's own 8-byte fields.
+const char* first_sprite_lump(const char* sprite_name);
+const char* next_sprite_lump();
+
+// Closes the files and forgets the set (tests and tools only).
+void wad_reset();
