@@ -132,7 +132,12 @@ int init() {
         tobj_events = (tobj_event*)heap_calloc(sizeof(tobj_event) * MAX_TOBJ_EVENTS);
         if (!tobj_events) fatal_error("can't alloc tobj events");
 
-        heap_free(read_lump("PLAYPAL"));
+        // Read only to fail early: the palette upload reads it again.
+        uint32_t palette_size = 0;
+        void* palette = nullptr;
+        load_lump("PLAYPAL", &palette, 0, nullptr, &palette_size);
+        if (palette_size < 768) fatal_error("playpal has fewer than 256 colours");
+        heap_free(palette);
 
         void* data = nullptr;
         uint32_t size = 0;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/events.h"
 #include "shell/fixed.h"
 
 // The frame's copy of the view.
@@ -17,3 +18,19 @@ int node_front_side(uint32_t n);
 // The subsector that contains map point (x, y); leaves the point in
 // frame_view_x and frame_view_y.
 uint32_t point_in_subsector(int32_t x, int32_t y);
+
+// Rows of column c still open: clip_top < r <= clip_bottom.
+struct column_clip_entry {
+    int32_t clip_top, clip_bottom;
+};
+extern column_clip_entry column_clip[MAX_VIEW_COLUMNS];
+extern int32_t open_columns;
+extern int32_t first_column, last_column;
+extern int32_t view_z;  // eye height in map units for this frame
+extern bool first_subsector;
+
+// Resets the frame's events and clips, snapshots the view and walks the
+// tree front to back.
+void setup_frame();
+void render_node(uint16_t child);
+int box_ahead(const int16_t box[4]);

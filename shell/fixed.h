@@ -12,8 +12,14 @@ inline fixed fixed_mul(fixed a, fixed b) {
     return (fixed)(uint32_t)(uint64_t)(((int64_t)a * b) >> 16);
 }
 
-// (a * 65536) / b with a 64-bit dividend, truncated toward zero, low 32 bits
-// kept. Callers keep b non-zero.
+// (a * 65536) / b with a 64-bit dividend, truncated toward zero. A quotient
+// beyond 32 bits, or a zero divisor, gives the nearest 32-bit value of the
+// right sign instead of a wrapped one.
 inline fixed fixed_div(fixed a, fixed b) {
-    return (fixed)(uint32_t)(uint64_t)(((int64_t)a * 65536) / b);
+    int64_t n = (int64_t)a * 65536;
+    if (b == 0) return n > 0 ? INT32_MAX : n < 0 ? INT32_MIN : 0;
+    int64_t q = n / b;
+    if (q > INT32_MAX) return INT32_MAX;
+    if (q < INT32_MIN) return INT32_MIN;
+    return (fixed)q;
 }

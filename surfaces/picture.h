@@ -1,9 +1,14 @@
 // The picture lump format shared by wall patches and sprites: a header,
 // one offset per column, and per column a list of posts.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint8_t OPAQUE_ZERO = 247;  // a real pixel 0, kept apart from holes
+
+// Zero bytes after a pixel map: the column drawers read up to 128 rows from
+// the start of any column, whatever the picture's height.
+constexpr size_t COLUMN_READ_PADDING = 128;
 
 struct picture_header {
     int16_t width, height, left_offset, top_offset;

@@ -72,7 +72,7 @@ void load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list
             Sprite* s = (Sprite*)heap_calloc(sizeof(Sprite));
             if (!s) fatal_error("cannot alloc Sprite");
             if (p == 0) {
-                pixels = (uint8_t*)heap_calloc((size_t)h.width * h.height);
+                pixels = (uint8_t*)heap_calloc((size_t)h.width * h.height + COLUMN_READ_PADDING);
                 if (!pixels) fatal_error("cannot alloc Sprite pixel map");
                 for_each_picture_pixel(pic, h.width, [&](int c, int r, uint8_t pixel) {
                     if (r >= 0 && r < h.height) pixels[c * h.height + r] = pixel;

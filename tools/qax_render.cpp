@@ -1,15 +1,29 @@
 // qax-render: the viewer's loader and renderer without a window, for
 // listing levels, reporting on them, screenshots, tests and benchmarks.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "level/loader.h"
+#include "level/records.h"
+#include "render/compositor.h"
+#include "render/events.h"
+#include "render/view.h"
 #include "shell/error.h"
+#include "shell/frame.h"
 #include "shell/heap.h"
+#include "shell/keys.h"
+#include "shell/platform.h"
+#include "shell/platform_headless.h"
+#include "tools/key_script.h"
 #include "tools/level_info.h"
+#include "tools/png_out.h"
 #include "wad/wad.h"
 
 namespace {
@@ -31,18 +45,101 @@ bool open_for_listing() {
     }
 }
 
+// The palette as the viewer uploads it.
+bool load_palette() {
+    try {
+        void* data = nullptr;
+        uint32_t size = 0;
+        load_lump("PLAYPAL", &data, 0, nullptr, &size);
+        if (size < 768) fatal_error("playpal has fewer than 256 colours");
+        const uint8_t* p = (const uint8_t*)data;
+        for (int j = 0; j < 256; j++) set_palette_entry(j, p[3 * j] >> 2, p[3 * j + 1] >> 2, p[3 * j + 2] >> 2);
+        heap_free(data);
+        return true;
+    } catch (const recovery_jump&) {
+        return false;
+    }
+}
+
+uint64_t peak_memory_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+struct tour_view {
+    fixed x, y;
+    angle_t angle;
+};
+
+std::string format_name(const std::string& pattern, uint32_t n) {
+    char buf[4096];
+    std::snprintf(buf, sizeof buf, pattern.c_str(), n);
+    return buf;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = (size_t)(p * (double)(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"qax-render: load a DOOM-format level like the viewer and report on it or render it headless.\n"
                  "The WAD list and level come from DOOMWAD and WADLEVEL, as for the viewer."};
-    std::string wad, level;
-    bool list = false, info = false;
+    std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern;
+    bool list = false, info = false, bench = false, holes = false, json = false, rgb = false;
+    uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1;
     app.add_option("--wad", wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", level, "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL)");
     app.add_flag("--list", list, "print the level markers of the WAD set, one per line, in file order");
     app.add_flag("--info", info, "load the level and print its record and surface counts as one JSON object");
+    app.add_option("--size", size_text, "render target WxH, from 16x8 up to 800x600")->capture_default_str();
+    app.add_option("--frames", frames, "number of frames to render")->capture_default_str();
+    app.add_option("--frame-ms", frame_ms, "virtual milliseconds per frame (the clock of movement and animation)")
+        ->capture_default_str();
+    app.add_option("--view", view_text, "after loading, place the viewer at map X,Y facing DEG degrees");
+    app.add_option("--keys", keys_text,
+                   "keys held per frame range, e.g. '0-70:Up;71-90:Left,Shift;91-120:Ctrl,Right' (names: Escape, Tab, "
+                   "R, Y, Ctrl, S, Shift, RShift, X, Home, Up, PgUp, Left, Right, End, Down, PgDn)");
+    app.add_option("--out", out_pattern, "write frames as PNG, printf pattern with the frame number, e.g. shots/e1m1-%04d.png");
+    app.add_option("--out-every", out_every, "with --out, write every K-th frame")->capture_default_str();
+    app.add_flag("--rgb", rgb, "write RGB PNGs instead of indexed ones with the level's palette");
+    auto* tour = app.add_option("--tour", tour_step,
+                                "instead of a key script, one frame from every STEP-th thing's position, facing each of "
+                                "the 8 directions in turn (STEP defaults to 1)")
+                     ->expected(0, 1);
+    app.add_option("--steps", steps_pattern,
+                   "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number)");
+    app.add_flag("--bench", bench, "print timings: init, frames per second, median and 99th percentile frame time");
+    app.add_flag("--holes", holes, "count per frame the pixels that no surface wrote");
+    app.add_flag("--json", json, "print one JSON object summarising the run");
     CLI11_PARSE(app, argc, argv);
+
+    int width = 0, height = 0;
+    if (std::sscanf(size_text.c_str(), "%dx%d", &width, &height) != 2 || width < 16 || height < 8 || width > 800 ||
+        height > 600) {
+        std::fprintf(stderr, "qax-render: --size must be WxH from 16x8 up to 800x600\n");
+        return 2;
+    }
+    std::vector<key_range> script;
+    std::string script_error;
+    if (!parse_key_script(keys_text, script, script_error)) {
+        std::fprintf(stderr, "qax-render: --keys: %s\n", script_error.c_str());
+        return 2;
+    }
+    double view_vals[3] = {0, 0, 0};
+    if (!view_text.empty() && std::sscanf(view_text.c_str(), "%lf,%lf,%lf", &view_vals[0], &view_vals[1], &view_vals[2]) != 3) {
+        std::fprintf(stderr, "qax-render: --view must be X,Y,DEG\n");
+        return 2;
+    }
+    if (out_every == 0) out_every = 1;
+    if (tour->count() && tour_step == 0) tour_step = 1;
 
     if (!wad.empty()) setenv("DOOMWAD", wad.c_str(), 1);
     if (!level.empty()) setenv("WADLEVEL", level.c_str(), 1);
@@ -56,13 +153,114 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    auto t0 = std::chrono::steady_clock::now();
     if (!init()) {
         std::printf("init failed.. see error.log\n");
         return 1;
     }
+    double init_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const char* level_name = std::getenv("WADLEVEL");
+    if (!level_name) level_name = "";
     if (info) {
-        const char* name = std::getenv("WADLEVEL");
-        std::printf("%s\n", level_info_json(name ? name : "").c_str());
+        std::printf("%s\n", level_info_json(level_name).c_str());
+        return 0;
+    }
+    if (!load_palette()) {
+        std::printf("init failed.. see error.log\n");
+        return 1;
+    }
+    if (!view_text.empty()) {
+        view_x = (fixed)(int64_t)(view_vals[0] * 65536);
+        view_y = (fixed)(int64_t)(view_vals[1] * 65536);
+        view_angle = (angle_t)(int64_t)(view_vals[2] * 65536.0 / 360.0);
+    }
+    std::vector<tour_view> tour_views;
+    if (tour->count()) {
+        for (uint32_t i = 0; i < num_things; i += tour_step)
+            for (int d = 0; d < 8; d++)
+                tour_views.push_back({(fixed)((uint32_t)(int32_t)things[i].x << 16),
+                                      (fixed)((uint32_t)(int32_t)things[i].y << 16), (angle_t)(d * 8192)});
+        frames = (uint32_t)tour_views.size();
+    }
+    headless_steps_pattern = steps_pattern;
+
+    std::vector<uint8_t> target((size_t)width * height);
+    std::vector<uint8_t> first_fill, second_fill;
+    std::vector<double> frame_times;
+    frame_times.reserve(frames);
+    keep_list_heads = holes;
+    uint64_t total_holes = 0, worst_holes = 0;
+    size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
+    uint32_t floor_pool_full_frames = 0, made = 0;
+    bool failed = false;
+    headless_clock = 0;
+    frame_clock = tick_clock = clock_ms();
+    for (uint32_t f = 0; f < frames; f++) {
+        if (!tour_views.empty()) {
+            view_x = tour_views[f].x;
+            view_y = tour_views[f].y;
+            view_angle = tour_views[f].angle;
+            eye_height = 40;
+            for (auto& k : key_down) k = 0;
+        } else {
+            apply_key_script(script, f);
+        }
+        auto start = std::chrono::steady_clock::now();
+        if (!render(target.data(), width, height, width)) {
+            failed = true;
+            break;
+        }
+        frame_times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        made++;
+        peak_walls = std::max(peak_walls, (size_t)(wall_events_next - wall_events));
+        peak_floors = std::max(peak_floors, (size_t)(floor_events_next - floor_events));
+        peak_tobjs = std::max(peak_tobjs, (size_t)(tobj_events_next - tobj_events));
+        if (floor_events_next == floor_events + MAX_FLOOR_EVENTS) floor_pool_full_frames++;
+        if (holes) {
+            // Paint the same events over two backgrounds: a pixel that keeps
+            // its background in both was written by no surface.
+            int saved_step = step_mode;
+            step_mode = 0;
+            size_t n = (size_t)render_pitch * render_height;
+            std::memset(render_buffer, 0, n);
+            recompose_frame();
+            first_fill.assign(render_buffer, render_buffer + n);
+            std::memset(render_buffer, 255, n);
+            recompose_frame();
+            uint64_t h = 0;
+            for (size_t i = 0; i < n; i++) h += first_fill[i] == 0 && render_buffer[i] == 255;
+            step_mode = saved_step;
+            total_holes += h;
+            worst_holes = std::max(worst_holes, h);
+        }
+        if (!out_pattern.empty() && f % out_every == 0)
+            write_png(format_name(out_pattern, f).c_str(), target.data(), width, height, width, headless_palette, rgb);
+        headless_clock += frame_ms;
+        frame_clock = clock_ms();
+        if (key_down[KEY_ESCAPE]) break;
+    }
+    double total_ms = 0;
+    for (double t : frame_times) total_ms += t;
+    double fps = total_ms > 0 ? 1000.0 * (double)frame_times.size() / total_ms : 0;
+    if (bench && !json)
+        std::printf("init %.2f ms, %u frames, %.1f frames per second, %.3f ms median, %.3f ms p99, peak memory %llu KiB\n",
+                    init_ms, made, fps, percentile(frame_times, 0.5), percentile(frame_times, 0.99),
+                    (unsigned long long)peak_memory_kib());
+    if (json) {
+        double pixels = (double)made * width * height;
+        std::printf(
+            "{\"level\": \"%s\", \"size\": \"%dx%d\", \"frames\": %u, \"failed\": %s, \"init_ms\": %.3f, \"fps\": %.2f, "
+            "\"median_ms\": %.4f, \"p99_ms\": %.4f, \"peak_memory_kib\": %llu, \"holes\": %llu, \"worst_frame_holes\": %llu, "
+            "\"hole_fraction\": %.8f, \"peak_wall_events\": %zu, \"peak_floor_events\": %zu, \"peak_tobj_events\": %zu, "
+            "\"floor_pool_full_frames\": %u, \"steps_shown\": %u}\n",
+            level_name, width, height, made, failed ? "true" : "false", init_ms, fps, percentile(frame_times, 0.5),
+            percentile(frame_times, 0.99), (unsigned long long)peak_memory_kib(), (unsigned long long)total_holes,
+            (unsigned long long)worst_holes, pixels > 0 ? (double)total_holes / pixels : 0.0, peak_walls, peak_floors,
+            peak_tobjs, floor_pool_full_frames, headless_steps_shown);
+    }
+    if (failed) {
+        std::printf("render() failed.. see error.log\n");
+        return 1;
     }
     return 0;
 }

@@ -1,0 +1,85 @@
+#include "render/drawers.h"
+
+#include <cstddef>
+
+#include "level/loader.h"
+#include "render/projection.h"
+
+namespace {
+// Light 31 and beyond use the darkest table. The tables lie on 256-byte
+// boundaries, so a texel indexes its shade with one load.
+inline const uint8_t* shade_table(uint16_t light) { return colormaps + ((light < 31 ? light : 31) << 8); }
+}  // namespace
+
+// The steps are pre-shifted so that the texel row is the top 7 bits of the
+// running sum: wrapping at 128 rows costs nothing. The loops are unrolled
+// by eight with a computed entry for the remainder.
+void draw_wall_column(uint8_t* column_base, const wall_event* strip) {
+    int n = strip->count;
+    if (n == 0) return;
+    const int32_t pitch = row_stride;
+    uint8_t* dest = column_base + (size_t)strip->top * pitch;
+    const uint8_t* shade = shade_table(strip->light);
+    const uint8_t* col = strip->column;
+    uint32_t p = (uint32_t)strip->v << 9;
+    const uint32_t step = (uint32_t)strip->v_step << 9;
+    int passes = (n + 7) >> 3;
+    switch (n & 7) {
+        case 0: do { *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 7:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 6:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 5:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 4:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 3:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 2:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 1:      *dest = shade[col[p >> 25]]; p += step; dest += pitch;
+                } while (--passes > 0);
+    }
+}
+
+// Texel 0 is a hole and leaves the pixel as it is; unrolled by four.
+void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
+    int n = strip->count;
+    if (n == 0) return;
+    const int32_t pitch = row_stride;
+    uint8_t* dest = column_base + (size_t)(strip->top & 0x7FFF) * pitch;
+    const uint8_t* shade = shade_table(strip->light);
+    const uint8_t* col = strip->column;
+    uint32_t p = (uint32_t)strip->v << 9;
+    const uint32_t step = (uint32_t)strip->v_step << 9;
+    uint8_t t;
+    int passes = (n + 3) >> 2;
+    switch (n & 3) {
+        case 0: do { if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch; [[fallthrough]];
+        case 3:      if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch; [[fallthrough]];
+        case 2:      if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch; [[fallthrough]];
+        case 1:      if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch;
+                } while (--passes > 0);
+    }
+}
+
+// Flat column and row are bits 16..21 of the world coordinates: the steps
+// are shifted left by 10 so that each is the top 6 bits of its sum.
+void draw_floor_span(uint8_t* row_base, const floor_event* span) {
+    int n = span->count;
+    if (n == 0) return;
+    uint8_t* dest = row_base + span->left;
+    const uint8_t* shade = shade_table(span->light);
+    const uint8_t* flat = span->flat;
+    uint32_t pu = (uint32_t)span->u << 10, pv = (uint32_t)span->v << 10;
+    const uint32_t su = (uint32_t)span->u_step << 10, sv = (uint32_t)span->v_step << 10;
+#define QAX_TEXEL flat[((pv >> 26) << 6) | (pu >> 26)]
+    int passes = (n + 7) >> 3;
+    switch (n & 7) {
+        case 0: do { *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 7:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 6:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 5:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 4:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 3:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 2:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 1:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv;
+                } while (--passes > 0);
+    }
+#undef QAX_TEXEL
+}

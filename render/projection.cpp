@@ -1,0 +1,40 @@
+#include "render/projection.h"
+
+#include <cmath>
+
+#include "render/view.h"
+#include "shell/frame.h"
+
+int32_t view_width, view_height, row_stride;
+fixed proj_x, proj_y;
+fixed column_slope[MAX_VIEW_COLUMNS];
+fixed sin_table[1024], cos_table[1024];
+
+fixed projection_step(int32_t fov, int32_t pixels) {
+    long double r = 3.14159265358979L / (180.0L / fov);
+    long double s = std::sin(r);
+    fixed step = (fixed)(65536.0L * (2 * s * s) / pixels);
+    // Narrow fields of view give 0, which the renderer divides by.
+    return step < 1 ? 1 : step;
+}
+
+void setup_projection() {
+    view_width = render_width;
+    view_height = render_height;
+    row_stride = render_pitch;
+    horizon_row = view_height / 2;
+    proj_y = projection_step(fov_y, view_height);
+    proj_x = projection_step(fov_x, view_width);
+    if (view_width >= 1) {
+        uint32_t slope = (uint32_t)((view_width / 2) * proj_x);
+        for (int32_t c = 0; c < view_width && c < MAX_VIEW_COLUMNS; c++) {
+            column_slope[c] = (fixed)slope;
+            slope -= (uint32_t)proj_x;
+        }
+    }
+    for (int i = 0; i < 1024; i++) {
+        double a = i * 0.006135923151542559;
+        sin_table[i] = (fixed)(65536.0 * std::sin(a));
+        cos_table[i] = (fixed)(65536.0 * std::cos(a));
+    }
+}

@@ -1,0 +1,39 @@
+#include "render/subsector.h"
+
+#include "level/records.h"
+#include "render/bsp.h"
+#include "render/seg_renderer.h"
+#include "render/thing_projection.h"
+
+sector* cur_sector;
+int32_t cur_light;
+fixed floor_dz;
+fixed ceiling_dz;
+
+int seg_faces_viewer(const seg& g) {
+    const vertex& a = vertexes[g.start_vertex];
+    const vertex& b = vertexes[g.end_vertex];
+    // The vertex differences are whole map units; leaving out their factor
+    // 65536 keeps the products exact in 64 bits.
+    int64_t x2 = (int64_t)b.x * 65536, y2 = (int64_t)b.y * 65536;
+    int64_t d = (int64_t)(a.x - b.x) * ((int64_t)frame_view_y - y2) - (int64_t)(a.y - b.y) * ((int64_t)frame_view_x - x2);
+    return d >= 0;
+}
+
+void render_subsector(uint32_t s) {
+    const subsector& ss = subsectors[s];
+    uint32_t k = ss.seg_count, f = ss.first_seg;
+    cur_sector = &sectors[sidedefs[seg_front_side(segs[f])].sector];
+    cur_light = 31 - cur_sector->light / 8;
+    if (first_subsector) {
+        view_z += cur_sector->floor_height;
+        first_subsector = false;
+    }
+    floor_dz = (fixed)((uint32_t)(view_z - cur_sector->floor_height) << 16);
+    ceiling_dz = (fixed)((uint32_t)(cur_sector->ceiling_height - view_z) << 16);
+    project_things(s);
+    for (uint32_t i = 0; i < k; i++) {
+        const seg& g = segs[f + i];
+        if (seg_faces_viewer(g)) render_seg(g);
+    }
+}

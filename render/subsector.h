@@ -1,0 +1,17 @@
+// Per subsector reached by the walk: the sector as seen from the eye, its
+// things, and its segs that face the viewer.
+#pragma once
+#include <cstdint>
+
+#include "shell/fixed.h"
+
+struct sector;
+struct seg;
+
+extern sector* cur_sector;
+extern int32_t cur_light;  // COLORMAP row, 0 brightest
+extern fixed floor_dz;     // eye above floor
+extern fixed ceiling_dz;   // ceiling above eye
+
+void render_subsector(uint32_t s);
+int seg_faces_viewer(const seg& g);

@@ -1,0 +1,32 @@
+#include "shell/controls.h"
+
+#include "render/projection.h"
+#include "render/view.h"
+#include "shell/keys.h"
+
+void move_viewer() {
+    const bool shift = key_down[KEY_LEFT_SHIFT];
+    const bool ctrl = key_down[KEY_CTRL];
+    if (!ctrl) {
+        if (key_down[KEY_LEFT]) view_angle = (angle_t)(view_angle + (shift ? 256 : 128));
+        if (key_down[KEY_RIGHT]) view_angle = (angle_t)(view_angle - (shift ? 256 : 128));
+    }
+    const fixed c = cos_table[view_angle / 64];
+    const fixed s = sin_table[view_angle / 64];
+    fixed dx = 0, dy = 0;
+    if (key_down[KEY_UP]) dx = 8 * c, dy = 8 * s;
+    if (key_down[KEY_DOWN]) dx = -8 * c, dy = -8 * s;
+    if (ctrl && key_down[KEY_LEFT]) dx = -4 * s, dy = 4 * c;
+    if (ctrl && key_down[KEY_RIGHT]) dx = 4 * s, dy = -4 * c;
+    if (shift) dx *= 2, dy *= 2;
+    view_x = (fixed)((uint32_t)view_x + (uint32_t)dx);
+    view_y = (fixed)((uint32_t)view_y + (uint32_t)dy);
+    if (key_down[KEY_PGUP]) eye_height += shift ? 2 : 1;
+    if (key_down[KEY_PGDN]) eye_height -= shift ? 2 : 1;
+    for (int i = 0; i < (shift ? 2 : 1); i++)
+        if (key_down[KEY_HOME] && --horizon_row < 0) horizon_row = 0;
+    for (int i = 0; i < (shift ? 2 : 1); i++)
+        if (key_down[KEY_END] && ++horizon_row > view_height - 1) horizon_row = view_height - 1;
+    view_sin = s;
+    view_cos = c;
+}

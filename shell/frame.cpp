@@ -1,0 +1,147 @@
+#include "shell/frame.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "anim/movers.h"
+#include "render/bsp.h"
+#include "render/compositor.h"
+#include "render/projection.h"
+#include "render/view.h"
+#include "shell/controls.h"
+#include "shell/error.h"
+#include "shell/keys.h"
+
+uint8_t* render_buffer;
+int32_t render_width, render_height, render_pitch;
+int step_mode;
+uint32_t tick_clock;
+uint32_t frame_count;
+uint32_t fps_tenths;
+uint32_t fps_clock, fps_frames;
+
+namespace {
+
+// Rows 0..5 of each glyph, four pixels each: '#' 255, '.' 0.
+const char* const digit_rows[10][6] = {
+    {".##.", "#..#", "#..#", "#..#", "#..#", ".##."}, {"..#.", ".##.", "..#.", "..#.", "..#.", ".###"},
+    {".##.", "#..#", "..#.", ".#..", "#...", "####"}, {".##.", "#..#", "..#.", "..#.", "#..#", ".##."},
+    {"..#.", ".#..", "#...", "####", "..#.", "..#."}, {"####", "#...", "###.", "...#", "...#", "###."},
+    {".###", "#...", "###.", "#..#", "#..#", ".##."}, {"####", "...#", "..#.", ".#..", ".#..", ".#.."},
+    {".##.", "#..#", ".##.", "#..#", "#..#", ".##."}, {".##.", "#..#", "#..#", ".###", "...#", "###."},
+};
+
+struct glyph {
+    uint8_t rows[6][4];
+};
+
+struct glyph_set {
+    glyph digits[10];
+    glyph point;
+    glyph_set() {
+        for (int d = 0; d < 10; d++)
+            for (int r = 0; r < 6; r++)
+                for (int i = 0; i < 4; i++) digits[d].rows[r][i] = digit_rows[d][r][i] == '#' ? 255 : 0;
+        std::memset(&point, 0, sizeof point);
+        const uint8_t dot[4] = {0, 15, 240, 0};
+        std::memcpy(point.rows[4], dot, 4);
+        std::memcpy(point.rows[5], dot, 4);
+    }
+};
+const glyph_set digit_glyphs;
+
+void draw_glyph(uint8_t* dest, const glyph& g) {
+    const int32_t step = row_stride & ~3;
+    for (int r = 0; r < 6; r++) std::memcpy(dest + r * step, g.rows[r], 4);
+}
+
+// The overlay writes only glyphs that lie wholly inside the buffer, so a
+// narrow target loses its leading digits rather than memory.
+void draw_overlay() {
+    const int32_t step = row_stride & ~3;
+    if (render_height < 6 || 5 * step + render_width > render_pitch * render_height) return;
+    auto at = [](int32_t column) { return column >= 0 ? render_buffer + column : nullptr; };
+    if (uint8_t* d = at(render_width - 4)) draw_digit(d, (int)(fps_tenths % 10));
+    if (uint8_t* d = at(render_width - 8)) draw_decimal_point(d);
+    uint32_t q = fps_tenths / 10;
+    for (int32_t c = render_width - 12; q != 0 && c >= 0; c -= 4, q /= 10) draw_digit(render_buffer + c, (int)(q % 10));
+}
+
+}  // namespace
+
+void draw_digit(uint8_t* dest, int digit) { draw_glyph(dest, digit_glyphs.digits[digit]); }
+
+void draw_decimal_point(uint8_t* dest) { draw_glyph(dest, digit_glyphs.point); }
+
+int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
+    try {
+        step_movers();
+        if (width != render_width || height != render_height || stride != render_pitch) {
+            render_width = width;
+            render_pitch = width;
+            render_height = height;
+            setup_projection();
+            std::free(render_buffer);
+            render_buffer = (uint8_t*)std::malloc((size_t)render_pitch * render_height);
+            if (!render_buffer) fatal_error("cannot alloc scr");
+        }
+        step_mode = 0;
+        if (key_down[KEY_TAB]) {
+            std::memset(render_buffer, 255, (size_t)render_pitch * render_height);
+            step_mode = 1;
+        }
+        view_sin = sin_table[view_angle / 64];
+        view_cos = cos_table[view_angle / 64];
+        setup_frame();
+        compose_frame();
+        while (tick_clock < frame_clock) {
+            move_viewer();
+            tick_clock += 14;
+        }
+        frame_count++;
+        if (fps_clock + 1000 < frame_clock) {
+            fps_tenths = (frame_count - fps_frames) * 10000 / (frame_clock - fps_clock);
+            fps_frames = frame_count;
+            fps_clock = frame_clock;
+        }
+        draw_overlay();
+        for (int32_t i = 0; i < render_height; i++)
+            std::memcpy(target + (size_t)i * stride, render_buffer + (size_t)i * render_pitch, render_width);
+        bool fov_key = false;
+        if (key_down[KEY_X]) {
+            fov_key = true;
+            if (key_down[KEY_LEFT_SHIFT]) {
+                if (fov_x < 170) fov_x++;
+            } else if (fov_x > 1) {
+                fov_x--;
+            }
+        }
+        if (key_down[KEY_Y]) {
+            fov_key = true;
+            if (key_down[KEY_LEFT_SHIFT]) {
+                if (fov_y < 170) fov_y++;
+            } else if (fov_y > 1) {
+                fov_y--;
+            }
+        }
+        if (key_down[KEY_R]) {
+            fov_key = true;
+            fov_x = 60;
+            fov_y = 45;
+        }
+        if (fov_key) setup_projection();
+        return 1;
+    } catch (const recovery_jump&) {
+        return 0;
+    }
+}
+
+void frame_reset() {
+    std::free(render_buffer);
+    render_buffer = nullptr;
+    render_width = render_height = render_pitch = 0;
+    step_mode = 0;
+    tick_clock = frame_count = fps_tenths = fps_clock = fps_frames = 0;
+    fov_x = 60;
+    fov_y = 45;
+}

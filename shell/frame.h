@@ -1,0 +1,22 @@
+// The frame driver: one call makes one frame, from the movers' step to the
+// copy to the target, with the frame-rate counter in the corner.
+#pragma once
+#include <cstdint>
+
+extern uint8_t* render_buffer;
+extern int32_t render_width, render_height, render_pitch;
+extern int step_mode;
+extern uint32_t tick_clock;
+extern uint32_t frame_count;
+extern uint32_t fps_tenths;
+extern uint32_t fps_clock, fps_frames;
+
+// target: height rows of at least width bytes, stride apart. 1 when the
+// frame was made and copied, 0 after a failure reported in error.log.
+int render(uint8_t* target, int32_t width, int32_t height, int32_t stride);
+
+void draw_digit(uint8_t* dest, int digit);
+void draw_decimal_point(uint8_t* dest);
+
+// Forgets the frame state (tests and tools).
+void frame_reset();

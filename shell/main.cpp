@@ -1,0 +1,68 @@
+// qax: the viewer. Loads the level named by DOOMWAD and WADLEVEL, then
+// shows it frame after frame until Escape.
+#include <cstdio>
+
+#include "level/loader.h"
+#include "shell/error.h"
+#include "shell/frame.h"
+#include "shell/heap.h"
+#include "shell/keys.h"
+#include "shell/platform.h"
+#include "wad/wad.h"
+
+#ifndef QAX_CONTACT
+#define QAX_CONTACT "qax@example.org"
+#endif
+
+namespace {
+
+// The palette upload runs outside init and render; a failure here is
+// reported like theirs and ends the run after the display is given back.
+bool upload_palette() {
+    try {
+        void* data = nullptr;
+        uint32_t size = 0;
+        load_lump("PLAYPAL", &data, 0, nullptr, &size);
+        if (size < 768) fatal_error("playpal has fewer than 256 colours");
+        const uint8_t* p = (const uint8_t*)data;
+        for (int j = 0; j < 256; j++) set_palette_entry(j, p[3 * j] >> 2, p[3 * j + 1] >> 2, p[3 * j + 2] >> 2);
+        heap_free(data);
+        return true;
+    } catch (const recovery_jump&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+int main(int, char**) {
+    std::printf("QAX by Ostvel\n");
+    std::fflush(stdout);
+    if (!init()) {
+        std::printf("init failed.. see error.log\n");
+        return 1;
+    }
+    if (!set_graphics_mode()) return 1;
+    if (!upload_palette()) {
+        set_text_mode();
+        std::printf("palette upload failed.. see error.log\n");
+        return 1;
+    }
+    install_key_handler();
+    frame_clock = tick_clock = clock_ms();
+    bool failed = false;
+    for (;;) {
+        if (!render(frame_memory(), DISPLAY_WIDTH, DISPLAY_HEIGHT, DISPLAY_WIDTH)) {
+            failed = true;
+            break;
+        }
+        show_frame();
+        frame_clock = clock_ms();
+        if (key_down[KEY_ESCAPE]) break;
+    }
+    restore_key_handler();
+    set_text_mode();
+    std::printf("QAX by Ostvel (%s)\n", QAX_CONTACT);
+    if (failed) std::printf("render() failed.. see error.log\n");
+    return failed ? 1 : 0;
+}

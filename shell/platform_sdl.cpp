@@ -1,0 +1,187 @@
+// The platform on a desktop: an SDL2 window showing the 320x200 frame
+// through the palette with the 4:3 shape it was made for, SDL's keyboard
+// events as set-1 scan codes, and a monotonic millisecond clock.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/keys.h"
+#include "shell/platform.h"
+
+namespace {
+
+SDL_Window* window;
+SDL_Renderer* renderer;
+SDL_Texture* texture;
+uint8_t display[DISPLAY_WIDTH * DISPLAY_HEIGHT];
+uint32_t palette[256];  // ARGB8888
+bool keys_installed;
+bool closing;
+uint64_t start_ticks;
+
+// SDL scancodes to set-1 make codes; 0 for keys without one.
+uint8_t set1_code(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) {
+        static const uint8_t letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+        return letters[s - SDL_SCANCODE_A];
+    }
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) return (uint8_t)(2 + (s - SDL_SCANCODE_1));
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return (uint8_t)(59 + (s - SDL_SCANCODE_F1));
+    switch (s) {
+        case SDL_SCANCODE_ESCAPE: return KEY_ESCAPE;
+        case SDL_SCANCODE_MINUS: return 12;
+        case SDL_SCANCODE_EQUALS: return 13;
+        case SDL_SCANCODE_BACKSPACE: return 14;
+        case SDL_SCANCODE_TAB: return KEY_TAB;
+        case SDL_SCANCODE_LEFTBRACKET: return 26;
+        case SDL_SCANCODE_RIGHTBRACKET: return 27;
+        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 28;
+        case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return KEY_CTRL;
+        case SDL_SCANCODE_SEMICOLON: return 39;
+        case SDL_SCANCODE_APOSTROPHE: return 40;
+        case SDL_SCANCODE_GRAVE: return 41;
+        case SDL_SCANCODE_LSHIFT: return KEY_LEFT_SHIFT;
+        case SDL_SCANCODE_BACKSLASH: return 43;
+        case SDL_SCANCODE_COMMA: return 51;
+        case SDL_SCANCODE_PERIOD: return 52;
+        case SDL_SCANCODE_SLASH: return 53;
+        case SDL_SCANCODE_RSHIFT: return KEY_RIGHT_SHIFT;
+        case SDL_SCANCODE_KP_MULTIPLY: return 55;
+        case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 56;
+        case SDL_SCANCODE_SPACE: return 57;
+        case SDL_SCANCODE_CAPSLOCK: return 58;
+        case SDL_SCANCODE_NUMLOCKCLEAR: return 69;
+        case SDL_SCANCODE_SCROLLLOCK: return 70;
+        case SDL_SCANCODE_HOME: case SDL_SCANCODE_KP_7: return KEY_HOME;
+        case SDL_SCANCODE_UP: case SDL_SCANCODE_KP_8: return KEY_UP;
+        case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_KP_9: return KEY_PGUP;
+        case SDL_SCANCODE_KP_MINUS: return 74;
+        case SDL_SCANCODE_LEFT: case SDL_SCANCODE_KP_4: return KEY_LEFT;
+        case SDL_SCANCODE_KP_5: return 76;
+        case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_KP_6: return KEY_RIGHT;
+        case SDL_SCANCODE_KP_PLUS: return 78;
+        case SDL_SCANCODE_END: case SDL_SCANCODE_KP_1: return KEY_END;
+        case SDL_SCANCODE_DOWN: case SDL_SCANCODE_KP_2: return KEY_DOWN;
+        case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_KP_3: return KEY_PGDN;
+        case SDL_SCANCODE_INSERT: case SDL_SCANCODE_KP_0: return 82;
+        case SDL_SCANCODE_DELETE: case SDL_SCANCODE_KP_PERIOD: return 83;
+        case SDL_SCANCODE_F11: return 87;
+        case SDL_SCANCODE_F12: return 88;
+        default: return 0;
+    }
+}
+
+void present(const uint8_t* pixels, int width, int height, int pitch) {
+    void* out;
+    int out_pitch;
+    if (SDL_LockTexture(texture, nullptr, &out, &out_pitch) != 0) return;
+    for (int y = 0; y < DISPLAY_HEIGHT; y++) {
+        uint32_t* row = (uint32_t*)((uint8_t*)out + (size_t)y * out_pitch);
+        for (int x = 0; x < DISPLAY_WIDTH; x++)
+            row[x] = (x < width && y < height) ? palette[pixels[(size_t)y * pitch + x]] : 0xFF000000u;
+    }
+    SDL_UnlockTexture(texture);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    // Waits for the display's vertical sync: the pace of the movers and the
+    // field-of-view keys follows the frame rate.
+    SDL_RenderPresent(renderer);
+}
+
+}  // namespace
+
+bool set_graphics_mode() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "qax: no display to open: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    const char* level = std::getenv("WADLEVEL");
+    const char* wads = std::getenv("DOOMWAD");
+    char title[512];
+    std::snprintf(title, sizeof title, "QAX - %s - %s", level ? level : "first level", wads ? wads : "doom1.wad");
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
+    if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer) {
+        // Each pixel 1.2 times as tall as wide: 320x200 fills a 4:3 picture,
+        // letter-boxed in a window of another shape.
+        SDL_RenderSetLogicalSize(renderer, 320, 240);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, DISPLAY_WIDTH,
+                                    DISPLAY_HEIGHT);
+    }
+    if (!texture) {
+        std::fprintf(stderr, "qax: cannot open a window: %s\n", SDL_GetError());
+        set_text_mode();
+        return false;
+    }
+    start_ticks = SDL_GetTicks64();
+    return true;
+}
+
+void set_text_mode() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    SDL_Quit();
+}
+
+void set_palette_entry(int index, int red, int green, int blue) {
+    auto expand = [](int v) { return (uint32_t)((v << 2) | (v >> 4)) & 0xFF; };
+    palette[index & 255] = 0xFF000000u | expand(red) << 16 | expand(green) << 8 | expand(blue);
+}
+
+uint8_t* frame_memory() { return display; }
+
+void show_frame() {
+    present(display, DISPLAY_WIDTH, DISPLAY_HEIGHT, DISPLAY_WIDTH);
+    poll_keys();
+}
+
+void show_partial_frame(const uint8_t* buffer, int width, int height, int pitch) {
+    present(buffer, width, height, pitch);
+    poll_keys();
+}
+
+void wait_for_step_key() {
+    while (!key_down[KEY_S] && !closing) {
+        SDL_Delay(5);
+        poll_keys();
+    }
+    while (key_down[KEY_S] && !closing) {
+        SDL_Delay(5);
+        poll_keys();
+    }
+}
+
+void install_key_handler() {
+    for (auto& k : key_down) k = 0;
+    keys_installed = true;
+}
+
+void restore_key_handler() { keys_installed = false; }
+
+void poll_keys() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            // Closing the window is Escape, held until the program ends.
+            closing = true;
+            key_down[KEY_ESCAPE] = 0x80;
+        } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && keys_installed) {
+            uint8_t code = set1_code(e.key.keysym.scancode);
+            if (code) key_down[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // Keys released while another window has the focus never arrive.
+            for (auto& k : key_down) k = 0;
+        }
+    }
+    if (closing) key_down[KEY_ESCAPE] = 0x80;
+}
+
+uint32_t clock_ms() { return (uint32_t)(SDL_GetTicks64() - start_ticks); }

@@ -1,0 +1,88 @@
+#include "tools/key_script.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "shell/keys.h"
+
+namespace {
+struct named_key {
+    const char* name;
+    uint8_t code;
+};
+const named_key named_keys[] = {
+    {"escape", KEY_ESCAPE}, {"esc", KEY_ESCAPE},   {"tab", KEY_TAB},          {"r", KEY_R},
+    {"y", KEY_Y},           {"ctrl", KEY_CTRL},    {"s", KEY_S},              {"shift", KEY_LEFT_SHIFT},
+    {"lshift", KEY_LEFT_SHIFT}, {"leftshift", KEY_LEFT_SHIFT}, {"rshift", KEY_RIGHT_SHIFT},
+    {"rightshift", KEY_RIGHT_SHIFT}, {"x", KEY_X}, {"home", KEY_HOME},        {"up", KEY_UP},
+    {"pgup", KEY_PGUP},     {"pageup", KEY_PGUP},  {"left", KEY_LEFT},        {"right", KEY_RIGHT},
+    {"end", KEY_END},       {"down", KEY_DOWN},    {"pgdn", KEY_PGDN},        {"pagedown", KEY_PGDN},
+};
+
+bool parse_frame(const std::string& s, uint32_t& out) {
+    if (s.empty() || s.size() > 9) return false;
+    for (char c : s)
+        if (!std::isdigit((unsigned char)c)) return false;
+    out = (uint32_t)std::strtoul(s.c_str(), nullptr, 10);
+    return true;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+}  // namespace
+
+uint8_t key_code(const std::string& name) {
+    std::string lower;
+    for (char c : name) lower += (char)std::tolower((unsigned char)c);
+    for (const named_key& k : named_keys)
+        if (lower == k.name) return k.code;
+    return 0;
+}
+
+bool parse_key_script(const std::string& text, std::vector<key_range>& out, std::string& error) {
+    out.clear();
+    std::stringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, ';')) {
+        part = trim(part);
+        if (part.empty()) continue;
+        size_t colon = part.find(':');
+        if (colon == std::string::npos) {
+            error = "missing ':' in '" + part + "'";
+            return false;
+        }
+        std::string range = trim(part.substr(0, colon));
+        key_range r;
+        size_t dash = range.find('-');
+        if (!parse_frame(trim(range.substr(0, dash)), r.first) ||
+            !parse_frame(dash == std::string::npos ? trim(range) : trim(range.substr(dash + 1)), r.last) ||
+            r.last < r.first) {
+            error = "bad frame range '" + range + "'";
+            return false;
+        }
+        std::stringstream keys(part.substr(colon + 1));
+        std::string key;
+        while (std::getline(keys, key, ',')) {
+            key = trim(key);
+            uint8_t code = key_code(key);
+            if (!code) {
+                error = "unknown key '" + key + "'";
+                return false;
+            }
+            r.codes.push_back(code);
+        }
+        out.push_back(r);
+    }
+    return true;
+}
+
+void apply_key_script(const std::vector<key_range>& script, uint32_t frame) {
+    for (auto& k : key_down) k = 0;
+    for (const key_range& r : script)
+        if (frame >= r.first && frame <= r.last)
+            for (uint8_t c : r.codes) key_down[c] = 0x80;
+}
