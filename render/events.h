@@ -11,9 +11,9 @@ constexpr uint32_t WALL_MASKED = 0x8000;
 constexpr uint32_t SKY_DEPTH = 0xFFFFFFFF;
 constexpr uint32_t HORIZON_DEPTH = 0x7FFFFFFF;
 
-constexpr int MAX_WALL_EVENTS = 10000;
-constexpr int MAX_FLOOR_EVENTS = 10000;
-constexpr int MAX_TOBJ_EVENTS = 500;
+constexpr int MAX_WALL_EVENTS = 100000;
+constexpr int MAX_FLOOR_EVENTS = 100000;
+constexpr int MAX_TOBJ_EVENTS = 10000;
 constexpr int MAX_VIEW_COLUMNS = 800;
 constexpr int MAX_VIEW_ROWS = 600;
 

@@ -94,6 +94,13 @@ void present(const uint8_t* pixels, int width, int height, int pitch) {
 }  // namespace
 
 bool set_graphics_mode() {
+    // Without an X server or a Wayland compositor there is nothing to show
+    // a window on (SDL would go on to probe consoles and can hang there),
+    // unless a video driver was chosen on purpose.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "qax: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "qax: no display to open: %s\n", SDL_GetError());
         return false;

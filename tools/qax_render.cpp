@@ -21,6 +21,7 @@
 #include "shell/keys.h"
 #include "shell/platform.h"
 #include "shell/platform_headless.h"
+#include "tools/holes.h"
 #include "tools/key_script.h"
 #include "tools/level_info.h"
 #include "tools/png_out.h"
@@ -185,7 +186,6 @@ int main(int argc, char** argv) {
     headless_steps_pattern = steps_pattern;
 
     std::vector<uint8_t> target((size_t)width * height);
-    std::vector<uint8_t> first_fill, second_fill;
     std::vector<double> frame_times;
     frame_times.reserve(frames);
     keep_list_heads = holes;
@@ -217,19 +217,8 @@ int main(int argc, char** argv) {
         peak_tobjs = std::max(peak_tobjs, (size_t)(tobj_events_next - tobj_events));
         if (floor_events_next == floor_events + MAX_FLOOR_EVENTS) floor_pool_full_frames++;
         if (holes) {
-            // Paint the same events over two backgrounds: a pixel that keeps
-            // its background in both was written by no surface.
-            int saved_step = step_mode;
-            step_mode = 0;
-            size_t n = (size_t)render_pitch * render_height;
-            std::memset(render_buffer, 0, n);
-            recompose_frame();
-            first_fill.assign(render_buffer, render_buffer + n);
-            std::memset(render_buffer, 255, n);
-            recompose_frame();
-            uint64_t h = 0;
-            for (size_t i = 0; i < n; i++) h += first_fill[i] == 0 && render_buffer[i] == 255;
-            step_mode = saved_step;
+            uint64_t h = frame_holes();
+            if (h) std::fprintf(stderr, "frame %u: %llu holes\n", f, (unsigned long long)h);
             total_holes += h;
             worst_holes = std::max(worst_holes, h);
         }

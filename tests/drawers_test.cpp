@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "level/loader.h"
+#include "render/drawers.h"
+#include "render/projection.h"
+
+namespace {
+
+// A COLORMAP whose table n maps texel t to (t + n) & 255, so a pixel tells
+// both the texel and the table it went through.
+class drawers_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tables = (uint8_t*)std::aligned_alloc(256, 34 * 256);
+        for (int n = 0; n < 34; n++)
+            for (int t = 0; t < 256; t++) tables[n * 256 + t] = (uint8_t)(t + n);
+        colormaps = tables;
+        row_stride = 4;
+        screen.assign(4 * 300, 0xEE);
+        for (int i = 0; i < 256; i++) column[i] = (uint8_t)(i < 128 ? i + 1 : 200);
+    }
+    void TearDown() override {
+        colormaps = nullptr;
+        std::free(tables);
+    }
+    wall_event strip(uint32_t top, uint16_t count, uint16_t light, fixed v, fixed v_step) {
+        wall_event w{};
+        w.top = top;
+        w.count = count;
+        w.light = light;
+        w.v = v;
+        w.v_step = v_step;
+        w.column = column;
+        return w;
+    }
+    uint8_t at(int row) const { return screen[(size_t)row * 4 + 1]; }  // screen column 1
+    uint8_t* base() { return screen.data() + 1; }
+    uint8_t* tables = nullptr;
+    uint8_t column[256];
+    std::vector<uint8_t> screen;
+};
+
+TEST_F(drawers_test, wall_column_counts_draw_exactly_their_rows) {
+    for (int count : {0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 100}) {
+        screen.assign(4 * 300, 0xEE);
+        wall_event w = strip(5, (uint16_t)count, 0, 0, 1 << 16);
+        draw_wall_column(base(), &w);
+        EXPECT_EQ(at(4), 0xEE) << count;
+        for (int i = 0; i < count; i++) ASSERT_EQ(at(5 + i), column[i]) << count << " row " << i;
+        EXPECT_EQ(at(5 + count), 0xEE) << count;
+        EXPECT_EQ(screen[5 * 4], 0xEE);  // the neighbouring column is untouched
+    }
+}
+
+TEST_F(drawers_test, texture_rows_wrap_at_128) {
+    // v of -0.5 reads row 127; rows past 127 start again at 0.
+    wall_event w = strip(0, 3, 0, -(1 << 15), 1 << 16);
+    draw_wall_column(base(), &w);
+    EXPECT_EQ(at(0), column[127]);
+    EXPECT_EQ(at(1), column[0]);
+    EXPECT_EQ(at(2), column[1]);
+    w = strip(0, 2, 0, 127 << 16, 1 << 16);
+    draw_wall_column(base(), &w);
+    EXPECT_EQ(at(0), column[127]);
+    EXPECT_EQ(at(1), column[0]);
+}
+
+TEST_F(drawers_test, light_chooses_the_table_and_stops_at_31) {
+    struct {
+        uint16_t light;
+        int table;
+    } cases[] = {{0, 0}, {5, 5}, {30, 30}, {31, 31}, {32, 31}, {1000, 31}, {65535, 31}};
+    for (const auto& c : cases) {
+        wall_event w = strip(0, 1, c.light, 10 << 16, 0);
+        draw_wall_column(base(), &w);
+        EXPECT_EQ(at(0), (uint8_t)(column[10] + c.table)) << c.light;
+    }
+}
+
+TEST_F(drawers_test, masked_column_skips_only_zero) {
+    column[0] = 0;
+    column[1] = 247;
+    column[2] = 0;
+    column[3] = 9;
+    for (int count : {1, 2, 3, 4, 5}) {
+        screen.assign(4 * 300, 0xEE);
+        wall_event w = strip(0x8000 | 2, (uint16_t)count, 1, 0, 1 << 16);  // WALL_MASKED in top
+        draw_masked_column(base(), &w);
+        const int expect[5] = {0xEE, 248, 0xEE, 10, column[4] + 1};
+        for (int i = 0; i < count; i++) EXPECT_EQ(at(2 + i), expect[i]) << count << " " << i;
+        EXPECT_EQ(at(2 + count), 0xEE);
+    }
+}
+
+TEST_F(drawers_test, floor_span_repeats_every_64_units) {
+    uint8_t flat[4096];
+    for (int i = 0; i < 4096; i++) flat[i] = (uint8_t)((i % 64) ^ (i / 64 * 3));
+    std::vector<uint8_t> row(200, 0xEE);
+    floor_event e{};
+    e.left = 3;
+    e.count = 70;
+    e.light = 0;
+    e.u = (62 << 16) + 0x8000;  // world x 62.5, one unit a pixel
+    e.u_step = 1 << 16;
+    e.v = 5 << 16;
+    e.v_step = 0;
+    e.flat = flat;
+    draw_floor_span(row.data(), &e);
+    EXPECT_EQ(row[2], 0xEE);
+    EXPECT_EQ(row[3], flat[5 * 64 + 62]);
+    EXPECT_EQ(row[4], flat[5 * 64 + 63]);
+    EXPECT_EQ(row[5], flat[5 * 64 + 0]);  // crossed x = 64
+    EXPECT_EQ(row[6], flat[5 * 64 + 1]);
+    EXPECT_EQ(row[72], flat[5 * 64 + (62 + 69) % 64]);
+    EXPECT_EQ(row[73], 0xEE);
+    // Negative world coordinates wrap the same way.
+    e.u = -(1 << 16);
+    e.v = -(1 << 16);
+    e.count = 1;
+    draw_floor_span(row.data(), &e);
+    EXPECT_EQ(row[3], flat[63 * 64 + 63]);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The viewer in a real X server: it shows the level, Escape ends it with
+# status 0 and both banners, closing the window ends it the same way, and
+# without a display it says so and ends with status 1.
+set -u
+qax=$(realpath "$1")
+probe=$(realpath "$2")
+wad=/usr/share/games/doom/freedoom1.wad
+work=$(mktemp -d)
+xvfb=
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*"; [ -f out.txt ] && cat out.txt err.txt; exit 1; }
+
+# Leak reports from the X and GL libraries are not the viewer's.
+export ASAN_OPTIONS=detect_leaks=0
+export DOOMWAD=$wad WADLEVEL=E1M1
+
+# No display at all.
+env -u DISPLAY -u WAYLAND_DISPLAY "$qax" >out.txt 2>err.txt
+status=$?
+[ $status = 1 ] || fail "no display: status $status"
+grep -q "no display" err.txt || fail "no display: no message"
+[ "$(cat out.txt)" = "QAX by Ostvel" ] || fail "no display: stdout '$(cat out.txt)'"
+
+display=:$((100 + RANDOM % 800))
+Xvfb $display -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 100); do "$probe" wait none 0 >/dev/null 2>&1; [ $? = 1 ] && break; sleep 0.1; done
+
+run_until() {  # how: escape | close
+  "$qax" >out.txt 2>err.txt &
+  pid=$!
+  "$probe" wait QAX 20 >/dev/null || fail "$1: no window"
+  sleep 1
+  colours=$("$probe" colours QAX) || fail "$1: no screenshot"
+  [ "$colours" -ge 16 ] || fail "$1: the window shows $colours colours"
+  if [ "$1" = escape ]; then
+    xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
+  else
+    "$probe" close QAX
+  fi
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && { kill $pid; fail "$1: still running"; }
+  wait $pid
+  status=$?
+  [ $status = 0 ] || fail "$1: status $status"
+  [ "$(head -1 out.txt)" = "QAX by Ostvel" ] || fail "$1: no start banner"
+  grep -q "^QAX by Ostvel (.*@.*)$" out.txt || fail "$1: no exit banner"
+  grep -q "failed" out.txt && fail "$1: a failure was reported"
+  echo "$1: $colours colours, status $status"
+}
+run_until escape
+run_until close
+echo "viewer: all checks passed"

@@ -1,0 +1,87 @@
+// Looks at the viewer's window in an X server for the viewer tests:
+//   x11_probe wait TITLE SECONDS   waits for a window whose name starts with TITLE
+//   x11_probe colours TITLE        prints the number of distinct colours it shows
+//   x11_probe close TITLE          asks it to close, as a window manager would
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+Window find(Display* d, Window w, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        bool match = std::strncmp(name, title.c_str(), title.size()) == 0;
+        XFree(name);
+        if (match) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && !found; i++) found = find(d, children[i], title);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: x11_probe wait|colours|close TITLE [SECONDS]\n");
+        return 2;
+    }
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        std::fprintf(stderr, "x11_probe: cannot open display\n");
+        return 2;
+    }
+    std::string cmd = argv[1], title = argv[2];
+    Window w = find(d, DefaultRootWindow(d), title);
+    if (cmd == "wait") {
+        int tenths = (argc > 3 ? std::atoi(argv[3]) : 10) * 10;
+        while (!w && tenths-- > 0) {
+            usleep(100000);
+            w = find(d, DefaultRootWindow(d), title);
+        }
+        if (!w) return 1;
+        std::printf("%lu\n", (unsigned long)w);
+        return 0;
+    }
+    if (!w) {
+        std::fprintf(stderr, "x11_probe: no window '%s'\n", title.c_str());
+        return 1;
+    }
+    if (cmd == "colours") {
+        XWindowAttributes a;
+        XGetWindowAttributes(d, w, &a);
+        XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!img) return 1;
+        std::set<unsigned long> colours;
+        for (int y = 0; y < a.height; y++)
+            for (int x = 0; x < a.width; x++) colours.insert(XGetPixel(img, x, y));
+        std::printf("%zu\n", colours.size());
+        XDestroyImage(img);
+        return 0;
+    }
+    if (cmd == "close") {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", True);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, w, False, NoEventMask, &e);
+        XFlush(d);
+        return 0;
+    }
+    return 2;
+}

@@ -1,0 +1,27 @@
+#include "tools/holes.h"
+
+#include <cstring>
+
+#include "render/compositor.h"
+#include "shell/frame.h"
+
+uint64_t frame_holes(std::vector<uint8_t>* mask) {
+    const int saved_step = step_mode;
+    step_mode = 0;
+    const size_t n = (size_t)render_pitch * render_height;
+    std::memset(render_buffer, 0, n);
+    recompose_frame();
+    static std::vector<uint8_t> first;  // kept: no allocation after the first frame
+    first.assign(render_buffer, render_buffer + n);
+    std::memset(render_buffer, 255, n);
+    recompose_frame();
+    step_mode = saved_step;
+    if (mask) mask->assign(n, 0);
+    uint64_t holes = 0;
+    for (size_t i = 0; i < n; i++) {
+        bool hole = first[i] == 0 && render_buffer[i] == 255;
+        holes += hole;
+        if (mask && hole) (*mask)[i] = 1;
+    }
+    return holes;
+}
