@@ -11,9 +11,12 @@ constexpr uint32_t WALL_MASKED = 0x8000;
 constexpr uint32_t SKY_DEPTH = 0xFFFFFFFF;
 constexpr uint32_t HORIZON_DEPTH = 0x7FFFFFFF;
 
-constexpr int MAX_WALL_EVENTS = 100000;
+// Raised from the 10000, 10000 and 500 a 320x200 view was planned with: the
+// Freedoom tours peak at 7876 wall, 37201 floor and 771 thing events in one
+// frame at 800x600, and each pool keeps twice its peak in hand.
+constexpr int MAX_WALL_EVENTS = 20000;
 constexpr int MAX_FLOOR_EVENTS = 100000;
-constexpr int MAX_TOBJ_EVENTS = 10000;
+constexpr int MAX_TOBJ_EVENTS = 2000;
 constexpr int MAX_VIEW_COLUMNS = 800;
 constexpr int MAX_VIEW_ROWS = 600;
 

@@ -410,3 +410,68 @@ TEST_F(seg_test, every_size_renders_inside_the_buffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long room with `lines` two-sided lines across it, each with a masked
+// middle texture: every column gets one strip per line.
+level_fixture barred_hall(int lines) {
+    level_fixture f = room_fixture();
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 16, {{0, 0, 0}}}});
+    // Wide enough that every line crosses the whole view.
+    f.vertexes = {{0, -1024}, {0, 1024}, {2048, 1024}, {2048, -1024}};
+    f.things[0].flags = 3;
+    std::vector<seg> cross;
+    for (int i = 0; i < lines; i++) {
+        int16_t x = (int16_t)(300 + 10 * i);
+        uint16_t v = (uint16_t)f.vertexes.size();
+        f.vertexes.push_back({x, 1024});
+        f.vertexes.push_back({x, -1024});
+        uint16_t s = (uint16_t)f.sidedefs.size();
+        f.sidedefs.push_back(side("-", "-", "BARS", 0));
+        f.sidedefs.push_back(side("-", "-", "BARS", 0));
+        uint16_t l = (uint16_t)f.linedefs.size();
+        f.linedefs.push_back({v, (uint16_t)(v + 1), LINE_TWO_SIDED, 0, 0, s, (uint16_t)(s + 1)});
+        cross.push_back({v, (uint16_t)(v + 1), 0, l, 0, 0});
+    }
+    // The crossing segs first, so the far wall does not close their columns.
+    f.segs.insert(f.segs.begin(), cross.begin(), cross.end());
+    f.subsectors = {{(uint16_t)f.segs.size(), 0}};
+    return f;
+}
+
+TEST_F(seg_test, wall_pool_holds_its_capacity_and_fails_beyond) {
+    load_fixture(barred_hall(20));
+    ASSERT_EQ(frame_at(4, 128, 0, 800, 600), 1) << error_log();
+    EXPECT_GT(wall_count(), 16000);
+    EXPECT_LE(wall_count(), MAX_WALL_EVENTS);
+    level_reset();
+    frame_reset();
+    load_fixture(barred_hall(40));
+    EXPECT_EQ(frame_at(4, 128, 0, 800, 600), 0);
+    EXPECT_EQ(last_error(), "out of wall events");
+    EXPECT_EQ(wall_count(), MAX_WALL_EVENTS);
+}
+
+TEST_F(seg_test, masked_walls_show_what_lies_behind_through_their_holes) {
+    level_fixture f = barred_hall(1);
+    // BARS with holes: only every other texture column is covered.
+    f.patches.push_back({"BARP", picture(2, 16, 0, 0, {{{0, bytes(16, 200)}}, {}})});
+    f.pnames_data = pnames({"WALLP", "SKYP", "BARP"});
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 16, {{0, 0, 2}, {2, 0, 2}, {4, 0, 2}, {6, 0, 2}}}});
+    load_fixture(f);
+    ASSERT_EQ(frame_at(4, 128, 0), 1);
+    EXPECT_EQ(frame_holes(), 0u);
+    // In a row of the bars (16 units below the ceiling, 88 above the eye, at
+    // depth 296) some pixels show the bars (texel 200, darkened by about 15
+    // tables) and some the far wall through their holes.
+    int bars = 0, through = 0;
+    for (int c = 0; c < 320; c++) {
+        uint8_t p = target[(size_t)45 * 320 + c];
+        (p >= 180 && p <= 200 ? bars : through)++;
+    }
+    EXPECT_GT(bars, 0);
+    EXPECT_GT(through, 0);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "level/loader.h"
+#include "level/records.h"
+#include "render/bsp.h"
+#include "render/compositor.h"
+#include "render/events.h"
+#include "render/projection.h"
+#include "render/subsector.h"
+#include "render/thing_projection.h"
+#include "render/view.h"
+#include "shell/frame.h"
+#include "shell/keys.h"
+#include "shell/platform_headless.h"
+#include "surfaces/sprites.h"
+#include "tests/test_env.h"
+#include "tools/holes.h"
+
+namespace {
+
+class things_test : public level_test {
+protected:
+    void TearDown() override {
+        frame_reset();
+        for (auto& k : key_down) k = 0;
+        keep_list_heads = false;
+        headless_steps_pattern.clear();
+        level_test::TearDown();
+    }
+    void load_fixture(const level_fixture& f) {
+        use(f);
+        ASSERT_EQ(load(), 1) << error_log();
+        frame_clock = tick_clock = 0;
+    }
+    int frame_at(double x, double y, double deg, int w = 320, int h = 200) {
+        view_x = (fixed)(x * 65536);
+        view_y = (fixed)(y * 65536);
+        view_angle = (angle_t)(int)(deg * 65536 / 360 + 0.5);
+        target.assign((size_t)w * h, 0);
+        return render(target.data(), w, h, w);
+    }
+    // The per-subsector state thing projection reads, for the room's only
+    // subsector, seen from (x, y) facing angle.
+    void project_from(fixed x, fixed y, angle_t angle, int32_t z) {
+        tobj_events_next = tobj_events;
+        tobj_list = nullptr;
+        frame_view_x = x;
+        frame_view_y = y;
+        view_angle = angle;
+        frame_sin = sin_table[angle / 64];
+        frame_cos = cos_table[angle / 64];
+        view_z = z;
+        cur_sector = &sectors[0];
+        cur_light = 31 - cur_sector->light / 8;
+        floor_dz = (view_z - cur_sector->floor_height) << 16;
+        ceiling_dz = (cur_sector->ceiling_height - view_z) << 16;
+        project_things(0);
+    }
+    std::vector<const tobj_event*> projected() const {
+        std::vector<const tobj_event*> v;
+        for (const tobj_event* e = tobj_list; e; e = e->next) v.push_back(e);
+        return v;
+    }
+    std::vector<uint8_t> target;
+};
+
+level_fixture troo_room(std::vector<thing> things) {
+    level_fixture f = room_fixture();
+    f.sprites.push_back({"TROOA1", solid_picture(8, 20, 3)});
+    f.sprites.push_back({"TROOA5", solid_picture(8, 20, 60)});
+    f.sprites.push_back({"TROOB0", solid_picture(8, 20, 90)});
+    f.sprites.push_back({"TROOC0", solid_picture(8, 20, 120)});
+    f.sprites.push_back({"TROOD0", solid_picture(8, 20, 150)});
+    f.things = std::move(things);
+    return f;
+}
+
+TEST_F(things_test, depth_one_is_kept_and_just_below_is_dropped) {
+    load_fixture(troo_room({{100, 100, 0, 3001, 7}}));
+    render_width = render_pitch = 320;
+    render_height = 200;
+    setup_projection();
+    project_from((99 << 16), 100 << 16, 0, 40);
+    ASSERT_EQ(projected().size(), 1u);
+    EXPECT_EQ(projected()[0]->depth, 1 << 16);
+    EXPECT_EQ(projected()[0]->lateral, 0);
+    project_from((99 << 16) + 1, 100 << 16, 0, 40);
+    EXPECT_EQ(projected().size(), 0u);
+}
+
+TEST_F(things_test, rotation_follows_the_view_against_the_facing) {
+    load_fixture(troo_room({{100, 100, 90, 3001, 7}}));  // faces north: angle 0x4000
+    render_width = render_pitch = 320;
+    render_height = 200;
+    setup_projection();
+    struct {
+        int angle;
+        int rotation;
+    } cases[] = {{0x4000 + 0x8000, 0}, {0x4000, 4}, {0x4000 + 0x8000 + 0x1000, 1}, {0x4000 + 0x8000 + 0x0FFF, 0},
+                 {0x4000 + 0x8000 - 0x1000, 0}, {0x4000 + 0x8000 - 0x1001, 7}};
+    for (const auto& c : cases) {
+        // Stand where the thing is ahead, whatever the view direction.
+        angle_t a = (angle_t)c.angle;
+        fixed x = (100 << 16) - 50 * cos_table[a / 64], y = (100 << 16) - 50 * sin_table[a / 64];
+        project_from(x, y, a, 40);
+        ASSERT_EQ(projected().size(), 1u) << c.angle;
+        EXPECT_EQ(projected()[0]->rotation, c.rotation) << std::hex << c.angle;
+    }
+}
+
+TEST_F(things_test, standing_hanging_and_full_bright) {
+    level_fixture f = troo_room({{100, 100, 0, 3001, 7}, {110, 100, 0, 63, 7}, {120, 100, 0, 2045, 7}});
+    f.sprites.push_back({"GOR1A0", solid_picture(8, 20, 5)});
+    f.sprites.push_back({"PVISA0", solid_picture(8, 8, 5)});
+    f.sectors[0] = sector_of(24, 128, "FLOOR1", "CEIL1", 40);
+    load_fixture(f);
+    render_width = render_pitch = 320;
+    render_height = 200;
+    setup_projection();
+    project_from(50 << 16, 100 << 16, 0, 64);
+    auto v = projected();
+    ASSERT_EQ(v.size(), 3u);
+    const tobj_event *imp = nullptr, *hanging = nullptr, *bright = nullptr;
+    for (const tobj_event* e : v) {
+        if (e->tobj->hanging) hanging = e;
+        else if (e->tobj->light_mask == 0) bright = e;
+        else imp = e;
+    }
+    ASSERT_TRUE(imp && hanging && bright);
+    EXPECT_EQ(imp->eye_above_base, 40);               // 64 - 24
+    EXPECT_EQ(hanging->eye_above_base, 64 - 128 + 20);  // picture 20 rows below the ceiling
+    EXPECT_EQ(imp->light, 31 - 40 / 8);
+    EXPECT_EQ(bright->light, 0);
+    // Farthest first.
+    EXPECT_EQ(v[0], bright);
+    EXPECT_EQ(v[2], imp);
+    // A lift lowers the floor: the standing thing follows it.
+    sectors[0].floor_height = 0;
+    project_from(50 << 16, 100 << 16, 0, 64);
+    for (const tobj_event* e : projected()) {
+        if (e->tobj->light_mask && !e->tobj->hanging) {
+            EXPECT_EQ(e->eye_above_base, 64);
+        }
+    }
+}
+
+TEST_F(things_test, the_pool_full_skips_the_rest_without_error) {
+    std::vector<thing> many;
+    for (int i = 0; i < MAX_TOBJ_EVENTS + 40; i++) many.push_back({(int16_t)(150 + i % 50), (int16_t)(60 + i / 50), 0, 3001, 7});
+    load_fixture(troo_room(many));
+    ASSERT_EQ(frame_at(20, 128, 0), 1) << error_log();
+    EXPECT_EQ(tobj_events_next - tobj_events, MAX_TOBJ_EVENTS);
+    EXPECT_EQ(projected().size(), (size_t)MAX_TOBJ_EVENTS);
+    EXPECT_EQ(last_error(), "");
+}
+
+TEST_F(things_test, frame_follows_the_clock) {
+    level_fixture f = troo_room({{200, 128, 180, 3001, 7}, {10, 10, 0, 2035, 7}});
+    // Pictures whose pixels (base + column + row) tell the frames apart.
+    f.sprites = {{"PLAYA0", solid_picture(4, 4, 1)}, {"TROOA0", solid_picture(8, 20, 30)},
+                 {"TROOB0", solid_picture(8, 20, 80)}, {"TROOC0", solid_picture(8, 20, 130)},
+                 {"TROOD0", solid_picture(8, 20, 180)}, {"BAR1A0", solid_picture(8, 20, 230)}};
+    load_fixture(f);
+    ASSERT_EQ(frame_at(100, 128, 0), 1);
+    const tobj* imp = nullptr;
+    const tobj* barrel = nullptr;
+    for (const tobj* t = ss_extra[0]; t; t = t->next) {
+        if (t->nstates == 4) imp = t;
+        if (t->x == 10 << 16) barrel = t;
+    }
+    ASSERT_NE(imp, nullptr);
+    ASSERT_NE(barrel, nullptr);
+    EXPECT_EQ(barrel->nstates, 1);
+    static tobj_event e;
+    auto drawn_base = [&](const tobj* t, uint32_t clock) {
+        frame_clock = clock;
+        e = {};
+        e.depth = 100 << 16;
+        e.eye_above_base = 10;
+        e.tobj = t;
+        for (int c = 0; c < 320; c++) column_walls[c] = nullptr;
+        for (int r = 0; r < 200; r++) row_floors[r] = nullptr;
+        tobj_list = &e;
+        std::memset(render_buffer, 0, 320 * 200);
+        compose_frame();
+        int lowest = 256;
+        for (int i = 0; i < 64000; i++)
+            if (render_buffer[i] && render_buffer[i] < lowest) lowest = render_buffer[i];
+        return lowest;
+    };
+    const int bases[4] = {30, 80, 130, 180};
+    for (uint32_t clock : {0u, 63u, 64u, 130u, 200u, 256u, 1000u}) {
+        int lowest = drawn_base(imp, clock);
+        EXPECT_GE(lowest, bases[(clock / 64) % 4]) << clock;
+        EXPECT_LT(lowest, bases[(clock / 64) % 4] + 28) << clock;
+        EXPECT_GE(drawn_base(barrel, clock), 230) << clock;
+    }
+}
+
+TEST_F(things_test, ties_walls_behind_spans_over_and_culling) {
+    load_fixture(troo_room({{200, 128, 180, 3001, 7}}));
+    ASSERT_EQ(frame_at(100, 128, 0), 1);  // fills render_buffer and the projection
+    const tobj* t = ss_extra[0];
+    const uint32_t D = 50 << 16;
+    // One thing at depth D, straight ahead; a wall strip at D in column 160
+    // and a span at D in row 150.
+    static tobj_event thing_event;
+    thing_event = {};
+    thing_event.depth = (fixed)D;
+    thing_event.lateral = 0;
+    thing_event.eye_above_base = 40;
+    thing_event.rotation = 0;
+    thing_event.light = 0;
+    thing_event.tobj = t;
+    static uint8_t wall_texels[256];
+    std::memset(wall_texels, 77, sizeof wall_texels);
+    static wall_event strip;
+    strip = {};
+    strip.top = 0;
+    strip.count = 200;
+    strip.depth = D;
+    strip.v_step = 1 << 16;
+    strip.column = wall_texels;
+    static uint8_t flat_texels[4096];
+    std::memset(flat_texels, 99, sizeof flat_texels);
+    static floor_event span;
+    span = {};
+    span.left = 0;
+    span.count = 320;
+    span.depth = D;
+    span.flat = flat_texels;
+    auto compose_with = [&](bool with_thing) {
+        for (int c = 0; c < 320; c++) column_walls[c] = nullptr;
+        for (int r = 0; r < 200; r++) row_floors[r] = nullptr;
+        column_walls[160] = &strip;
+        strip.next = nullptr;
+        row_floors[150] = &span;
+        span.next = nullptr;
+        tobj_list = with_thing ? &thing_event : nullptr;
+        thing_event.next = nullptr;
+        std::memset(render_buffer, 0, 320 * 200);
+        compose_frame();
+    };
+    compose_with(true);
+    // Column 160: the strip's texel 77 wherever the thing's picture is not.
+    int thing_rows = 0, wall_rows = 0;
+    for (int r = 0; r < 200; r++) {
+        uint8_t p = render_buffer[r * 320 + 160];
+        if (p == 77) wall_rows++;
+        else if (r != 150) thing_rows++;
+    }
+    EXPECT_GT(thing_rows, 0);    // the thing covers the wall strip at its depth
+    EXPECT_GT(wall_rows, 100);   // the rest of the strip shows
+    EXPECT_EQ(render_buffer[150 * 320 + 160], 99);  // the span at its depth covers it
+    // Moved wholly out of the view, the thing draws nothing at all.
+    thing_event.lateral = 400 << 16;
+    compose_with(true);
+    std::vector<uint8_t> with(render_buffer, render_buffer + 64000);
+    compose_with(false);
+    EXPECT_EQ(std::memcmp(with.data(), render_buffer, 64000), 0);
+    // Partly left of the view: drawn from column 0, cut at the edge.
+    thing_event.lateral = fixed_mul(D, proj_x * 160) + (2 << 16);
+    compose_with(true);
+    int left_columns = 0;
+    for (int c = 0; c < 20; c++) left_columns += render_buffer[180 * 320 + c] != 0 || render_buffer[170 * 320 + c] != 0;
+    EXPECT_GT(left_columns, 0);
+}
+
+TEST_F(things_test, nearer_walls_cover_things_without_holes) {
+    level_fixture f = two_room_fixture();
+    f.sprites.push_back({"TROOA0", solid_picture(16, 40, 3)});
+    f.things = {{400, 128, 0, 3001, 7}};  // in the right room, behind the step
+    keep_list_heads = true;
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    ASSERT_EQ(frame_at(100, 128, 0), 1);
+    EXPECT_EQ(frame_holes(), 0u);
+    EXPECT_EQ(tobj_events_next - tobj_events, 1);
+}
+
+TEST_F(things_test, step_mode_shows_each_thing_before_it_is_drawn) {
+    load_fixture(troo_room({{200, 128, 180, 3001, 7}, {220, 100, 180, 3001, 7}, {100, 100, 0, 3001, 7}}));
+    headless_steps_pattern = path("step-%02u.png");
+    uint32_t before = headless_steps_shown;
+    key_down[KEY_TAB] = 0x80;
+    ASSERT_EQ(frame_at(50, 128, 0), 1);
+    EXPECT_EQ(headless_steps_shown - before, 3u);  // three things ahead, drawn
+    for (int i = 1; i <= 3; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "step-%02u.png", before + i);
+        EXPECT_FALSE(read_file(path(name)).empty()) << name;
+    }
+    // Without Tab no step is shown.
+    key_down[KEY_TAB] = 0;
+    before = headless_steps_shown;
+    ASSERT_EQ(frame_at(50, 128, 0), 1);
+    EXPECT_EQ(headless_steps_shown, before);
+}
+
+}  // namespace
