@@ -1,0 +1,130 @@
+// Benchmarks of the drawers and of whole frames, beside the floor no
+// renderer can beat: one pass over the frame writing every pixel once from a
+// texel through a shade table.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "level/loader.h"
+#include "level/records.h"
+#include "render/drawers.h"
+#include "render/projection.h"
+#include "render/view.h"
+#include "shell/frame.h"
+#include "shell/keys.h"
+
+namespace {
+
+struct drawer_setup {
+    uint8_t* tables;
+    std::vector<uint8_t> screen;
+    uint8_t texels[256 + 4096];
+    drawer_setup() : screen(320 * 200) {
+        tables = (uint8_t*)std::aligned_alloc(256, 34 * 256);
+        for (int i = 0; i < 34 * 256; i++) tables[i] = (uint8_t)(i * 7);
+        for (int i = 0; i < (int)sizeof texels; i++) texels[i] = (uint8_t)(i * 13 | 1);
+        colormaps = tables;
+        row_stride = 320;
+    }
+    ~drawer_setup() { std::free(tables); }
+};
+
+void BM_floor_one_pass(benchmark::State& state) {
+    drawer_setup d;
+    const int w = (int)state.range(0), h = (int)state.range(1);
+    std::vector<uint8_t> screen((size_t)w * h);
+    const uint8_t* shade = d.tables + 5 * 256;
+    for (auto _ : state) {
+        uint8_t* p = screen.data();
+        for (int i = 0; i < w * h; i++) p[i] = shade[d.texels[i & 4095]];
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_floor_one_pass)->Args({320, 200})->Args({800, 600});
+
+void BM_draw_wall_column(benchmark::State& state) {
+    drawer_setup d;
+    wall_event w{};
+    w.count = (uint16_t)state.range(0);
+    w.light = 5;
+    w.v_step = 0x9000;
+    w.column = d.texels;
+    for (auto _ : state) {
+        for (int x = 0; x < 320; x++) draw_wall_column(d.screen.data() + x, &w);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 320 * w.count);
+}
+BENCHMARK(BM_draw_wall_column)->Arg(7)->Arg(64)->Arg(200);
+
+void BM_draw_masked_column(benchmark::State& state) {
+    drawer_setup d;
+    for (int i = 0; i < 256; i += 3) d.texels[i] = 0;
+    wall_event w{};
+    w.count = (uint16_t)state.range(0);
+    w.light = 5;
+    w.v_step = 0x9000;
+    w.column = d.texels;
+    for (auto _ : state) {
+        for (int x = 0; x < 320; x++) draw_masked_column(d.screen.data() + x, &w);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 320 * w.count);
+}
+BENCHMARK(BM_draw_masked_column)->Arg(7)->Arg(64)->Arg(200);
+
+void BM_draw_floor_span(benchmark::State& state) {
+    drawer_setup d;
+    floor_event e{};
+    e.count = (uint16_t)state.range(0);
+    e.light = 5;
+    e.u_step = 0x7000;
+    e.v_step = 0x3000;
+    e.flat = d.texels;
+    for (auto _ : state) {
+        for (int y = 0; y < 200; y++) draw_floor_span(d.screen.data() + y * 320, &e);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 200 * e.count);
+}
+BENCHMARK(BM_draw_floor_span)->Arg(7)->Arg(64)->Arg(320);
+
+// Whole frames of freedoom1 E1M1 from every 4th thing in 8 directions, as a
+// tour sees them.
+void BM_frame_e1m1_tour(benchmark::State& state) {
+    static bool loaded = false;
+    if (!loaded) {
+        setenv("DOOMWAD", "/usr/share/games/doom/freedoom1.wad", 1);
+        setenv("WADLEVEL", "E1M1", 1);
+        if (!init()) {
+            state.SkipWithError("cannot load freedoom1 E1M1");
+            return;
+        }
+        loaded = true;
+    }
+    const int w = (int)state.range(0), h = (int)state.range(1);
+    std::vector<uint8_t> target((size_t)w * h);
+    uint32_t view = 0;
+    for (auto _ : state) {
+        const uint32_t t = (view / 8 * 4) % num_things;
+        view_x = things[t].x << 16;
+        view_y = things[t].y << 16;
+        view_angle = (angle_t)((view % 8) * 8192);
+        eye_height = 40;
+        view++;
+        if (!render(target.data(), w, h, w)) {
+            state.SkipWithError("render failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_frame_e1m1_tour)->Args({320, 200})->Args({800, 600})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
