@@ -10,6 +10,7 @@
 #include "level/loader.h"
 #include "level/records.h"
 #include "render/view.h"
+#include "shell/frame.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
@@ -69,6 +70,28 @@ TEST_P(real_level_test, loads) {
         }
     EXPECT_EQ(shown, tobjs_made);
     ASSERT_NE(texture_of(sky_texture), nullptr);
+}
+
+// A sweep of the level: from every 16th thing in the eight directions, at
+// the viewer's size and at the largest, no frame may fail (under the
+// sanitizers: nor read or write outside a block).
+TEST_P(real_level_test, renders) {
+    load_level(GetParam().wad, GetParam().level);
+    std::vector<uint8_t> target(800 * 600);
+    for (auto [w, h] : {std::pair{320, 200}, std::pair{800, 600}}) {
+        for (uint32_t i = 0; i < num_things; i += 16) {
+            for (int d = 0; d < 8; d++) {
+                view_x = things[i].x << 16;
+                view_y = things[i].y << 16;
+                view_angle = (angle_t)(d * 8192);
+                eye_height = 40;
+                ASSERT_EQ(render(target.data(), w, h, w), 1)
+                    << GetParam().wad << " " << GetParam().level << " thing " << i << " " << w << "x" << h << ": "
+                    << last_error();
+            }
+        }
+    }
+    frame_reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(freedoom, real_level_test, ::testing::ValuesIn(all_levels()),
