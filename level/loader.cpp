@@ -76,8 +76,10 @@ void check_sidedefs() {
         if (sidedefs[i].sector >= num_sectors) fatal_error("bad sector index in sidedef %u", i);
 }
 
-// Children must be in range, and following them must never come back to a
-// node already on the path (the walk would not end).
+// Children must be in range, and the nodes must form a tree: the root no
+// node's child and every other node the child of one node at most. A node
+// reached along two paths would be walked twice per frame (and a chain of
+// them exponentially often), a loop would never end.
 void check_nodes() {
     for (uint32_t i = 0; i < num_nodes; i++) {
         for (uint16_t c : {nodes[i].right_child, nodes[i].left_child}) {
@@ -86,30 +88,16 @@ void check_nodes() {
         }
     }
     if (num_nodes == 0) return;
-    uint8_t* state = (uint8_t*)heap_calloc(num_nodes);  // 0 new, 1 on the path, 2 done
-    uint32_t* stack = (uint32_t*)heap_alloc(sizeof(uint32_t) * 2 * num_nodes);
-    uint8_t* next_child = (uint8_t*)heap_calloc(num_nodes);
-    if (!state || !stack || !next_child) fatal_error("out of mem");
-    uint32_t depth = 0;
-    stack[depth++] = num_nodes - 1;
-    state[num_nodes - 1] = 1;
-    while (depth) {
-        uint32_t n = stack[depth - 1];
-        if (next_child[n] == 2) {
-            state[n] = 2;
-            depth--;
-            continue;
+    uint8_t* parents = (uint8_t*)heap_calloc(num_nodes);
+    if (!parents) fatal_error("out of mem");
+    for (uint32_t i = 0; i < num_nodes; i++) {
+        for (uint16_t c : {nodes[i].right_child, nodes[i].left_child}) {
+            if (c & SUBSECTOR_BIT) continue;
+            if (c == num_nodes - 1) fatal_error("node tree loops at node %u", i);
+            if (parents[c]++) fatal_error("node %u is the child of two nodes", (unsigned)c);
         }
-        uint16_t c = next_child[n]++ ? nodes[n].left_child : nodes[n].right_child;
-        if (c & SUBSECTOR_BIT) continue;
-        if (state[c] == 1) fatal_error("node tree loops at node %u", n);
-        if (state[c] == 2) continue;
-        state[c] = 1;
-        stack[depth++] = c;
     }
-    heap_free(next_child);
-    heap_free(stack);
-    heap_free(state);
+    heap_free(parents);
 }
 
 angle_t facing_angle(uint16_t facing) { return (angle_t)((facing / 45) * 8192); }

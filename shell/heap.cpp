@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -14,23 +13,23 @@ struct held_block {
 // ends, as the viewer means it to.
 std::vector<held_block>& held = *new std::vector<held_block>;
 size_t held_bytes = 0;
-size_t limit = SIZE_MAX;
-}  // namespace
 
-void* heap_alloc(size_t size) {
-    if (size > limit) return nullptr;
-    void* block = std::malloc(size ? size : 1);
+void* hold(void* block, size_t size) {
     if (!block) return nullptr;
     held.push_back({block, size});
     held_bytes += size;
-    if (limit != SIZE_MAX) limit -= size;
     return block;
 }
+}  // namespace
 
+void* heap_alloc(size_t size) {
+    return hold(std::malloc(size ? size : 1), size);
+}
+
+// calloc leaves untouched pages unmapped: a large pixel map costs only what
+// is written into it.
 void* heap_calloc(size_t size) {
-    void* block = heap_alloc(size);
-    if (block) std::memset(block, 0, size ? size : 1);
-    return block;
+    return hold(std::calloc(size ? size : 1, 1), size);
 }
 
 void heap_free(void* block) {
@@ -52,9 +51,6 @@ void heap_release_all() {
     for (const held_block& b : held) std::free(b.block);
     held.clear();
     held_bytes = 0;
-    limit = SIZE_MAX;
 }
 
 size_t heap_bytes_held() { return held_bytes; }
-
-void heap_set_limit(size_t bytes) { limit = bytes; }

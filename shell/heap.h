@@ -8,7 +8,3 @@ void* heap_calloc(size_t size);         // zero-filled, null when exhausted
 void heap_free(void* block);            // a block from heap_alloc
 void heap_release_all();                // frees every block still held
 size_t heap_bytes_held();
-
-// Tests: make allocations fail once this many more bytes have been taken
-// (SIZE_MAX, the default, means never).
-void heap_set_limit(size_t bytes);

@@ -240,6 +240,16 @@ TEST_F(loader_test, malformed_node_trees_give_clear_errors) {
              f.nodes.push_back(n);
          },
          "node tree loops at node 0"},
+        {"shared child",
+         [](level_fixture& f) {
+             // Root 2 leads to node 0 on both sides.
+             node n = f.nodes[0];
+             n.right_child = 0;
+             n.left_child = 0;
+             f.nodes.push_back(f.nodes[0]);
+             f.nodes.push_back(n);
+         },
+         "node 0 is the child of two nodes"},
     };
     for (const auto& c : cases) {
         level_fixture f = two_room_fixture();

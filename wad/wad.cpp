@@ -1,5 +1,7 @@
 #include "wad/wad.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstring>
 
@@ -28,6 +30,9 @@ uint32_t read_u32(const unsigned char* p) {
 // trusted: the directory must lie wholly inside the file.
 void read_directory(wad_slot& slot, const char* file_name) {
     FILE* f = slot.file;
+    // A directory or a device opens like a file but holds no WAD.
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) fatal_error("cannot open '%s'", file_name);
     if (std::fseek(f, 0, SEEK_END) != 0) fatal_error("cannot seek");
     long end = std::ftell(f);
     if (end < 0) fatal_error("cannot seek");
