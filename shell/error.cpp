@@ -19,7 +19,9 @@ void fatal_error(const char* format, ...) {
 }
 
 const char* name8(const char* field, char out[9]) {
-    std::memcpy(out, field, 8);
-    out[8] = 0;
+    // Also given short terminated names: nothing past the terminator is read.
+    size_t n = strnlen(field, 8);
+    std::memcpy(out, field, n);
+    out[n] = 0;
     return out;
 }

@@ -8,6 +8,7 @@ struct recovery_jump {};
 
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Copies an 8-byte name field into a terminated buffer of 9 bytes, for
-// messages: a full field is printed as its 8 characters and no more.
+// Copies a name of at most 8 characters (an unterminated 8-byte field or a
+// terminated string) into a terminated buffer of 9 bytes, for messages: a
+// full field is printed as its 8 characters and no more.
 const char* name8(const char* field, char out[9]);

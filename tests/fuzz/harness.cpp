@@ -1,0 +1,244 @@
+#include "tests/fuzz/harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "level/loader.h"
+#include "level/records.h"
+#include "level/thing_types.h"
+#include "render/view.h"
+#include "shell/error.h"
+#include "shell/frame.h"
+#include "shell/keys.h"
+#include "tests/wad_builder.h"
+#include "wad/wad.h"
+
+namespace {
+
+const char* const level_lumps[8] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "SECTORS"};
+
+// Every run works in a directory of its own on a memory file system, so
+// error.log and the WAD written for init cost no disk. The fuzzer's own
+// files are relative to the directory it started in, which each run
+// returns to.
+std::string work_dir, home_dir;
+
+const std::string& work_file() {
+    static std::string file;
+    if (file.empty()) {
+        char dir[] = "/dev/shm/qax-fuzz-XXXXXX";
+        char fallback[] = "/tmp/qax-fuzz-XXXXXX";
+        const char* made = mkdtemp(dir);
+        if (!made) made = mkdtemp(fallback);
+        if (!made) std::abort();
+        work_dir = made;
+        file = work_dir + "/in.wad";
+    }
+    return file;
+}
+
+void enter() {
+    char cwd[4096];
+    home_dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    work_file();
+    if (chdir(work_dir.c_str()) != 0) std::abort();
+}
+
+void write_file(const std::vector<uint8_t>& b) {
+    FILE* f = std::fopen(work_file().c_str(), "wb");
+    if (!f) std::abort();
+    if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+}
+
+void finish() {
+    frame_reset();
+    level_reset();
+    for (auto& k : key_down) k = 0;
+    unlink("error.log");
+    if (chdir(home_dir.c_str()) != 0) std::abort();
+}
+
+std::vector<std::vector<uint8_t>> unpack(const uint8_t* data, size_t size, size_t n) {
+    std::vector<std::vector<uint8_t>> lumps(n);
+    size_t at = 0;
+    for (size_t i = 0; i < n && at + 4 <= size; i++) {
+        uint32_t len = (uint32_t)data[at] | (uint32_t)data[at + 1] << 8 | (uint32_t)data[at + 2] << 16 |
+                       (uint32_t)data[at + 3] << 24;
+        at += 4;
+        size_t take = len < size - at ? len : size - at;
+        lumps[i].assign(data + at, data + at + take);
+        at += take;
+    }
+    return lumps;
+}
+
+// The fixture's textures and flats stand in for whatever the fuzzed level
+// names, so that its geometry, not its names, decides how far init gets.
+void rename_surfaces(std::vector<uint8_t>& sides, std::vector<uint8_t>& secs) {
+    static const char* const textures[4] = {"WALL", "TALL", "BARS", "SKY1"};
+    for (size_t at = 0; at + 30 <= sides.size(); at += 30)
+        for (int field = 0; field < 3; field++) {
+            char* name = (char*)&sides[at + 4 + 8 * field];
+            const char* to = name[0] == '-' ? "-" : textures[(uint8_t)name[1] % 4];
+            copy_name8(name, to);
+        }
+    for (size_t at = 0; at + 26 <= secs.size(); at += 26)
+        for (int field = 0; field < 2; field++) {
+            char* name = (char*)&secs[at + 4 + 8 * field];
+            const char* to = name[0] == 'F' && name[1] == '_' ? "F_SKY1" : (uint8_t)name[2] % 2 ? "FLOOR1" : "CEIL1";
+            copy_name8(name, to);
+        }
+}
+
+// The resources of every level target: the room fixture's, a few more
+// textures, and a picture for every sprite name a thing type can have.
+level_fixture resources() {
+    level_fixture f = room_fixture();
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}},
+                               {"TALL", 64, 200, {{0, 0, 0}, {0, 128, 0}}},
+                               {"BARS", 32, 16, {{0, 0, 2}, {8, 4, 2}}},
+                               {"SKY1", 256, 128, {{0, 0, 1}}}});
+    f.pnames_data = pnames({"WALLP", "SKYP", "BARP"});
+    f.patches.push_back({"BARP", picture(4, 16, 0, 0, {{{0, bytes(16, 200)}}, {}, {{3, bytes(5, 0)}}, {}})});
+    f.sprites.clear();
+    std::set<std::string> names;
+    for (uint32_t t = 0; t < 65536; t++)
+        if (const char* n = thing_sprite_name((uint16_t)t)) names.insert(n);
+    for (const std::string& n : names) f.sprites.push_back({n + "A0", solid_picture(8, 12, 40)});
+    // One sprite with rotations, mirrored pairs and a missing frame.
+    for (auto& s : f.sprites)
+        if (s.name == "TROOA0") s.name = "TROOA1";
+    f.sprites.push_back({"TROOA2A8", solid_picture(6, 10, 70)});
+    f.sprites.push_back({"TROOC0", solid_picture(9, 20, 90)});
+    return f;
+}
+
+bool load_level(const uint8_t* data, size_t size) {
+    static const level_fixture base = resources();
+    level_fixture f = base;
+    std::vector<std::vector<uint8_t>> lumps = unpack(data, size, 8);
+    rename_surfaces(lumps[2], lumps[7]);
+    wad_builder w = f.wad();
+    // Replace the fixture's level lumps (after its marker) with the input's.
+    size_t marker = 0;
+    while (w.lumps[marker].name != f.marker) marker++;
+    w.lumps.resize(marker + 1);
+    for (int i = 0; i < 8; i++) w.add(level_lumps[i], lumps[i]);
+    write_file(w.build());
+    setenv("DOOMWAD", work_file().c_str(), 1);
+    setenv("WADLEVEL", "MAP01", 1);
+    return init() == 1;
+}
+
+void frames() {
+    static uint8_t target[800 * 600];
+    struct view {
+        int w, h;
+        bool from_start;
+        int16_t x, y;
+        uint16_t deg;
+    };
+    const fixed start_x = view_x, start_y = view_y;
+    const angle_t start_angle = view_angle;
+    int16_t vx = num_vertexes ? vertexes[0].x : 0, vy = num_vertexes ? vertexes[0].y : 0;
+    const view views[] = {{320, 200, true, 0, 0, 0},   {320, 200, true, 0, 0, 0},   {320, 200, false, 0, 0, 0},
+                          {320, 200, false, vx, vy, 90}, {17, 9, true, 0, 0, 0},    {800, 600, false, vx, vy, 225}};
+    for (const view& v : views) {
+        if (v.from_start) {
+            view_x = start_x;
+            view_y = start_y;
+            view_angle = start_angle;
+        } else {
+            view_x = v.x << 16;
+            view_y = v.y << 16;
+            view_angle = (angle_t)(v.deg * 65536 / 360);
+        }
+        eye_height = 40;
+        frame_clock += 28;
+        // A frame may end with "out of wall events"; nothing else may go wrong.
+        if (!render(target, v.w, v.h, v.w)) break;
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> pack_lumps(const std::vector<std::vector<uint8_t>>& lumps) {
+    std::vector<uint8_t> out;
+    for (const auto& l : lumps) {
+        put32(out, (int64_t)l.size());
+        out.insert(out.end(), l.begin(), l.end());
+    }
+    return out;
+}
+
+int fuzz_wad_bytes(const uint8_t* data, size_t size) {
+    enter();
+    write_file(std::vector<uint8_t>(data, data + size));
+    std::string list = work_file();
+    try {
+        open_wad_list(list.data(), "MAP01");
+        const wad_slot& w = wad_set[0];
+        for (int32_t i = 0; i < w.lump_count && i < 64; i++) {
+            try {
+                void* lump = nullptr;
+                uint32_t count = 0;
+                load_lump(w.directory[i].name, &lump, i % 3 ? 0 : 4, i % 3 ? nullptr : &count);
+            } catch (const recovery_jump&) {
+            }
+        }
+        for (const char* name : {"TROO", "PLAY"})
+            for (const char* l = first_sprite_lump(name); l; l = next_sprite_lump()) {
+                try {
+                    read_lump(l);
+                } catch (const recovery_jump&) {
+                }
+            }
+    } catch (const recovery_jump&) {
+    }
+    finish();
+    return 0;
+}
+
+int fuzz_level_lumps(const uint8_t* data, size_t size) {
+    enter();
+    load_level(data, size);
+    finish();
+    return 0;
+}
+
+int fuzz_pictures(const uint8_t* data, size_t size) {
+    enter();
+    std::vector<std::vector<uint8_t>> lumps = unpack(data, size, 6);
+    level_fixture f = room_fixture();
+    f.texture1 = lumps[0];
+    f.pnames_data = lumps[1];
+    f.patches = {{"PATCH0", lumps[2]}, {"PATCH1", lumps[3]}};
+    f.sprites = {{"PLAYA1", lumps[4]}, {"PLAYB2B8", lumps[5]}, {"PLAYC0", solid_picture(4, 4, 1)}};
+    write_file(f.wad().build());
+    setenv("DOOMWAD", work_file().c_str(), 1);
+    setenv("WADLEVEL", "MAP01", 1);
+    if (init()) frames();
+    finish();
+    return 0;
+}
+
+int fuzz_render_frames(const uint8_t* data, size_t size) {
+    enter();
+    if (load_level(data, size)) frames();
+    finish();
+    return 0;
+}
+
+fuzz_entry* fuzz_target_named(const std::string& name) {
+    if (name == "wad") return fuzz_wad_bytes;
+    if (name == "level") return fuzz_level_lumps;
+    if (name == "pictures") return fuzz_pictures;
+    if (name == "render") return fuzz_render_frames;
+    return nullptr;
+}

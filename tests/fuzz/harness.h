@@ -1,0 +1,25 @@
+// The fuzzed entry points, shared by the libFuzzer targets and the suite's
+// replay of every input that ever failed.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Arbitrary bytes as a WAD file: directory, lump loading, the sprite walk.
+int fuzz_wad_bytes(const uint8_t* data, size_t size);
+// The eight level lumps from the input, everything else from a fixture:
+// the whole of init.
+int fuzz_level_lumps(const uint8_t* data, size_t size);
+// TEXTURE1, PNAMES and picture lumps from the input, over a fixture level.
+int fuzz_pictures(const uint8_t* data, size_t size);
+// As fuzz_level_lumps, then frames from the player start and fixed views.
+int fuzz_render_frames(const uint8_t* data, size_t size);
+
+// The input layout of the lump-based targets: each lump as a 32-bit
+// little-endian size and its bytes.
+std::vector<uint8_t> pack_lumps(const std::vector<std::vector<uint8_t>>& lumps);
+
+// The entry point of a target by its name (wad, level, pictures, render).
+typedef int fuzz_entry(const uint8_t*, size_t);
+fuzz_entry* fuzz_target_named(const std::string& name);

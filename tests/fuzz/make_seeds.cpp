@@ -1,0 +1,96 @@
+// Writes the seed corpora of the fuzz targets: the test fixtures, and a few
+// small Freedoom levels and pictures when the Freedoom WADs are installed.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "level/loader.h"
+#include "shell/error.h"
+#include "shell/heap.h"
+#include "tests/fuzz/harness.h"
+#include "tests/wad_builder.h"
+#include "wad/wad.h"
+
+namespace {
+
+const char* const level_lumps[8] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "SECTORS"};
+
+void save(const std::string& dir, const std::string& name, const bytes& b) {
+    mkdir(dir.c_str(), 0755);
+    std::string path = dir + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+}
+
+bytes fixture_level(const level_fixture& f) {
+    return pack_lumps({records(f.things), records(f.linedefs), records(f.sidedefs), records(f.vertexes),
+                       records(f.segs), records(f.subsectors), records(f.nodes), records(f.sectors)});
+}
+
+// The named lumps of one Freedoom level (or of the whole file), or nothing.
+std::vector<bytes> freedoom_lumps(const std::string& wad, const char* level, const std::vector<std::string>& names) {
+    std::vector<bytes> out;
+    try {
+        std::string list = wad;
+        open_wad_list(list.data(), level);
+        for (const std::string& n : names) {
+            void* data = nullptr;
+            uint32_t size = 0;
+            load_lump(n.c_str(), &data, 0, nullptr, &size);
+            out.push_back(bytes((uint8_t*)data, (uint8_t*)data + size));
+        }
+    } catch (const recovery_jump&) {
+        out.clear();
+    }
+    level_reset();
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: qax_fuzz_seeds DIR [FREEDOOM_DIR]\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    const std::string doom = argc > 2 ? argv[2] : "/usr/share/games/doom";
+    mkdir(out.c_str(), 0755);
+    level_fixture room = room_fixture(), two = two_room_fixture();
+
+    save(out + "/wad", "room.wad", room.wad().build());
+    save(out + "/wad", "two-rooms.wad", two.wad().build());
+    for (const auto& [name, f] : {std::pair{"room", room}, std::pair{"two-rooms", two}}) {
+        save(out + "/level", name, fixture_level(f));
+        save(out + "/render", name, fixture_level(f));
+    }
+    // Small levels of each Freedoom file.
+    const std::vector<std::string> names(level_lumps, level_lumps + 8);
+    for (const auto& [wad, level] : {std::pair{"freedoom1", "E1M8"}, std::pair{"freedoom2", "MAP01"},
+                                     std::pair{"freedm", "MAP02"}}) {
+        std::vector<bytes> lumps = freedoom_lumps(doom + "/" + wad + ".wad", level, names);
+        if (lumps.empty()) continue;
+        std::string name = std::string(wad) + "-" + level;
+        save(out + "/level", name, pack_lumps(lumps));
+        save(out + "/render", name, pack_lumps(lumps));
+        wad_builder w;
+        w.add(level);
+        for (int i = 0; i < 8; i++) w.add(level_lumps[i], lumps[i]);
+        save(out + "/wad", name + ".wad", w.build());
+    }
+
+    // Pictures: a definition of WALL and SKY1 over two patches, and sprites.
+    bytes tex = texture_lump({{"WALL", 64, 128, {{0, 0, 0}, {32, 64, 1}}}, {"SKY1", 256, 128, {{0, 0, 1}, {-8, 100, 0}}}});
+    bytes pn = pnames({"PATCH0", "PATCH1"});
+    bytes p0 = picture(3, 5, 1, 2, {{{0, {1, 2, 3}}, {4, {5}}}, {}, {{1, {0, 9}}}});
+    bytes p1 = solid_picture(16, 16, 7);
+    save(out + "/pictures", "fixture", pack_lumps({tex, pn, p0, p1, solid_picture(8, 20, 3), p0}));
+    std::vector<bytes> real = freedoom_lumps(doom + "/freedoom2.wad", "MAP01", {"PLAYA1", "PLAYB2B8", "TROOA1"});
+    if (real.size() == 3) save(out + "/pictures", "freedoom-sprites", pack_lumps({tex, pn, real[2], real[0], real[0], real[1]}));
+    return 0;
+}

@@ -1,0 +1,132 @@
+// WAD lists and level names as a person may give them, through the
+// programs themselves: console lines, the error.log entry, the exit status.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "tests/test_env.h"
+
+namespace {
+
+struct run_result {
+    int status;
+    std::string out;
+};
+
+// Runs a program with DOOMWAD and WADLEVEL set (an empty level leaves
+// WADLEVEL unset) in the test's directory.
+run_result run(const std::string& program, const std::string& wad, const std::string& level, const std::string& args = "") {
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+    if (level.empty()) cmd += "-u WADLEVEL ";
+    cmd.append("DOOMWAD='").append(wad).append("' ");
+    if (!level.empty()) cmd.append("WADLEVEL='").append(level).append("' ");
+    cmd.append(program).append(" ").append(args).append(" 2>/dev/null");
+    run_result r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int s = pclose(p);
+    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return r;
+}
+
+class programs_test : public level_test {
+protected:
+    // The fixture with its directory first and its lumps after it, so that
+    // cutting the file short cuts a lump, not the directory.
+    bytes directory_first(const wad_builder& w) {
+        bytes out = {'P', 'W', 'A', 'D'};
+        put32(out, (int64_t)w.lumps.size());
+        put32(out, 12);
+        size_t at = 12 + 16 * w.lumps.size();
+        for (const auto& l : w.lumps) {
+            put32(out, (int64_t)at);
+            put32(out, (int64_t)l.data.size());
+            put_name(out, l.name);
+            at += l.data.size();
+        }
+        for (const auto& l : w.lumps) out.insert(out.end(), l.data.begin(), l.data.end());
+        return out;
+    }
+};
+
+TEST_F(programs_test, bad_lists_and_files_end_with_one_clear_entry) {
+    bytes good = room_fixture().wad().build();
+    write_file(path("good.wad"), good);
+    write_file(path("empty.wad"), {});
+    write_file(path("notes.txt"), bytes{'j', 'u', 's', 't', ' ', 's', 'o', 'm', 'e', ' ', 't', 'e', 'x', 't', '\n'});
+    write_file(path("cut.wad"), bytes(good.begin(), good.end() - 20));
+    bytes lumps_last = directory_first(room_fixture().wad());
+    write_file(path("cut-lump.wad"), bytes(lumps_last.begin(), lumps_last.end() - 100));
+    mkdir(path("adir").c_str(), 0755);
+    std::string g = path("good.wad"), long_name(5000, 'a');
+    auto quoted = [](const char* before, const std::string& name, const char* after) {
+        std::string m(before);
+        m.append("'").append(name).append("'").append(after);
+        return m;
+    };
+    struct {
+        std::string what, wad, level, message;
+    } cases[] = {
+        {"a directory", path("adir"), "MAP01", quoted("cannot open ", path("adir"), "")},
+        {"an empty file", path("empty.wad"), "MAP01", quoted("", path("empty.wad"), " is too short for a wad header")},
+        {"not a wad", path("notes.txt"), "MAP01", quoted("directory beyond end of ", path("notes.txt"), "")},
+        {"cut in the directory", path("cut.wad"), "MAP01", quoted("directory beyond end of ", path("cut.wad"), "")},
+        {"cut in a lump", path("cut-lump.wad"), "MAP01", "lump 'VERTEXES' beyond end of file"},
+        {"six names", g + ";" + g + ";" + g + ";" + g + ";" + g + ";" + g, "MAP01", "2 many wads"},
+        {"an empty name", g + ";;" + g, "MAP01", "cannot open ''"},
+        {"an empty list", "", "MAP01", "cannot open ''"},
+        {"a very long name", long_name, "MAP01", quoted("cannot open ", long_name, "")},
+        {"a missing file and no level", path("missing.wad"), "", "cannot find 'PLAYPAL'"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& program : {std::string(QAX_RENDER) + " --info", std::string(QAX_VIEWER)}) {
+            std::remove(path("error.log").c_str());
+            chdir(dir.c_str());
+            run_result r = run(program, c.wad, c.level);
+            const bool viewer = program == QAX_VIEWER;
+            EXPECT_EQ(r.status, 1) << c.what << ": " << program;
+            EXPECT_EQ(r.out, std::string(viewer ? "QAX by Ostvel\n" : "") + "init failed.. see error.log\n")
+                << c.what << ": " << program;
+            EXPECT_EQ(error_log(), "\n---error---\n" + c.message) << c.what << ": " << program;
+        }
+    }
+}
+
+TEST_F(programs_test, a_level_name_that_is_no_marker_loads_the_first_level_after_it) {
+    level_fixture f = room_fixture();
+    write_file(path("good.wad"), f.wad().build());
+    for (const char* level : {"PLAYPAL", "E9M9", "map01"}) {
+        run_result r = run(std::string(QAX_RENDER) + " --info", path("good.wad"), level);
+        EXPECT_EQ(r.status, 0) << level;
+        EXPECT_NE(r.out.find("\"segs\": 4"), std::string::npos) << level << ": " << r.out;
+        EXPECT_EQ(error_log(), "") << level;
+    }
+}
+
+TEST_F(programs_test, an_unwritable_log_loses_the_message_but_not_the_status) {
+    mkdir(path("error.log").c_str(), 0755);
+    for (const std::string& program : {std::string(QAX_RENDER) + " --info", std::string(QAX_VIEWER)}) {
+        run_result r = run(program, path("missing.wad"), "MAP01");
+        EXPECT_EQ(r.status, 1) << program;
+        EXPECT_NE(r.out.find("init failed.. see error.log\n"), std::string::npos) << program;
+    }
+}
+
+TEST_F(programs_test, the_viewer_without_a_display_stops_after_loading) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    run_result r = run(QAX_VIEWER, path("good.wad"), "MAP01");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "QAX by Ostvel\n");
+    EXPECT_EQ(error_log(), "");
+}
+
+}  // namespace
