@@ -14,6 +14,7 @@
 #include "shell/error.h"
 #include "shell/heap.h"
 #include "shell/keys.h"
+#include "shell/palette.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
 #include "wad/wad.h"
@@ -104,28 +105,28 @@ angle_t facing_angle(uint16_t facing) { return (angle_t)((facing / 45) * 8192); 
 
 }  // namespace
 
+void open_configured_wads() {
+    const char* env_list = std::getenv("DOOMWAD");
+    if (!env_list) env_list = "doom1.wad";
+    // The list is split in place, so it gets a block of its own.
+    size_t n = std::strlen(env_list) + 1;
+    char* list = (char*)heap_alloc(n);
+    if (!list) fatal_error("cannot malloc");
+    std::memcpy(list, env_list, n);
+    // Unset, the list text itself serves as the level name.
+    const char* level_name = std::getenv("WADLEVEL");
+    open_wad_list(list, level_name ? level_name : list);
+}
+
 int init() {
     try {
-        const char* env_list = std::getenv("DOOMWAD");
-        if (!env_list) env_list = "doom1.wad";
-        // The list is split in place, so it gets a block of its own.
-        size_t n = std::strlen(env_list) + 1;
-        char* list = (char*)heap_alloc(n);
-        if (!list) fatal_error("cannot malloc");
-        std::memcpy(list, env_list, n);
-        const char* level_name = std::getenv("WADLEVEL");
-        if (!level_name) level_name = list;
-        open_wad_list(list, level_name);
+        open_configured_wads();
 
         tobj_events = (tobj_event*)heap_calloc(sizeof(tobj_event) * MAX_TOBJ_EVENTS);
         if (!tobj_events) fatal_error("can't alloc tobj events");
 
         // Read only to fail early: the palette upload reads it again.
-        uint32_t palette_size = 0;
-        void* palette = nullptr;
-        load_lump("PLAYPAL", &palette, 0, nullptr, &palette_size);
-        if (palette_size < 768) fatal_error("playpal has fewer than 256 colours");
-        heap_free(palette);
+        heap_free(load_playpal());
 
         void* data = nullptr;
         uint32_t size = 0;

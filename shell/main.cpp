@@ -3,37 +3,14 @@
 #include <cstdio>
 
 #include "level/loader.h"
-#include "shell/error.h"
 #include "shell/frame.h"
-#include "shell/heap.h"
 #include "shell/keys.h"
+#include "shell/palette.h"
 #include "shell/platform.h"
-#include "wad/wad.h"
 
 #ifndef QAX_CONTACT
 #define QAX_CONTACT "qax@example.org"
 #endif
-
-namespace {
-
-// The palette upload runs outside init and render; a failure here is
-// reported like theirs and ends the run after the display is given back.
-bool upload_palette() {
-    try {
-        void* data = nullptr;
-        uint32_t size = 0;
-        load_lump("PLAYPAL", &data, 0, nullptr, &size);
-        if (size < 768) fatal_error("playpal has fewer than 256 colours");
-        const uint8_t* p = (const uint8_t*)data;
-        for (int j = 0; j < 256; j++) set_palette_entry(j, p[3 * j] >> 2, p[3 * j + 1] >> 2, p[3 * j + 2] >> 2);
-        heap_free(data);
-        return true;
-    } catch (const recovery_jump&) {
-        return false;
-    }
-}
-
-}  // namespace
 
 int main(int, char**) {
     std::printf("QAX by Ostvel\n");

@@ -20,35 +20,15 @@
 #include "shell/frame.h"
 #include "shell/keys.h"
 #include "surfaces/textures.h"
-#include "tests/test_env.h"
+#include "tests/frame_env.h"
 #include "tools/holes.h"
 
 namespace {
 
-class render_test : public level_test {
+class render_test : public frame_test {
 protected:
-    void TearDown() override {
-        frame_reset();
-        for (auto& k : key_down) k = 0;
-        level_test::TearDown();
-    }
-    // Loads a fixture; the frame clock stays at 0 so nothing moves.
-    void load_fixture(const level_fixture& f) {
-        use(f);
-        ASSERT_EQ(load(), 1) << error_log();
-        frame_clock = tick_clock = 0;
-    }
-    // One frame from (x, y) facing deg degrees.
-    int frame_at(double x, double y, double deg, int w = 320, int h = 200) {
-        view_x = (fixed)(x * 65536);
-        view_y = (fixed)(y * 65536);
-        view_angle = (angle_t)(int)std::lround(deg * 65536 / 360);
-        target.assign((size_t)w * h, 0);
-        return render(target.data(), w, h, w);
-    }
     int wall_count() const { return (int)(wall_events_next - wall_events); }
     int floor_count() const { return (int)(floor_events_next - floor_events); }
-    std::vector<uint8_t> target;
 };
 
 TEST(projection, steps_and_tables) {

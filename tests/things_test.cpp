@@ -16,32 +16,13 @@
 #include "shell/keys.h"
 #include "shell/platform_headless.h"
 #include "surfaces/sprites.h"
-#include "tests/test_env.h"
+#include "tests/frame_env.h"
 #include "tools/holes.h"
 
 namespace {
 
-class things_test : public level_test {
+class things_test : public frame_test {
 protected:
-    void TearDown() override {
-        frame_reset();
-        for (auto& k : key_down) k = 0;
-        keep_list_heads = false;
-        headless_steps_pattern.clear();
-        level_test::TearDown();
-    }
-    void load_fixture(const level_fixture& f) {
-        use(f);
-        ASSERT_EQ(load(), 1) << error_log();
-        frame_clock = tick_clock = 0;
-    }
-    int frame_at(double x, double y, double deg, int w = 320, int h = 200) {
-        view_x = (fixed)(x * 65536);
-        view_y = (fixed)(y * 65536);
-        view_angle = (angle_t)(int)(deg * 65536 / 360 + 0.5);
-        target.assign((size_t)w * h, 0);
-        return render(target.data(), w, h, w);
-    }
     // The per-subsector state thing projection reads, for the room's only
     // subsector, seen from (x, y) facing angle.
     void project_from(fixed x, fixed y, angle_t angle, int32_t z) {
@@ -64,7 +45,6 @@ protected:
         for (const tobj_event* e = tobj_list; e; e = e->next) v.push_back(e);
         return v;
     }
-    std::vector<uint8_t> target;
 };
 
 level_fixture troo_room(std::vector<thing> things) {

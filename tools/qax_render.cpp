@@ -19,6 +19,7 @@
 #include "shell/frame.h"
 #include "shell/heap.h"
 #include "shell/keys.h"
+#include "shell/palette.h"
 #include "shell/platform.h"
 #include "shell/platform_headless.h"
 #include "tools/holes.h"
@@ -32,30 +33,7 @@ namespace {
 // Opens the WAD set as init would, for listing only.
 bool open_for_listing() {
     try {
-        const char* env_list = std::getenv("DOOMWAD");
-        if (!env_list) env_list = "doom1.wad";
-        size_t n = std::strlen(env_list) + 1;
-        char* list = (char*)heap_alloc(n);
-        if (!list) fatal_error("cannot malloc");
-        std::memcpy(list, env_list, n);
-        const char* level = std::getenv("WADLEVEL");
-        open_wad_list(list, level ? level : list);
-        return true;
-    } catch (const recovery_jump&) {
-        return false;
-    }
-}
-
-// The palette as the viewer uploads it.
-bool load_palette() {
-    try {
-        void* data = nullptr;
-        uint32_t size = 0;
-        load_lump("PLAYPAL", &data, 0, nullptr, &size);
-        if (size < 768) fatal_error("playpal has fewer than 256 colours");
-        const uint8_t* p = (const uint8_t*)data;
-        for (int j = 0; j < 256; j++) set_palette_entry(j, p[3 * j] >> 2, p[3 * j + 1] >> 2, p[3 * j + 2] >> 2);
-        heap_free(data);
+        open_configured_wads();
         return true;
     } catch (const recovery_jump&) {
         return false;
@@ -166,7 +144,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", level_info_json(level_name).c_str());
         return 0;
     }
-    if (!load_palette()) {
+    if (!upload_palette()) {
         std::printf("init failed.. see error.log\n");
         return 1;
     }

@@ -1,0 +1,26 @@
+#include "shell/palette.h"
+
+#include "shell/error.h"
+#include "shell/heap.h"
+#include "shell/platform.h"
+#include "wad/wad.h"
+
+uint8_t* load_playpal() {
+    void* data = nullptr;
+    uint32_t size = 0;
+    load_lump("PLAYPAL", &data, 0, nullptr, &size);
+    if (size < 768) fatal_error("playpal has fewer than 256 colours");
+    return (uint8_t*)data;
+}
+
+// Runs outside init and render: it holds a recovery point of its own.
+bool upload_palette() {
+    try {
+        uint8_t* p = load_playpal();
+        for (int j = 0; j < 256; j++) set_palette_entry(j, p[3 * j] >> 2, p[3 * j + 1] >> 2, p[3 * j + 2] >> 2);
+        heap_free(p);
+        return true;
+    } catch (const recovery_jump&) {
+        return false;
+    }
+}

@@ -1,0 +1,11 @@
+// The palette: PLAYPAL's first 256 colours programmed into the display.
+#pragma once
+#include <cstdint>
+
+// Loads PLAYPAL, fatal when missing or shorter than 256 colours; the block
+// is the caller's.
+uint8_t* load_playpal();
+
+// Sets every palette entry from PLAYPAL (8-bit values to the display's 6).
+// false after a failure reported in error.log.
+bool upload_palette();

@@ -1,0 +1,31 @@
+#include "tests/frame_env.h"
+
+#include <cmath>
+
+#include "render/compositor.h"
+#include "render/view.h"
+#include "shell/frame.h"
+#include "shell/keys.h"
+#include "shell/platform_headless.h"
+
+void frame_test::TearDown() {
+    frame_reset();
+    for (auto& k : key_down) k = 0;
+    keep_list_heads = false;
+    headless_steps_pattern.clear();
+    level_test::TearDown();
+}
+
+void frame_test::load_fixture(const level_fixture& f) {
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    frame_clock = tick_clock = 0;
+}
+
+int frame_test::frame_at(double x, double y, double deg, int w, int h) {
+    view_x = (fixed)(x * 65536);
+    view_y = (fixed)(y * 65536);
+    view_angle = (angle_t)(int)std::lround(deg * 65536 / 360);
+    target.assign((size_t)w * h, 0);
+    return render(target.data(), w, h, w);
+}

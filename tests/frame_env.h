@@ -1,0 +1,17 @@
+// Tests that render frames of a fixture level: the frame state and keys are
+// put back after each.
+#pragma once
+#include <vector>
+
+#include "tests/test_env.h"
+
+class frame_test : public level_test {
+protected:
+    void TearDown() override;
+    // Loads a fixture; the frame clock stays at 0 so nothing moves.
+    void load_fixture(const level_fixture& f);
+    // One frame of w by h from (x, y) facing deg degrees; render's result.
+    int frame_at(double x, double y, double deg, int w = 320, int h = 200);
+
+    std::vector<uint8_t> target;
+};
