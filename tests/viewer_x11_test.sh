@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The viewer in a real X server: it shows the level, Escape ends it with
-# status 0 and both banners, closing the window ends it the same way, and
-# without a display it says so and ends with status 1.
+# status 0 and both banners, closing the window ends it the same way (also
+# while the step mode waits for S), and without a display it says so and
+# ends with status 1.
 set -u
 qax=$(realpath "$1")
 probe=$(realpath "$2")
@@ -38,6 +39,14 @@ run_until() {  # how: escape | close
   [ "$colours" -ge 16 ] || fail "$1: the window shows $colours colours"
   if [ "$1" = escape ]; then
     xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
+  elif [ "$1" = step ]; then
+    # Tab held: the frame waits for S before each thing; a few steps, then
+    # the window is closed in the middle of a wait.
+    xdotool keydown Tab; sleep 0.3
+    for _ in 1 2 3; do xdotool keydown s; sleep 0.1; xdotool keyup s; sleep 0.1; done
+    kill -0 $pid 2>/dev/null || fail "step: ended while stepping"
+    "$probe" close QAX
+    xdotool keyup Tab
   else
     "$probe" close QAX
   fi
@@ -53,4 +62,5 @@ run_until() {  # how: escape | close
 }
 run_until escape
 run_until close
+run_until step
 echo "viewer: all checks passed"
