@@ -107,23 +107,19 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
         draw_overlay();
         for (int32_t i = 0; i < render_height; i++)
             std::memcpy(target + (size_t)i * stride, render_buffer + (size_t)i * render_pitch, render_width);
+        // X and Y narrow their field of view, widen it with Left Shift.
         bool fov_key = false;
-        if (key_down[KEY_X]) {
+        auto adjust = [&](uint8_t key, int32_t& fov) {
+            if (!key_down[key]) return;
             fov_key = true;
             if (key_down[KEY_LEFT_SHIFT]) {
-                if (fov_x < 170) fov_x++;
-            } else if (fov_x > 1) {
-                fov_x--;
+                if (fov < 170) fov++;
+            } else if (fov > 1) {
+                fov--;
             }
-        }
-        if (key_down[KEY_Y]) {
-            fov_key = true;
-            if (key_down[KEY_LEFT_SHIFT]) {
-                if (fov_y < 170) fov_y++;
-            } else if (fov_y > 1) {
-                fov_y--;
-            }
-        }
+        };
+        adjust(KEY_X, fov_x);
+        adjust(KEY_Y, fov_y);
         if (key_down[KEY_R]) {
             fov_key = true;
             fov_x = 60;

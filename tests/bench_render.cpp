@@ -46,36 +46,25 @@ void BM_floor_one_pass(benchmark::State& state) {
 }
 BENCHMARK(BM_floor_one_pass)->Args({320, 200})->Args({800, 600});
 
-void BM_draw_wall_column(benchmark::State& state) {
+// 320 columns of one strip, opaque or with every third texel a hole.
+template <void (*draw)(uint8_t*, const wall_event*), bool holes>
+void BM_column(benchmark::State& state) {
     drawer_setup d;
+    if (holes)
+        for (int i = 0; i < 256; i += 3) d.texels[i] = 0;
     wall_event w{};
     w.count = (uint16_t)state.range(0);
     w.light = 5;
     w.v_step = 0x9000;
     w.column = d.texels;
     for (auto _ : state) {
-        for (int x = 0; x < 320; x++) draw_wall_column(d.screen.data() + x, &w);
+        for (int x = 0; x < 320; x++) draw(d.screen.data() + x, &w);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 320 * w.count);
 }
-BENCHMARK(BM_draw_wall_column)->Arg(7)->Arg(64)->Arg(200);
-
-void BM_draw_masked_column(benchmark::State& state) {
-    drawer_setup d;
-    for (int i = 0; i < 256; i += 3) d.texels[i] = 0;
-    wall_event w{};
-    w.count = (uint16_t)state.range(0);
-    w.light = 5;
-    w.v_step = 0x9000;
-    w.column = d.texels;
-    for (auto _ : state) {
-        for (int x = 0; x < 320; x++) draw_masked_column(d.screen.data() + x, &w);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * 320 * w.count);
-}
-BENCHMARK(BM_draw_masked_column)->Arg(7)->Arg(64)->Arg(200);
+BENCHMARK(BM_column<draw_wall_column, false>)->Name("BM_draw_wall_column")->Arg(7)->Arg(64)->Arg(200);
+BENCHMARK(BM_column<draw_masked_column, true>)->Name("BM_draw_masked_column")->Arg(7)->Arg(64)->Arg(200);
 
 void BM_draw_floor_span(benchmark::State& state) {
     drawer_setup d;
