@@ -130,3 +130,31 @@ TEST_F(programs_test, the_viewer_without_a_display_stops_after_loading) {
 }
 
 }  // namespace
+
+namespace {
+
+class tool_options_test : public level_test {};
+
+// File patterns are formats: only the frame number may be formatted.
+TEST_F(tool_options_test, file_patterns_format_only_the_number) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    struct {
+        std::string pattern;
+        int status;
+        std::string written;
+    } cases[] = {{"f-%03d.png", 0, "f-000.png"}, {"g-%%-%u.png", 0, "g-%-0.png"}, {"plain.png", 0, "plain.png"},
+                 {"s-%s.png", 2, ""},           {"n-%n.png", 2, ""},            {"two-%d-%d.png", 2, ""},
+                 {"w-%*d.png", 2, ""}};
+    for (const auto& c : cases) {
+        for (const char* option : {"--out", "--steps"}) {
+            std::string args = std::string(option) + " '" + path(c.pattern) + "' --keys 0:Tab";
+            run_result r = run(QAX_RENDER, path("good.wad"), "MAP01", args);
+            EXPECT_EQ(r.status, c.status) << option << " " << c.pattern;
+        }
+        if (!c.written.empty()) {
+            EXPECT_FALSE(read_file(path(c.written)).empty()) << c.pattern;
+        }
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // listing levels, reporting on them, screenshots, tests and benchmarks.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,22 @@ struct tour_view {
     fixed x, y;
     angle_t angle;
 };
+
+// A file pattern is a printf format given on the command line: it may hold
+// at most one integer conversion (such as %04d) besides %%, so that it can
+// only ever format the frame or step number.
+bool safe_pattern(const std::string& p) {
+    int conversions = 0;
+    for (size_t i = 0; i < p.size(); i++) {
+        if (p[i] != '%') continue;
+        if (++i < p.size() && p[i] == '%') continue;
+        while (i < p.size() && std::strchr("-+ 0#", p[i])) i++;
+        while (i < p.size() && std::isdigit((unsigned char)p[i])) i++;
+        if (i >= p.size() || !std::strchr("diu", p[i])) return false;
+        conversions++;
+    }
+    return conversions <= 1;
+}
 
 std::string format_name(const std::string& pattern, uint32_t n) {
     char buf[4096];
@@ -116,6 +133,12 @@ int main(int argc, char** argv) {
     if (!view_text.empty() && std::sscanf(view_text.c_str(), "%lf,%lf,%lf", &view_vals[0], &view_vals[1], &view_vals[2]) != 3) {
         std::fprintf(stderr, "qax-render: --view must be X,Y,DEG\n");
         return 2;
+    }
+    for (const std::string* p : {&out_pattern, &steps_pattern}) {
+        if (!safe_pattern(*p)) {
+            std::fprintf(stderr, "qax-render: a file pattern may hold one %%d, %%i or %%u (with flags and width) and %%%%\n");
+            return 2;
+        }
     }
     if (out_every == 0) out_every = 1;
     if (tour->count() && tour_step == 0) tour_step = 1;
