@@ -24,21 +24,27 @@ status=$?
 grep -q "no display" err.txt || fail "no display: no message"
 [ "$(cat out.txt)" = "QAX by Ostvel" ] || fail "no display: stdout '$(cat out.txt)'"
 
-display=:$((100 + RANDOM % 800))
-Xvfb $display -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 &
+# Xvfb picks a free display itself and writes its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
 xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 100); do "$probe" wait none 0 >/dev/null 2>&1; [ $? = 1 ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
+export DISPLAY=:$(cat display.txt)
 
 run_until() {  # how: escape | close
   "$qax" >out.txt 2>err.txt &
   pid=$!
   "$probe" wait QAX 20 >/dev/null || fail "$1: no window"
-  sleep 1
-  colours=$("$probe" colours QAX) || fail "$1: no screenshot"
+  # The first frames may take a while on a busy machine.
+  colours=0
+  for _ in $(seq 100); do
+    colours=$("$probe" colours QAX) || fail "$1: no screenshot"
+    [ "$colours" -ge 16 ] && break
+    sleep 0.2
+  done
   [ "$colours" -ge 16 ] || fail "$1: the window shows $colours colours"
   if [ "$1" = escape ]; then
-    xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
+    xdotool keydown Escape; sleep 1; xdotool keyup Escape
   elif [ "$1" = step ]; then
     # Tab held: the frame waits for S before each thing; a few steps, then
     # the window is closed in the middle of a wait.
