@@ -13,8 +13,10 @@ trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "FAIL: $*"; [ -f out.txt ] && cat out.txt err.txt; exit 1; }
 
-# Leak reports from the X and GL libraries are not the viewer's.
-export ASAN_OPTIONS=detect_leaks=0
+# Leak reports from the X and GL libraries are not the viewer's. Mesa's
+# software renderer would start a thread per core; two keep it from
+# starving a busy machine.
+export ASAN_OPTIONS=detect_leaks=0 LP_NUM_THREADS=2
 export DOOMWAD=$wad WADLEVEL=E1M1
 
 # No display at all.
@@ -56,7 +58,7 @@ run_until() {  # how: escape | close
   else
     "$probe" close QAX
   fi
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill -0 $pid 2>/dev/null && { kill $pid; fail "$1: still running"; }
   wait $pid
   status=$?

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
         e.xclient.data.l[1] = CurrentTime;
         XSendEvent(d, w, False, NoEventMask, &e);
-        XFlush(d);
+        // A round trip: the server has handled the event before this client goes.
+        XSync(d, False);
         return 0;
     }
     return 2;
