@@ -94,13 +94,16 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
         view_cos = cos_table[view_angle / 64];
         setup_frame();
         compose_frame();
-        while (tick_clock < frame_clock) {
+        // The clock wraps after 49.7 days: compare by the signed distance
+        // between the two readings, so the ticks keep their rate across the
+        // wrap and a frame never catches up more than half the clock's range.
+        while ((int32_t)(frame_clock - tick_clock) > 0) {
             move_viewer();
             tick_clock += 14;
         }
         frame_count++;
-        if (fps_clock + 1000 < frame_clock) {
-            fps_tenths = (frame_count - fps_frames) * 10000 / (frame_clock - fps_clock);
+        if ((int32_t)(frame_clock - fps_clock) > 1000) {
+            fps_tenths = (uint32_t)((uint64_t)(frame_count - fps_frames) * 10000 / (frame_clock - fps_clock));
             fps_frames = frame_count;
             fps_clock = frame_clock;
         }

@@ -167,6 +167,31 @@ TEST_F(render_test, one_second_of_up_moves_568_or_576) {
     EXPECT_EQ(view_x, 576 << 16);  // 72 ticks up to tick_clock 1008
 }
 
+// The millisecond clock wraps after 49.7 days: the ticks and the counter
+// must go on at their rate through the wrap, and a clock that goes back
+// must not set them racing.
+TEST_F(render_test, ticks_and_counter_keep_their_rate_across_the_clock_wrap) {
+    load_fixture(room_fixture());
+    for (uint32_t base : {0u, 0x7FFFFFF0u, 0xFFFFFFF0u, 0xFFFFFFFFu - 50, 0xFFFFFFFFu}) {
+        frame_clock = tick_clock = fps_clock = base;
+        fps_frames = frame_count;
+        ASSERT_EQ(frame_at(0, 0, 0), 1);
+        key_down[KEY_UP] = 0x80;
+        for (uint32_t t = 10; t <= 1010; t += 10) {
+            frame_clock = base + t;
+            ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        }
+        EXPECT_EQ(view_x, 584 << 16) << base;  // 73 ticks, the last at base + 1008
+        EXPECT_EQ(tick_clock, base + 1022) << base;
+        EXPECT_EQ(fps_tenths, 1009u) << base;  // 102 frames in 1010 ms
+        // Back by one millisecond: nothing to catch up.
+        frame_clock = base + 1009;
+        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        EXPECT_EQ(view_x, 584 << 16) << base;
+        key_down[KEY_UP] = 0;
+    }
+}
+
 TEST_F(render_test, overlay_digits) {
     load_fixture(room_fixture());
     struct {
