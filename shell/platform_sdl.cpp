@@ -18,6 +18,11 @@ uint8_t display[DISPLAY_WIDTH * DISPLAY_HEIGHT];
 uint32_t palette[256];  // ARGB8888
 bool keys_installed;
 bool closing;
+// Keys pressed during the current poll, and releases held back because
+// their press came in the same poll: a tap shorter than a frame is then
+// still seen down for one frame.
+bool pressed_now[128];
+bool release_due[128];
 uint64_t start_ticks;
 
 // SDL scancodes to set-1 make codes; 0 for keys without one.
@@ -156,13 +161,20 @@ void show_partial_frame(const uint8_t* buffer, int width, int height, int pitch)
 }
 
 void wait_for_step_key() {
+    // Escape during the wait ends the run, as closing the window does.
+    auto check_escape = [] {
+        if (key_down[KEY_ESCAPE]) closing = true;
+    };
+    check_escape();
     while (!key_down[KEY_S] && !closing) {
         SDL_Delay(5);
         poll_keys();
+        check_escape();
     }
     while (key_down[KEY_S] && !closing) {
         SDL_Delay(5);
         poll_keys();
+        check_escape();
     }
 }
 
@@ -174,6 +186,10 @@ void install_key_handler() {
 void restore_key_handler() { keys_installed = false; }
 
 void poll_keys() {
+    for (int i = 0; i < 128; i++) {
+        if (release_due[i]) key_down[i] = 0;
+        release_due[i] = pressed_now[i] = false;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) {
@@ -182,10 +198,20 @@ void poll_keys() {
             key_down[KEY_ESCAPE] = 0x80;
         } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && keys_installed) {
             uint8_t code = set1_code(e.key.keysym.scancode);
-            if (code) key_down[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+            if (!code) continue;
+            if (e.type == SDL_KEYDOWN) {
+                key_down[code] = 0x80;
+                pressed_now[code] = true;
+                release_due[code] = false;
+            } else if (pressed_now[code]) {
+                release_due[code] = true;
+            } else {
+                key_down[code] = 0;
+            }
         } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             // Keys released while another window has the focus never arrive.
             for (auto& k : key_down) k = 0;
+            for (int i = 0; i < 128; i++) release_due[i] = pressed_now[i] = false;
         }
     }
     if (closing) key_down[KEY_ESCAPE] = 0x80;

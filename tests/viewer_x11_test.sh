@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The viewer in a real X server: it shows the level, Escape ends it with
 # status 0 and both banners, closing the window ends it the same way (also
-# while the step mode waits for S), and without a display it says so and
-# ends with status 1.
+# while the step mode waits for S), a tap of Escape shorter than a frame
+# ends it too, Escape ends the step mode's wait, and without a display it
+# says so and ends with status 1.
 set -u
 qax=$(realpath "$1")
 probe=$(realpath "$2")
@@ -47,6 +48,15 @@ run_until() {  # how: escape | close
   [ "$colours" -ge 16 ] || fail "$1: the window shows $colours colours"
   if [ "$1" = escape ]; then
     xdotool keydown Escape; sleep 1; xdotool keyup Escape
+  elif [ "$1" = tap ]; then
+    # Press and release a few milliseconds apart, often within one frame.
+    xdotool key Escape
+  elif [ "$1" = step-escape ]; then
+    xdotool keydown Tab; sleep 0.3
+    kill -0 $pid 2>/dev/null || fail "step-escape: ended before Escape"
+    xdotool key Escape
+    sleep 0.2
+    xdotool keyup Tab
   elif [ "$1" = step ]; then
     # Tab held: the frame waits for S before each thing; a few steps, then
     # the window is closed in the middle of a wait.
@@ -58,7 +68,8 @@ run_until() {  # how: escape | close
   else
     "$probe" close QAX
   fi
-  for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  # A tap leaves nothing held: the viewer must end within a few seconds.
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill -0 $pid 2>/dev/null && { kill $pid; fail "$1: still running"; }
   wait $pid
   status=$?
@@ -71,4 +82,9 @@ run_until() {  # how: escape | close
 run_until escape
 run_until close
 run_until step
+# A lost tap showed in about half the runs: three must all end.
+run_until tap
+run_until tap
+run_until tap
+run_until step-escape
 echo "viewer: all checks passed"
