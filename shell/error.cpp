@@ -4,9 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
+const char* error_program;
+
 void fatal_error(const char* format, ...) {
-    // The message is lost when the log cannot be opened; the recovery
-    // still happens.
+    if (error_program) {
+        std::fprintf(stderr, "%s: ", error_program);
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(stderr, format, args);
+        va_end(args);
+        std::fputc('\n', stderr);
+    }
+    // The message is lost from the log when it cannot be opened; the
+    // recovery still happens.
     if (FILE* log = std::fopen("error.log", "at")) {
         std::fputs("\n---error---\n", log);
         va_list args;

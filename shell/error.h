@@ -6,6 +6,10 @@
 // recovery point.
 struct recovery_jump {};
 
+// When set (by the programs), each failure's message is also printed on
+// standard error after this name, where the user looks first.
+extern const char* error_program;
+
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Copies a name of at most 8 characters (an unterminated 8-byte field or a

@@ -1,8 +1,10 @@
 // qax: the viewer. Loads the level named by DOOMWAD and WADLEVEL, then
 // shows it frame after frame until Escape.
 #include <cstdio>
+#include <exception>
 
 #include "level/loader.h"
+#include "shell/error.h"
 #include "shell/frame.h"
 #include "shell/keys.h"
 #include "shell/palette.h"
@@ -12,7 +14,7 @@
 #define QAX_CONTACT "qax@example.org"
 #endif
 
-int main(int, char**) {
+int view() {
     std::printf("QAX by Ostvel\n");
     std::fflush(stdout);
     if (!init()) {
@@ -42,4 +44,14 @@ int main(int, char**) {
     std::printf("QAX by Ostvel (%s)\n", QAX_CONTACT);
     if (failed) std::printf("render() failed.. see error.log\n");
     return failed ? 1 : 0;
+}
+
+int main(int, char**) {
+    error_program = "qax";
+    try {
+        return view();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qax: %s\n", e.what());
+        return 1;
+    }
 }
