@@ -11,6 +11,7 @@ uint32_t headless_clock;
 uint8_t headless_palette[768];
 std::string headless_steps_pattern;
 uint32_t headless_steps_shown;
+std::string headless_write_error;
 
 namespace {
 uint8_t display[DISPLAY_WIDTH * DISPLAY_HEIGHT];
@@ -35,7 +36,9 @@ void show_partial_frame(const uint8_t* buffer, int width, int height, int pitch)
     if (headless_steps_pattern.empty()) return;
     char name[4096];
     std::snprintf(name, sizeof name, headless_steps_pattern.c_str(), headless_steps_shown);
-    write_png(name, buffer, width, height, pitch, headless_palette, false);
+    std::string why;
+    if (!write_png(name, buffer, width, height, pitch, headless_palette, false, &why) && headless_write_error.empty())
+        headless_write_error = std::string("cannot write '") + name + "': " + why;
 }
 
 void wait_for_step_key() {}

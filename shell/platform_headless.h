@@ -9,3 +9,6 @@ extern uint8_t headless_palette[768];  // 8-bit RGB, as set_palette_entry left i
 // this pattern (printf-style, with the step number).
 extern std::string headless_steps_pattern;
 extern uint32_t headless_steps_shown;
+// The first step picture that could not be written: "cannot write 'PATH':
+// REASON"; empty while every one was.
+extern std::string headless_write_error;

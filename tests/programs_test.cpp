@@ -16,7 +16,7 @@ namespace {
 
 struct run_result {
     int status;
-    std::string out;
+    std::string out, err;
 };
 
 // Runs a program with DOOMWAD and WADLEVEL set (an empty level leaves
@@ -26,8 +26,11 @@ run_result run(const std::string& program, const std::string& wad, const std::st
     if (level.empty()) cmd += "-u WADLEVEL ";
     cmd.append("DOOMWAD='").append(wad).append("' ");
     if (!level.empty()) cmd.append("WADLEVEL='").append(level).append("' ");
-    cmd.append(program).append(" ").append(args).append(" 2>/dev/null");
-    run_result r{-1, ""};
+    char err_name[] = "/tmp/qax-stderr-XXXXXX";
+    int err_fd = mkstemp(err_name);
+    if (err_fd >= 0) close(err_fd);
+    cmd.append(program).append(" ").append(args).append(" 2>").append(err_name);
+    run_result r{-1, "", ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -35,6 +38,8 @@ run_result run(const std::string& program, const std::string& wad, const std::st
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
     int s = pclose(p);
     r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    r.err = read_file(err_name);
+    std::remove(err_name);
     return r;
 }
 
@@ -97,6 +102,8 @@ TEST_F(programs_test, bad_lists_and_files_end_with_one_clear_entry) {
             EXPECT_EQ(r.out, std::string(viewer ? "QAX by Ostvel\n" : "") + "init failed.. see error.log\n")
                 << c.what << ": " << program;
             EXPECT_EQ(error_log(), "\n---error---\n" + c.message) << c.what << ": " << program;
+            // Also where the user looks first.
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << program << ": " << r.err;
         }
     }
 }
@@ -112,12 +119,13 @@ TEST_F(programs_test, a_level_name_that_is_no_marker_loads_the_first_level_after
     }
 }
 
-TEST_F(programs_test, an_unwritable_log_loses_the_message_but_not_the_status) {
+TEST_F(programs_test, an_unwritable_log_keeps_the_status_and_the_message_on_standard_error) {
     mkdir(path("error.log").c_str(), 0755);
     for (const std::string& program : {std::string(QAX_RENDER) + " --info", std::string(QAX_VIEWER)}) {
         run_result r = run(program, path("missing.wad"), "MAP01");
         EXPECT_EQ(r.status, 1) << program;
         EXPECT_NE(r.out.find("init failed.. see error.log\n"), std::string::npos) << program;
+        EXPECT_NE(r.err.find("cannot open '" + path("missing.wad") + "'"), std::string::npos) << program << r.err;
     }
 }
 
@@ -155,6 +163,65 @@ TEST_F(tool_options_test, file_patterns_format_only_the_number) {
             EXPECT_FALSE(read_file(path(c.written)).empty()) << c.pattern;
         }
     }
+}
+
+// What a hostile or careless command line gets: a clear refusal, a failure
+// that is not reported as success, a run that ends.
+TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_deserve) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    mkdir(path("adir").c_str(), 0755);
+    struct {
+        std::string args;
+        int status;
+        std::string message;  // in standard error; "" for none
+        std::string made;     // a file the run must leave; "" for none
+    } cases[] = {
+        {"--out " + path("ok.png"), 0, "", "ok.png"},
+        {"--out /nonexistent/dir/x.png", 1, "cannot write '/nonexistent/dir/x.png': No such file or directory", ""},
+        {"--out " + path("adir"), 1, "cannot write '" + path("adir") + "': Is a directory", ""},
+        {"--out /dev/full", 1, "cannot write '/dev/full': No space left on device", ""},
+        {"--view 32,128,0 --keys 0:Tab --steps /nonexistent/s%d.png", 1, "cannot write '/nonexistent/s1.png'", ""},
+        {"--view 32,128,0 --keys 0:Tab --steps " + path("s%d.png"), 0, "", "s1.png"},
+        {"--view nan,nan,nan", 2, "--view must hold finite numbers", ""},
+        {"--view inf,-inf,1e308", 2, "--view must hold finite numbers", ""},
+        {"--view 1e30,1e30,1e30", 2, "--view X and Y must lie in the map's range", ""},
+        {"--view 32768,0,0", 2, "--view X and Y must lie in the map's range", ""},
+        {"--view 1,2,3,4", 2, "--view must be X,Y,DEG", ""},
+        {"--view 1,2,3junk", 2, "--view must be X,Y,DEG", ""},
+        {"--view 128,128,-270 --out " + path("v.png"), 0, "", "v.png"},
+        {"--size 4294967616x200", 2, "--size must be WxH from 16x8 up to 800x600", ""},
+        {"--size 800x600x3", 2, "--size must be WxH", ""},
+        {"--size 320x200junk", 2, "--size must be WxH", ""},
+        {"--size 15x8", 2, "--size must be WxH", ""},
+        // A clock within a tick of its wrap used to keep the catch-up loop
+        // going for ever.
+        {"--frames 2 --frame-ms 4294967295", 0, "", ""},
+        // Frame times are kept in fixed memory: a run of any length starts
+        // (and this one ends at once through its key script).
+        {"--frames 4294967295 --frame-ms 0 --keys 2:Escape --bench", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        run_result r = run("timeout 120 " + std::string(QAX_RENDER), path("good.wad"), "MAP01", c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+        if (c.message.empty())
+            EXPECT_EQ(r.err, "") << c.args;
+        else
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+        if (!c.made.empty()) {
+            EXPECT_FALSE(read_file(path(c.made)).empty()) << c.args;
+        }
+    }
+    // The escaped endless run made its three frames and reported them.
+    run_result r = run(QAX_RENDER, path("good.wad"), "MAP01", "--frames 4294967295 --frame-ms 0 --keys 2:Escape --bench");
+    EXPECT_NE(r.out.find(", 3 frames,"), std::string::npos) << r.out;
+}
+
+TEST_F(tool_options_test, listing_a_set_without_an_open_file_fails) {
+    run_result r = run(std::string(QAX_RENDER) + " --list", path("missing.wad"), "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "cannot open the wad set.. see error.log\n");
+    EXPECT_EQ(error_log(), "\n---error---\ncannot open '" + path("missing.wad") + "'");
+    EXPECT_NE(r.err.find("cannot open '" + path("missing.wad") + "'"), std::string::npos) << r.err;
 }
 
 }  // namespace

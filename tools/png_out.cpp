@@ -2,24 +2,71 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+namespace {
+
+// Where libpng's failures are told: the reason is kept for the caller's
+// message before the jump back out of libpng.
+struct png_sink {
+    FILE* file;
+    std::string* why;
+};
+
+void on_error(png_structp png, png_const_charp message) {
+    auto* sink = (png_sink*)png_get_error_ptr(png);
+    if (sink->why->empty()) *sink->why = message;
+    png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+// Written through stdio here rather than by libpng's own writer, so that a
+// full disk or a closed pipe is told by its system reason, not "Write Error".
+void on_write(png_structp png, png_bytep data, size_t length) {
+    auto* sink = (png_sink*)png_get_io_ptr(png);
+    if (std::fwrite(data, 1, length, sink->file) != length) {
+        *sink->why = std::strerror(errno);
+        png_error(png, "write error");
+    }
+}
+
+void on_flush(png_structp png) {
+    auto* sink = (png_sink*)png_get_io_ptr(png);
+    if (std::fflush(sink->file) != 0) {
+        *sink->why = std::strerror(errno);
+        png_error(png, "write error");
+    }
+}
+
+}  // namespace
+
 bool write_png(const char* path, const uint8_t* pixels, int width, int height, int pitch, const uint8_t* palette,
-               bool rgb) {
+               bool rgb, std::string* why) {
+    std::string reason;
+    png_sink sink{nullptr, why ? why : &reason};
+    sink.why->clear();
     // Made before the error return point, so a libpng failure unwinds to a
     // scope where it is still alive.
     std::vector<uint8_t> row(rgb ? 3 * width : width);
     FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!f) {
+        *sink.why = std::strerror(errno);
+        return false;
+    }
+    sink.file = f;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
+        if (sink.why->empty()) *sink.why = "cannot start libpng";
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &sink, on_write, on_flush);
     if (rgb) {
         png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
@@ -43,5 +90,10 @@ bool write_png(const char* path, const uint8_t* pixels, int width, int height, i
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    // The last buffered bytes reach the file only here.
+    if (std::fclose(f) != 0) {
+        *sink.why = std::strerror(errno);
+        return false;
+    }
+    return true;
 }

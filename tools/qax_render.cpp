@@ -2,6 +2,7 @@
 // listing levels, reporting on them, screenshots, tests and benchmarks.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <exception>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,8 @@
 #include "shell/palette.h"
 #include "shell/platform.h"
 #include "shell/platform_headless.h"
+#include "tools/cli_values.h"
+#include "tools/frame_times.h"
 #include "tools/holes.h"
 #include "tools/key_script.h"
 #include "tools/level_info.h"
@@ -35,6 +38,14 @@ namespace {
 bool open_for_listing() {
     try {
         open_configured_wads();
+        // Without a level name the design skips a missing single file; a
+        // list of no open file has no levels to list.
+        bool any = false;
+        for (const wad_slot& w : wad_set) any |= w.file != nullptr;
+        if (!any) {
+            const char* list = std::getenv("DOOMWAD");
+            fatal_error("cannot open '%s'", list ? list : "doom1.wad");
+        }
         return true;
     } catch (const recovery_jump&) {
         return false;
@@ -76,16 +87,19 @@ std::string format_name(const std::string& pattern, uint32_t n) {
     return buf;
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t i = (size_t)(p * (double)(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
+// Writes one frame; a picture that cannot be written ends the run.
+bool write_frame(const std::string& name, const uint8_t* pixels, int width, int height, bool rgb) {
+    std::string why;
+    if (write_png(name.c_str(), pixels, width, height, width, headless_palette, rgb, &why)) return true;
+    std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", name.c_str(), why.c_str());
+    return false;
 }
+
+frame_times times;  // large, and the same size for any run: kept off the stack
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     CLI::App app{"qax-render: load a DOOM-format level like the viewer and report on it or render it headless.\n"
                  "The WAD list and level come from DOOMWAD and WADLEVEL, as for the viewer."};
     std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern;
@@ -103,7 +117,9 @@ int main(int argc, char** argv) {
     app.add_option("--keys", keys_text,
                    "keys held per frame range, e.g. '0-70:Up;71-90:Left,Shift;91-120:Ctrl,Right' (names: Escape, Tab, "
                    "R, Y, Ctrl, S, Shift, RShift, X, Home, Up, PgUp, Left, Right, End, Down, PgDn)");
-    app.add_option("--out", out_pattern, "write frames as PNG, printf pattern with the frame number, e.g. shots/e1m1-%04d.png");
+    app.add_option("--out", out_pattern,
+                   "write frames as PNG, printf pattern with the frame number, e.g. shots/e1m1-%04d.png; a picture "
+                   "that cannot be written ends the run at once with its reason and status 1");
     app.add_option("--out-every", out_every, "with --out, write every K-th frame")->capture_default_str();
     app.add_flag("--rgb", rgb, "write RGB PNGs instead of indexed ones with the level's palette");
     auto* tour = app.add_option("--tour", tour_step,
@@ -118,9 +134,9 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     int width = 0, height = 0;
-    if (std::sscanf(size_text.c_str(), "%dx%d", &width, &height) != 2 || width < 16 || height < 8 || width > 800 ||
-        height > 600) {
-        std::fprintf(stderr, "qax-render: --size must be WxH from 16x8 up to 800x600\n");
+    std::string value_error;
+    if (!parse_size(size_text, 16, 8, 800, 600, width, height, value_error)) {
+        std::fprintf(stderr, "qax-render: --size %s\n", value_error.c_str());
         return 2;
     }
     std::vector<key_range> script;
@@ -129,9 +145,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qax-render: --keys: %s\n", script_error.c_str());
         return 2;
     }
-    double view_vals[3] = {0, 0, 0};
-    if (!view_text.empty() && std::sscanf(view_text.c_str(), "%lf,%lf,%lf", &view_vals[0], &view_vals[1], &view_vals[2]) != 3) {
-        std::fprintf(stderr, "qax-render: --view must be X,Y,DEG\n");
+    view_place place{};
+    if (!view_text.empty() && !parse_view(view_text, place, value_error)) {
+        std::fprintf(stderr, "qax-render: --view %s\n", value_error.c_str());
         return 2;
     }
     for (const std::string* p : {&out_pattern, &steps_pattern}) {
@@ -172,9 +188,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!view_text.empty()) {
-        view_x = (fixed)(int64_t)(view_vals[0] * 65536);
-        view_y = (fixed)(int64_t)(view_vals[1] * 65536);
-        view_angle = (angle_t)(int64_t)(view_vals[2] * 65536.0 / 360.0);
+        view_x = place.x;
+        view_y = place.y;
+        view_angle = place.angle;
     }
     std::vector<tour_view> tour_views;
     if (tour->count()) {
@@ -187,8 +203,7 @@ int main(int argc, char** argv) {
     headless_steps_pattern = steps_pattern;
 
     std::vector<uint8_t> target((size_t)width * height);
-    std::vector<double> frame_times;
-    frame_times.reserve(frames);
+    frame_times_clear(times);
     keep_list_heads = holes;
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
@@ -211,7 +226,7 @@ int main(int argc, char** argv) {
             failed = true;
             break;
         }
-        frame_times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        frame_times_add(times, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         made++;
         peak_walls = std::max(peak_walls, (size_t)(wall_events_next - wall_events));
         peak_floors = std::max(peak_floors, (size_t)(floor_events_next - floor_events));
@@ -223,18 +238,22 @@ int main(int argc, char** argv) {
             total_holes += h;
             worst_holes = std::max(worst_holes, h);
         }
-        if (!out_pattern.empty() && f % out_every == 0)
-            write_png(format_name(out_pattern, f).c_str(), target.data(), width, height, width, headless_palette, rgb);
+        if (!out_pattern.empty() && f % out_every == 0 &&
+            !write_frame(format_name(out_pattern, f), target.data(), width, height, rgb))
+            return 1;
+        if (!headless_write_error.empty()) {
+            std::fprintf(stderr, "qax-render: %s\n", headless_write_error.c_str());
+            return 1;
+        }
         headless_clock += frame_ms;
         frame_clock = clock_ms();
         if (key_down[KEY_ESCAPE]) break;
     }
-    double total_ms = 0;
-    for (double t : frame_times) total_ms += t;
-    double fps = total_ms > 0 ? 1000.0 * (double)frame_times.size() / total_ms : 0;
+    const double fps = times.total_ms > 0 ? 1000.0 * (double)times.frames / times.total_ms : 0;
+    const double median_ms = frame_times_percentile(times, 0.5), p99_ms = frame_times_percentile(times, 0.99);
     if (bench && !json)
         std::printf("init %.2f ms, %u frames, %.1f frames per second, %.3f ms median, %.3f ms p99, peak memory %llu KiB\n",
-                    init_ms, made, fps, percentile(frame_times, 0.5), percentile(frame_times, 0.99),
+                    init_ms, made, fps, median_ms, p99_ms,
                     (unsigned long long)peak_memory_kib());
     if (json) {
         double pixels = (double)made * width * height;
@@ -243,8 +262,8 @@ int main(int argc, char** argv) {
             "\"median_ms\": %.4f, \"p99_ms\": %.4f, \"peak_memory_kib\": %llu, \"holes\": %llu, \"worst_frame_holes\": %llu, "
             "\"hole_fraction\": %.8f, \"peak_wall_events\": %zu, \"peak_floor_events\": %zu, \"peak_tobj_events\": %zu, "
             "\"floor_pool_full_frames\": %u, \"steps_shown\": %u}\n",
-            level_name, width, height, made, failed ? "true" : "false", init_ms, fps, percentile(frame_times, 0.5),
-            percentile(frame_times, 0.99), (unsigned long long)peak_memory_kib(), (unsigned long long)total_holes,
+            level_name, width, height, made, failed ? "true" : "false", init_ms, fps, median_ms,
+            p99_ms, (unsigned long long)peak_memory_kib(), (unsigned long long)total_holes,
             (unsigned long long)worst_holes, pixels > 0 ? (double)total_holes / pixels : 0.0, peak_walls, peak_floors,
             peak_tobjs, floor_pool_full_frames, headless_steps_shown);
     }
@@ -253,4 +272,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    error_program = "qax-render";
+    // Nothing may end the program without a word: a failed allocation of a
+    // huge run, say, is told and ends it with status 1.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qax-render: %s\n", e.what());
+        return 1;
+    }
 }

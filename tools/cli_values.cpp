@@ -1,0 +1,70 @@
+// Strict parsing of --size and --view: the whole text, finite numbers, in range.
+#include "tools/cli_values.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Splits at sep; every piece must be a whole number of the type.
+template <typename T>
+bool parse_list(const std::string& text, char sep, size_t count, std::vector<T>& out) {
+    out.clear();
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (true) {
+        T value{};
+        auto [next, ec] = std::from_chars(p, end, value);
+        if (ec != std::errc() || next == p) return false;
+        out.push_back(value);
+        p = next;
+        if (p == end) break;
+        if (*p != sep) return false;
+        p++;
+    }
+    return out.size() == count;
+}
+
+}  // namespace
+
+bool parse_size(const std::string& text, int min_w, int min_h, int max_w, int max_h, int& w, int& h,
+                std::string& error) {
+    std::vector<int> v;
+    if (!parse_list(text, 'x', 2, v) || v[0] < min_w || v[1] < min_h || v[0] > max_w || v[1] > max_h) {
+        error = "must be WxH from " + std::to_string(min_w) + "x" + std::to_string(min_h) + " up to " +
+                std::to_string(max_w) + "x" + std::to_string(max_h) + ", not '" + text + "'";
+        return false;
+    }
+    w = v[0];
+    h = v[1];
+    return true;
+}
+
+bool parse_view(const std::string& text, view_place& out, std::string& error) {
+    std::vector<double> v;
+    if (!parse_list(text, ',', 3, v)) {
+        error = "must be X,Y,DEG (three numbers), not '" + text + "'";
+        return false;
+    }
+    for (int i = 0; i < 3; i++) {
+        if (!std::isfinite(v[i])) {
+            error = "must hold finite numbers, not '" + text + "'";
+            return false;
+        }
+    }
+    for (int i = 0; i < 2; i++) {
+        if (!(v[i] >= -32768.0 && v[i] < 32768.0)) {
+            error = "X and Y must lie in the map's range -32768 to 32767, not '" + text + "'";
+            return false;
+        }
+    }
+    double deg = std::fmod(v[2], 360.0);
+    if (deg < 0) deg += 360.0;
+    out.x = (fixed)(int64_t)(v[0] * 65536);
+    out.y = (fixed)(int64_t)(v[1] * 65536);
+    // deg is below 360, so the product stays below 65536 but may round up
+    // to it: the angle wraps there.
+    out.angle = (angle_t)(int64_t)(deg * 65536.0 / 360.0);
+    return true;
+}

@@ -1,0 +1,20 @@
+// Command-line values that must mean exactly one thing: a frame size and a
+// place in the map.
+#pragma once
+#include <string>
+
+#include "shell/fixed.h"
+
+struct view_place {
+    fixed x, y;
+    angle_t angle;
+};
+
+// "WxH", two decimal integers and nothing else. false with the reason in
+// error for anything else, or a size outside min..max.
+bool parse_size(const std::string& text, int min_w, int min_h, int max_w, int max_h, int& w, int& h,
+                std::string& error);
+
+// "X,Y,DEG": X and Y finite map units that fit the map's range (-32768 up to
+// below 32768), DEG any finite number of degrees, taken modulo 360.
+bool parse_view(const std::string& text, view_place& out, std::string& error);
