@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "level/records.h"
 #include "shell/error.h"
@@ -74,8 +75,14 @@ void make_mover(uint16_t s, const mover_rule& rule) {
     if (!m) fatal_error("out of mem");
     m->kind = rule.kind;
     m->sector = &sectors[s];
-    m->upper_limit = limit(rule.upper, s);
-    m->lower_limit = limit(rule.lower, s);
+    int16_t upper = limit(rule.upper, s), lower = limit(rule.lower, s);
+    // A target on the wrong side of the start (a floor that lowers to a
+    // neighbour above it, a door whose neighbours' ceilings are below its
+    // floor) would make the value jump between the two every frame: a
+    // strobe. The value moves between the two heights instead.
+    if (upper < lower) std::swap(upper, lower);
+    m->upper_limit = upper;
+    m->lower_limit = lower;
     m->direction = rule.direction;
     m->next = mover_list;
     mover_list = m;

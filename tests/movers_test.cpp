@@ -146,14 +146,45 @@ TEST_F(movers_test, floor_without_higher_neighbour_rises_to_10000) {
     EXPECT_EQ(v[9950], 9999);
 }
 
-TEST_F(movers_test, crossed_limits_jump_every_frame) {
-    // A floor special whose sector has no two-sided line: lower limit 10000.
-    make({sector_of(0, 128, "F", "C", 160, 0, 1)});
-    join(0, -1, 23, 1);
-    build();
-    ASSERT_EQ(count(), 1);
-    EXPECT_EQ(mover_list->lower_limit, 10000);
-    EXPECT_EQ(run(4, 0, &sector::floor_height), (std::vector<int>{10000, 0, 10000, 0}));
+// A target on the wrong side of the start must not make the value jump
+// between the two every frame: the two are taken in order.
+TEST_F(movers_test, crossed_limits_move_between_the_two_instead_of_strobing) {
+    struct {
+        const char* what;
+        std::vector<sector> sectors;
+        int special;
+        int16_t upper, lower;
+        std::vector<int> floors, ceilings;
+    } cases[] = {
+        // No two-sided line: the lowest neighbour floor is 10000.
+        {"lower to a missing neighbour", {sector_of(0, 128, "F", "C", 160, 0, 1)}, 23, 10000, 0, {0, 1, 2, 3}, {128, 128, 128, 128}},
+        // A pit lowering to its highest neighbour, which lies above it.
+        {"pit lowering to a floor above",
+         {sector_of(-512, 128, "F", "C", 160, 0, 1), sector_of(0, 128, "F", "C")}, 19, 0, -512, {-512, -511, -510, -509},
+         {128, 128, 128, 128}},
+        // A tagged door whose neighbours' lowest ceiling - 4 lies below its floor.
+        {"door under a low neighbour", {sector_of(64, 128, "F", "C", 160, 0, 1), sector_of(0, 40, "F", "C")}, 2, 64, 36,
+         {64, 64, 64, 64}, {64, 63, 62, 61}},
+    };
+    for (const auto& c : cases) {
+        level_reset();
+        lines.clear();
+        make(c.sectors);
+        join(0, c.sectors.size() > 1 ? 1 : -1);
+        join(0, -1, c.special, 1);
+        build();
+        ASSERT_EQ(count(), 1) << c.what;
+        EXPECT_EQ(mover_list->upper_limit, c.upper) << c.what;
+        EXPECT_EQ(mover_list->lower_limit, c.lower) << c.what;
+        std::vector<int> floors, ceilings;
+        for (int i = 0; i < 4; i++) {
+            step_movers();
+            floors.push_back(sec[0].floor_height);
+            ceilings.push_back(sec[0].ceiling_height);
+        }
+        EXPECT_EQ(floors, c.floors) << c.what;
+        EXPECT_EQ(ceilings, c.ceilings) << c.what;
+    }
 }
 
 TEST_F(movers_test, neighbour_searches) {
@@ -187,8 +218,9 @@ TEST_F(movers_test, every_linedef_special_row_starts_as_its_table_says) {
         {2, MOVES_CEILING, RISING, 196, 16},    {133, MOVES_CEILING, RISING, 196, 16},
         {18, MOVES_FLOOR, RISING, 24, 16},      {130, MOVES_FLOOR, RISING, 24, 16},
         {5, MOVES_FLOOR, RISING, 100, 16},      {94, MOVES_FLOOR, RISING, 92, 16},
-        {38, MOVES_FLOOR, FALLING, 16, 8},      {102, MOVES_FLOOR, FALLING, 16, 24},
-        {98, MOVES_FLOOR, FALLING, 16, 32},     {141, MOVES_CEILING, FALLING, 100, 24},
+        {38, MOVES_FLOOR, FALLING, 16, 8},      {141, MOVES_CEILING, FALLING, 100, 24},
+        // Lowering to a neighbour above (24, 24 + 8): the limits in order.
+        {102, MOVES_FLOOR, FALLING, 24, 16},    {98, MOVES_FLOOR, FALLING, 32, 16},
         {121, MOVES_FLOOR, FALLING, 16, 8},
     };
     for (const auto& r : rows) {
