@@ -234,6 +234,10 @@ void render_seg(const seg& g) {
                     int32_t r0 = clip_top + 1;
                     int32_t count = clip_bottom - clip_top;
                     const fixed m = whole(mid->height - 1);
+                    // The last texture coordinate that still lands on a texel:
+                    // rows up to it are drawn, so a texture as tall as its
+                    // opening reaches the floor without a seam.
+                    const fixed last_texel = whole(mid->height) - 1;
                     const bool unpegged = (line.flags & LINE_LOWER_UNPEGGED) != 0;
                     fixed v;
                     if (!seg_two_sided) {
@@ -245,7 +249,7 @@ void render_seg(const seg& g) {
                         v = unpegged ? sub(sub(m, row_height(r0, row_step)), high_floor)
                                      : sub(low_ceiling, row_height(r0, row_step));
                         // Cut to the rows the texture covers.
-                        if (v > m) {
+                        if (v > last_texel) {
                             count = 0;
                         } else if (unpegged) {
                             if (v < 0) {
@@ -261,11 +265,11 @@ void render_seg(const seg& g) {
                             }
                         } else {
                             fixed last = add(v, mul(count - 1, row_step));
-                            if (last > m) {
-                                int32_t cut = (int32_t)(((int64_t)last - m) / row_step);
+                            if (last > last_texel) {
+                                int32_t cut = (int32_t)(((int64_t)last - last_texel) / row_step);
                                 last = sub(last, mul(cut, row_step));
                                 count -= cut;
-                                if (last > m) count--;
+                                if (last > last_texel) count--;
                             }
                         }
                         w->top = WALL_MASKED;

@@ -366,8 +366,31 @@ TEST_F(seg_test, masked_middle_covers_only_its_texture_rows) {
     const double units_per_row = fixed_mul(240 << 16, proj_y) / 65536.0;
     EXPECT_NEAR(bars->count, 16 / units_per_row, 2);
     EXPECT_NEAR((int)(bars->top & 0x7FFF), 100 - 72 / units_per_row, 1.5);
+    // Every row whose texel lies in the texture is kept, and no other.
     EXPECT_GE(bars->v, 0);
-    EXPECT_LE(bars->v + (bars->count - 1) * bars->v_step, 15 << 16);
+    const fixed last = bars->v + (bars->count - 1) * bars->v_step;
+    EXPECT_LT(last, 16 << 16);
+    EXPECT_GE(last + bars->v_step, 16 << 16);
+}
+
+// A masked texture as tall as its opening covers it down to the floor: the
+// row whose texel is the texture's last one is drawn too, so nothing behind
+// shows through a seam at the floor.
+TEST_F(seg_test, masked_middle_as_tall_as_its_opening_leaves_no_seam) {
+    level_fixture f = two_room_fixture();
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 128, {{0, 0, 0}}}});
+    // Behind the bars nothing is drawn below the ceiling: a sky floor and
+    // walls without texture, so a seam shows as holes.
+    f.sectors[1] = sector_of(0, 128, "F_SKY1", "CEIL1");
+    f.sidedefs[3] = side("-", "-", "BARS", 0);
+    f.sidedefs[4] = side("-", "-", "BARS", 1);
+    for (int s : {5, 6}) f.sidedefs[s] = side("-", "-", "-", 1);
+    load_fixture(f);
+    for (double x : {16.0, 100.0, 170.0, 231.0})
+        for (double deg : {-30.0, 0.0, 20.0}) {
+            ASSERT_EQ(frame_at(x, 128, deg), 1);
+            EXPECT_EQ(frame_holes(), 0u) << x << " " << deg;
+        }
 }
 
 TEST_F(seg_test, sky_ceiling_gives_sky_strips_and_full_light) {
