@@ -50,21 +50,26 @@ struct glyph_set {
 };
 const glyph_set digit_glyphs;
 
+// Each glyph row goes one buffer row further down. The 320-byte rows of the
+// display are a multiple of 4; rounding any other width down to one would
+// shear the glyphs, so the step is the row's own length.
 void draw_glyph(uint8_t* dest, const glyph& g) {
-    const int32_t step = row_stride & ~3;
+    const int32_t step = row_stride;
     for (int r = 0; r < 6; r++) std::memcpy(dest + r * step, g.rows[r], 4);
 }
 
-// The overlay writes only glyphs that lie wholly inside the buffer, so a
-// narrow target loses its leading digits rather than memory.
+// The counter is drawn whole or not at all: a frame too narrow for every
+// digit would otherwise show a smaller, wrong rate.
 void draw_overlay() {
-    const int32_t step = row_stride & ~3;
+    const int32_t step = row_stride;
     if (render_height < 6 || 5 * step + render_width > render_pitch * render_height) return;
-    auto at = [](int32_t column) { return column >= 0 ? render_buffer + column : nullptr; };
-    if (uint8_t* d = at(render_width - 4)) draw_digit(d, (int)(fps_tenths % 10));
-    if (uint8_t* d = at(render_width - 8)) draw_decimal_point(d);
+    int32_t glyphs = 2;  // the tenths digit and the point
+    for (uint32_t q = fps_tenths / 10; q != 0; q /= 10) glyphs++;
+    if (4 * glyphs > render_width) return;
+    draw_digit(render_buffer + render_width - 4, (int)(fps_tenths % 10));
+    draw_decimal_point(render_buffer + render_width - 8);
     uint32_t q = fps_tenths / 10;
-    for (int32_t c = render_width - 12; q != 0 && c >= 0; c -= 4, q /= 10) draw_digit(render_buffer + c, (int)(q % 10));
+    for (int32_t c = render_width - 12; q != 0; c -= 4, q /= 10) draw_digit(render_buffer + c, (int)(q % 10));
 }
 
 }  // namespace

@@ -231,6 +231,29 @@ TEST_F(render_test, overlay_stays_inside_small_targets) {
     // Under the sanitizers a glyph written outside the buffer is an error.
     EXPECT_EQ(frame_at(128, 128, 0, 16, 8), 1);
     EXPECT_EQ(frame_at(128, 128, 0, 17, 9), 1);
+    // Seven glyphs do not fit 16 columns: no counter rather than a wrong
+    // one, so two rates that are both too long give the same frame.
+    ASSERT_EQ(frame_at(128, 128, 0, 16, 8), 1);
+    std::vector<uint8_t> first = target;
+    fps_tenths = 999999;
+    EXPECT_EQ(frame_at(128, 128, 0, 16, 8), 1);
+    EXPECT_EQ(target, first);
+}
+
+// The glyphs keep their shape at every width, not only at multiples of 4.
+TEST_F(render_test, overlay_glyphs_are_upright_at_any_width) {
+    load_fixture(room_fixture());
+    const char* six[6] = {".###", "#...", "###.", "#..#", "#..#", ".##."};
+    for (int w : {320, 331, 799, 17}) {
+        fps_tenths = 356;
+        fps_clock = frame_clock = 0;
+        ASSERT_EQ(frame_at(128, 128, 0, w, 200), 1);
+        for (int r = 0; r < 6; r++)
+            for (int k = 0; k < 4; k++)
+                EXPECT_EQ(target[(size_t)r * w + w - 4 + k], six[r][k] == '#' ? 255 : 0) << w << " row " << r;
+        EXPECT_EQ(target[(size_t)5 * w + w - 7], 15) << w;
+        EXPECT_EQ(target[(size_t)5 * w + w - 6], 240) << w;
+    }
 }
 
 TEST_F(render_test, fov_keys) {
