@@ -216,6 +216,26 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
     EXPECT_NE(r.out.find(", 3 frames,"), std::string::npos) << r.out;
 }
 
+// Counting holes repaints the frame over two backgrounds; what --out writes
+// must be the frame as rendered, with the count or without it.
+TEST_F(tool_options_test, counting_holes_leaves_the_written_frames_alone) {
+    level_fixture f = room_fixture();
+    f.sidedefs[0] = side("-", "-", "-", 0);  // a wall that closes its columns undrawn
+    write_file(path("holes.wad"), f.wad().build());
+    for (const char* extra : {"", "--holes"}) {
+        std::string args = std::string("--view 200,128,180 --frames 3 --out '") + path(*extra ? "b-%d.png" : "a-%d.png") +
+                           "' " + extra;
+        EXPECT_EQ(run(QAX_RENDER, path("holes.wad"), "MAP01", args).status, 0) << extra;
+    }
+    run_result counted = run(QAX_RENDER, path("holes.wad"), "MAP01", "--view 200,128,180 --holes");
+    EXPECT_NE(counted.err.find("holes"), std::string::npos) << "the fixture must have holes: " << counted.err;
+    for (int i = 0; i < 3; i++) {
+        std::string a = read_file(path("a-" + std::to_string(i) + ".png"));
+        EXPECT_FALSE(a.empty()) << i;
+        EXPECT_EQ(a, read_file(path("b-" + std::to_string(i) + ".png"))) << "frame " << i;
+    }
+}
+
 TEST_F(tool_options_test, listing_a_set_without_an_open_file_fails) {
     run_result r = run(std::string(QAX_RENDER) + " --list", path("missing.wad"), "");
     EXPECT_EQ(r.status, 1);

@@ -9,6 +9,11 @@ uint64_t frame_holes(std::vector<uint8_t>* mask) {
     const int saved_step = step_mode;
     step_mode = 0;
     const size_t n = (size_t)render_pitch * render_height;
+    // The frame as render left it comes back afterwards: counting must not
+    // change what the next frame shows where nothing paints (its stale
+    // pixels), nor what is written of this one.
+    static std::vector<uint8_t> frame;  // kept: no allocation after the first frame
+    frame.assign(render_buffer, render_buffer + n);
     std::memset(render_buffer, 0, n);
     recompose_frame();
     static std::vector<uint8_t> first;  // kept: no allocation after the first frame
@@ -23,5 +28,6 @@ uint64_t frame_holes(std::vector<uint8_t>* mask) {
         holes += hole;
         if (mask && hole) (*mask)[i] = 1;
     }
+    std::memcpy(render_buffer, frame.data(), n);
     return holes;
 }
