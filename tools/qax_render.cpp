@@ -113,7 +113,9 @@ int run(int argc, char** argv) {
     app.add_option("--frames", frames, "number of frames to render")->capture_default_str();
     app.add_option("--frame-ms", frame_ms, "virtual milliseconds per frame (the clock of movement and animation)")
         ->capture_default_str();
-    app.add_option("--view", view_text, "after loading, place the viewer at map X,Y facing DEG degrees");
+    app.add_option("--view", view_text,
+                   "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees "
+                   "(taken modulo 360)");
     app.add_option("--keys", keys_text,
                    "keys held per frame range, e.g. '0-70:Up;71-90:Left,Shift;91-120:Ctrl,Right' (names: Escape, Tab, "
                    "R, Y, Ctrl, S, Shift, RShift, X, Home, Up, PgUp, Left, Right, End, Down, PgDn)");
@@ -127,9 +129,11 @@ int run(int argc, char** argv) {
                                 "the 8 directions in turn (STEP defaults to 1)")
                      ->expected(0, 1);
     app.add_option("--steps", steps_pattern,
-                   "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number)");
+                   "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number); a "
+                   "picture that cannot be written ends the run after its frame with its reason and status 1");
     app.add_flag("--bench", bench, "print timings: init, frames per second, median and 99th percentile frame time");
-    app.add_flag("--holes", holes, "count per frame the pixels that no surface wrote");
+    app.add_flag("--holes", holes,
+                 "count per frame the pixels that no surface wrote (the frames written and shown stay as rendered)");
     app.add_flag("--json", json, "print one JSON object summarising the run");
     CLI11_PARSE(app, argc, argv);
 
