@@ -40,8 +40,8 @@ TEST(frame_times, percentiles_match_the_sorted_times) {
         EXPECT_DOUBLE_EQ(t.total_ms, total) << c.what;
         for (double p : {0.0, 0.5, 0.99, 1.0}) {
             double want = exact(v, p), got = frame_times_percentile(t, p);
-            // One bucket: 1/64 of the value's power of two, or 1 ns.
-            EXPECT_NEAR(got, want, std::max(want / 60, 1e-6)) << c.what << " p" << p;
+            // One bucket: 1/1024 of the value's power of two, or 1 ns.
+            EXPECT_NEAR(got, want, std::max(want / 1000, 1e-6)) << c.what << " p" << p;
         }
     }
 }

@@ -6,20 +6,22 @@
 
 namespace {
 
-// Below 128 ns one bucket per nanosecond; above, 64 buckets per power of two.
+constexpr int LINEAR = 1024;  // 1 ns buckets below this, and buckets per power of two above
+constexpr int LINEAR_BITS = 10;
+
 int bucket_of(uint64_t ns) {
-    if (ns < 128) return (int)ns;
-    int top = 63 - __builtin_clzll(ns);  // 7 and up
-    int b = 128 + (top - 7) * 64 + (int)((ns >> (top - 6)) & 63);
-    return b < FRAME_TIME_BUCKETS ? b : FRAME_TIME_BUCKETS - 1;
+    if (ns < LINEAR) return (int)ns;
+    int top = 63 - __builtin_clzll(ns);  // LINEAR_BITS and up
+    int64_t b = LINEAR + (int64_t)(top - LINEAR_BITS) * LINEAR + (int64_t)((ns >> (top - LINEAR_BITS)) & (LINEAR - 1));
+    return b < FRAME_TIME_BUCKETS ? (int)b : FRAME_TIME_BUCKETS - 1;
 }
 
 // The middle of a bucket, in nanoseconds.
 double bucket_middle(int b) {
-    if (b < 128) return b;
-    int top = (b - 128) / 64 + 7;
-    double width = std::ldexp(1.0, top - 6);
-    double low = std::ldexp(1.0, top) + ((b - 128) % 64) * width;
+    if (b < LINEAR) return b;
+    int top = (b - LINEAR) / LINEAR + LINEAR_BITS;
+    double width = std::ldexp(1.0, top - LINEAR_BITS);
+    double low = std::ldexp(1.0, top) + ((b - LINEAR) % LINEAR) * width;
     return low + width / 2;
 }
 

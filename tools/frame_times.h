@@ -1,11 +1,11 @@
 // Frame times of a run in fixed memory, whatever the number of frames: a
-// histogram whose buckets are 1/128 of their value wide (0.4%), 1 ns wide
-// below 128 ns, so medians and percentiles stay sub-microsecond for any
-// frame the renderer makes.
+// histogram with 1 ns buckets below 1024 ns and 1024 buckets for each
+// power of two above (at most 0.1% of the value wide), so the figures are
+// sub-microsecond for every frame up to a millisecond.
 #pragma once
 #include <cstdint>
 
-constexpr int FRAME_TIME_BUCKETS = 128 + 36 * 64;
+constexpr int FRAME_TIME_BUCKETS = 1024 + 34 * 1024;  // up to 2^44 ns, about 4.9 hours
 
 struct frame_times {
     uint64_t counts[FRAME_TIME_BUCKETS];
