@@ -38,7 +38,7 @@ void show_partial_frame(const uint8_t* buffer, int width, int height, int pitch)
     std::snprintf(name, sizeof name, headless_steps_pattern.c_str(), headless_steps_shown);
     std::string why;
     if (!write_png(name, buffer, width, height, pitch, headless_palette, false, &why) && headless_write_error.empty())
-        headless_write_error = std::string("cannot write '") + name + "': " + why;
+        headless_write_error = why;
 }
 
 void wait_for_step_key() {}

@@ -42,13 +42,10 @@ void on_flush(png_structp png) {
     }
 }
 
-}  // namespace
-
-bool write_png(const char* path, const uint8_t* pixels, int width, int height, int pitch, const uint8_t* palette,
-               bool rgb, std::string* why) {
-    std::string reason;
-    png_sink sink{nullptr, why ? why : &reason};
-    sink.why->clear();
+// The file itself; on failure the system's or libpng's reason is in why.
+bool write_file(const char* path, const uint8_t* pixels, int width, int height, int pitch, const uint8_t* palette,
+                bool rgb, std::string* why) {
+    png_sink sink{nullptr, why};
     // Made before the error return point, so a libpng failure unwinds to a
     // scope where it is still alive.
     std::vector<uint8_t> row(rgb ? 3 * width : width);
@@ -96,4 +93,14 @@ bool write_png(const char* path, const uint8_t* pixels, int width, int height, i
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool write_png(const char* path, const uint8_t* pixels, int width, int height, int pitch, const uint8_t* palette,
+               bool rgb, std::string* why) {
+    std::string reason;
+    if (write_file(path, pixels, width, height, pitch, palette, rgb, &reason)) return true;
+    if (why) *why = std::string("cannot write '") + path + "': " + reason;
+    return false;
 }

@@ -91,7 +91,7 @@ std::string format_name(const std::string& pattern, uint32_t n) {
 bool write_frame(const std::string& name, const uint8_t* pixels, int width, int height, bool rgb) {
     std::string why;
     if (write_png(name.c_str(), pixels, width, height, width, headless_palette, rgb, &why)) return true;
-    std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", name.c_str(), why.c_str());
+    std::fprintf(stderr, "qax-render: %s\n", why.c_str());
     return false;
 }
 
@@ -211,7 +211,7 @@ int run(int argc, char** argv) {
     keep_list_heads = holes;
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
-    uint32_t floor_pool_full_frames = 0, made = 0;
+    uint32_t floor_pool_full_frames = 0;
     bool failed = false;
     headless_clock = 0;
     frame_clock = tick_clock = clock_ms();
@@ -231,7 +231,6 @@ int run(int argc, char** argv) {
             break;
         }
         frame_times_add(times, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        made++;
         peak_walls = std::max(peak_walls, (size_t)(wall_events_next - wall_events));
         peak_floors = std::max(peak_floors, (size_t)(floor_events_next - floor_events));
         peak_tobjs = std::max(peak_tobjs, (size_t)(tobj_events_next - tobj_events));
@@ -256,17 +255,17 @@ int run(int argc, char** argv) {
     const double fps = times.total_ms > 0 ? 1000.0 * (double)times.frames / times.total_ms : 0;
     const double median_ms = frame_times_percentile(times, 0.5), p99_ms = frame_times_percentile(times, 0.99);
     if (bench && !json)
-        std::printf("init %.2f ms, %u frames, %.1f frames per second, %.3f ms median, %.3f ms p99, peak memory %llu KiB\n",
-                    init_ms, made, fps, median_ms, p99_ms,
+        std::printf("init %.2f ms, %llu frames, %.1f frames per second, %.3f ms median, %.3f ms p99, peak memory %llu KiB\n",
+                    init_ms, (unsigned long long)times.frames, fps, median_ms, p99_ms,
                     (unsigned long long)peak_memory_kib());
     if (json) {
-        double pixels = (double)made * width * height;
+        double pixels = (double)times.frames * width * height;
         std::printf(
-            "{\"level\": \"%s\", \"size\": \"%dx%d\", \"frames\": %u, \"failed\": %s, \"init_ms\": %.3f, \"fps\": %.2f, "
+            "{\"level\": \"%s\", \"size\": \"%dx%d\", \"frames\": %llu, \"failed\": %s, \"init_ms\": %.3f, \"fps\": %.2f, "
             "\"median_ms\": %.4f, \"p99_ms\": %.4f, \"peak_memory_kib\": %llu, \"holes\": %llu, \"worst_frame_holes\": %llu, "
             "\"hole_fraction\": %.8f, \"peak_wall_events\": %zu, \"peak_floor_events\": %zu, \"peak_tobj_events\": %zu, "
             "\"floor_pool_full_frames\": %u, \"steps_shown\": %u}\n",
-            level_name, width, height, made, failed ? "true" : "false", init_ms, fps, median_ms,
+            level_name, width, height, (unsigned long long)times.frames, failed ? "true" : "false", init_ms, fps, median_ms,
             p99_ms, (unsigned long long)peak_memory_kib(), (unsigned long long)total_holes,
             (unsigned long long)worst_holes, pixels > 0 ? (double)total_holes / pixels : 0.0, peak_walls, peak_floors,
             peak_tobjs, floor_pool_full_frames, headless_steps_shown);
