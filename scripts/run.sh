@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
-export DOOMWAD="${DOOMWAD:-/usr/share/games/doom/freedoom1.wad}"
+doom_dir=$(sed -n 's/^QAX_FREEDOOM_DIR:PATH=//p' build/CMakeCache.txt)
+export DOOMWAD="${DOOMWAD:-$doom_dir/freedoom1.wad}"
 export WADLEVEL="${WADLEVEL:-E1M1}"
 exec build/qax

@@ -87,7 +87,7 @@ BENCHMARK(BM_draw_floor_span)->Arg(7)->Arg(64)->Arg(320);
 void BM_frame_e1m1_tour(benchmark::State& state) {
     static bool loaded = false;
     if (!loaded) {
-        setenv("DOOMWAD", "/usr/share/games/doom/freedoom1.wad", 1);
+        setenv("DOOMWAD", QAX_DOOM_DIR "/freedoom1.wad", 1);
         setenv("WADLEVEL", "E1M1", 1);
         if (!init()) {
             state.SkipWithError("cannot load freedoom1 E1M1");

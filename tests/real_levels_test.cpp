@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string doom_dir = "/usr/share/games/doom/";
+const std::string doom_dir = QAX_DOOM_DIR "/";
 
 struct real_level {
     std::string wad, level;

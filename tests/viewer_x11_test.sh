@@ -7,7 +7,8 @@
 set -u
 qax=$(realpath "$1")
 probe=$(realpath "$2")
-wad=/usr/share/games/doom/freedoom1.wad
+# The Freedoom first episode, from the build's Freedoom folder.
+wad=$3
 work=$(mktemp -d)
 xvfb=
 trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1];
-    const std::string doom = argc > 2 ? argv[2] : "/usr/share/games/doom";
+    const std::string doom = argc > 2 ? argv[2] : QAX_DOOM_DIR;
     mkdir(out.c_str(), 0755);
     level_fixture room = room_fixture(), two = two_room_fixture();
 
