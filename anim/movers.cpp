@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "level/records.h"
-#include "shell/error.h"
-#include "shell/heap.h"
+#include "base/error.h"
+#include "base/heap.h"
 
 mover* mover_list;
 

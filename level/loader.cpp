@@ -1,32 +1,20 @@
+// The level loader: the map lumps of the level, checked once, with texture
+// and flat names turned into handles and the things placed in their
+// subsectors.
 #include "level/loader.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <initializer_list>
 
-#include "anim/movers.h"
+#include "base/error.h"
+#include "base/heap.h"
+#include "level/locate.h"
 #include "level/records.h"
 #include "level/thing_types.h"
-#include "render/bsp.h"
-#include "render/events.h"
-#include "render/view.h"
-#include "shell/error.h"
-#include "shell/heap.h"
-#include "shell/keys.h"
-#include "shell/palette.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
+#include "surfaces/textures.h"
 #include "wad/wad.h"
-
-uint8_t* colormaps;
-void* texture1_lump;
-void* texture2_lump;
-void* pnames_lump;
-uint32_t texture1_size, texture2_size, pnames_size;
-tobj** ss_extra;
-texture_handle sky_texture;
-uint32_t tobjs_made;
 
 namespace {
 
@@ -103,124 +91,74 @@ void check_nodes() {
 
 angle_t facing_angle(uint16_t facing) { return (angle_t)((facing / 45) * 8192); }
 
-}  // namespace
-
-void open_configured_wads() {
-    const char* env_list = std::getenv("DOOMWAD");
-    if (!env_list) env_list = "doom1.wad";
-    // The list is split in place, so it gets a block of its own.
-    size_t n = std::strlen(env_list) + 1;
-    char* list = (char*)heap_alloc(n);
-    if (!list) fatal_error("cannot malloc");
-    std::memcpy(list, env_list, n);
-    // Unset, the list text itself serves as the level name.
-    const char* level_name = std::getenv("WADLEVEL");
-    open_wad_list(list, level_name ? level_name : list);
-}
-
-int init() {
-    try {
-        open_configured_wads();
-
-        tobj_events = (tobj_event*)heap_calloc(sizeof(tobj_event) * MAX_TOBJ_EVENTS);
-        if (!tobj_events) fatal_error("can't alloc tobj events");
-
-        // Read only to fail early: the palette upload reads it again.
-        heap_free(load_playpal());
-
-        void* data = nullptr;
-        uint32_t size = 0;
-        load_lump("COLORMAP", &data, 256, nullptr, &size);
-        colormaps = (uint8_t*)data;
-        if ((uintptr_t)colormaps % 256) fatal_error("bad alignment colormaps");
-        if (size < COLORMAP_TABLES * 256) fatal_error("colormap has fewer than 32 tables");
-
-        load_lump("TEXTURE1", &texture1_lump, 0, nullptr, &texture1_size);
-        load_lump("TEXTURE2", &texture2_lump, 0, nullptr, &texture2_size);
-        load_lump("PNAMES", &pnames_lump, 0, nullptr, &pnames_size);
-        prepare_texture_lumps();
-
-        load_records("VERTEXES", vertexes, num_vertexes);
-        load_records("LINEDEFS", linedefs, num_linedefs);
-        load_records("SSECTORS", subsectors, num_subsectors);
-        ss_extra = (tobj**)heap_calloc(sizeof(tobj*) * (num_subsectors ? num_subsectors : 1));
-        if (!ss_extra) fatal_error("cannot alloc ss_extra");
-
-        load_records("SEGS", segs, num_segs);
-        check_segs();
-        check_subsectors();
-        for (uint32_t i = 0; i < num_segs; i++) {
-            const vertex& a = vertexes[segs[i].start_vertex];
-            const vertex& b = vertexes[segs[i].end_vertex];
-            int32_t dx = b.x - a.x, dy = b.y - a.y;
-            segs[i].length = (int16_t)(int32_t)std::sqrt((double)dx * dx + (double)dy * dy);
+// The player start sets the view; every thing shown on the hardest skill
+// in single play gets its sprite, in the subsector it stands in.
+void place_things() {
+    for (uint32_t i = 0; i < num_things; i++) {
+        const thing& t = things[i];
+        if (t.type == 1) {
+            start_x = map_to_fixed(t.x);
+            start_y = map_to_fixed(t.y);
+            start_angle = facing_angle(t.facing);
         }
-
-        load_records("SIDEDEFS", sidedefs, num_sidedefs);
-        check_linedefs();
-        for (uint32_t i = 0; i < num_sidedefs; i++) {
-            sidedef& s = sidedefs[i];
-            put_handle(s.upper_texture, get_texture_cached(s.upper_texture));
-            put_handle(s.lower_texture, get_texture_cached(s.lower_texture));
-            put_handle(s.middle_texture, get_texture_cached(s.middle_texture));
-        }
-        sky_texture = get_texture_cached("SKY1");
-
-        load_records("NODES", nodes, num_nodes);
-        check_nodes();
-        load_records("SECTORS", sectors, num_sectors);
-        check_sidedefs();
-        for (uint32_t i = 0; i < num_sectors; i++) {
-            get_flat_cached(sectors[i].floor_flat, sectors[i].floor_flat);
-            get_flat_cached(sectors[i].ceiling_flat, sectors[i].ceiling_flat);
-        }
-
-        load_records("THINGS", things, num_things);
-        for (uint32_t i = 0; i < num_things; i++) {
-            const thing& t = things[i];
-            if (t.type == 1) {
-                view_x = (fixed)((uint32_t)(int32_t)t.x << 16);
-                view_y = (fixed)((uint32_t)(int32_t)t.y << 16);
-                view_angle = facing_angle(t.facing);
-            }
-            const char* sprite = thing_sprite_name(t.type);
-            if (!sprite) continue;
-            if (!(t.flags & THING_HARD_SKILL) || (t.flags & THING_MULTIPLAYER)) continue;
-            tobj* o = (tobj*)heap_calloc(sizeof(tobj));
-            if (!o) fatal_error("cannot alloc tobj");
-            uint32_t s = point_in_subsector(t.x, t.y);
-            create_sprite(o, sprite, (fixed)((uint32_t)(int32_t)t.x << 16), (fixed)((uint32_t)(int32_t)t.y << 16), 0,
-                          &ss_extra[s]);
-            if (is_fullbright_type(t.type)) o->light_mask = 0;
-            if (is_hanging_type(t.type)) o->hanging = 1;
-            o->angle = facing_angle(t.facing);
-            tobjs_made++;
-        }
-
-        floor_events = (floor_event*)heap_calloc(sizeof(floor_event) * MAX_FLOOR_EVENTS);
-        if (!floor_events) fatal_error("can't alloc floor events");
-        wall_events = (wall_event*)heap_calloc(sizeof(wall_event) * MAX_WALL_EVENTS);
-        if (!wall_events) fatal_error("can't alloc wall events");
-        tobj_events_next = tobj_events;
-        floor_events_next = floor_events;
-        wall_events_next = wall_events;
-
-        eye_height = 40;
-        for (auto& k : key_down) k = 0;
-        init_movers();
-        return 1;
-    } catch (const recovery_jump&) {
-        return 0;
+        const char* sprite = thing_sprite_name(t.type);
+        if (!sprite) continue;
+        if (!(t.flags & THING_HARD_SKILL) || (t.flags & THING_MULTIPLAYER)) continue;
+        tobj* o = (tobj*)heap_calloc(sizeof(tobj));
+        if (!o) fatal_error("cannot alloc tobj");
+        const fixed x = map_to_fixed(t.x), y = map_to_fixed(t.y);
+        create_sprite(o, sprite, x, y, 0, &ss_extra[subsector_at(x, y)]);
+        if (is_fullbright_type(t.type)) o->light_mask = 0;
+        if (is_hanging_type(t.type)) o->hanging = 1;
+        o->angle = facing_angle(t.facing);
+        tobjs_made++;
     }
 }
 
-void level_reset() {
-    wad_reset();
-    textures_reset();
-    flats_reset();
-    sprites_reset();
-    movers_reset();
-    events_reset();
+}  // namespace
+
+
+void load_level() {
+    load_records("VERTEXES", vertexes, num_vertexes);
+    load_records("LINEDEFS", linedefs, num_linedefs);
+    load_records("SSECTORS", subsectors, num_subsectors);
+    ss_extra = (tobj**)heap_calloc(sizeof(tobj*) * (num_subsectors ? num_subsectors : 1));
+    if (!ss_extra) fatal_error("cannot alloc ss_extra");
+
+    load_records("SEGS", segs, num_segs);
+    check_segs();
+    check_subsectors();
+    for (uint32_t i = 0; i < num_segs; i++) {
+        const vertex& a = vertexes[segs[i].start_vertex];
+        const vertex& b = vertexes[segs[i].end_vertex];
+        int32_t dx = b.x - a.x, dy = b.y - a.y;
+        segs[i].length = (int16_t)(int32_t)std::sqrt((double)dx * dx + (double)dy * dy);
+    }
+
+    load_records("SIDEDEFS", sidedefs, num_sidedefs);
+    check_linedefs();
+    for (uint32_t i = 0; i < num_sidedefs; i++) {
+        sidedef& s = sidedefs[i];
+        put_handle(s.upper_texture, get_texture_cached(s.upper_texture));
+        put_handle(s.lower_texture, get_texture_cached(s.lower_texture));
+        put_handle(s.middle_texture, get_texture_cached(s.middle_texture));
+    }
+    sky_texture = get_texture_cached("SKY1");
+
+    load_records("NODES", nodes, num_nodes);
+    check_nodes();
+    load_records("SECTORS", sectors, num_sectors);
+    check_sidedefs();
+    for (uint32_t i = 0; i < num_sectors; i++) {
+        get_flat_cached(sectors[i].floor_flat, sectors[i].floor_flat);
+        get_flat_cached(sectors[i].ceiling_flat, sectors[i].ceiling_flat);
+    }
+
+    load_records("THINGS", things, num_things);
+    place_things();
+}
+
+void level_forget() {
     vertexes = nullptr;
     linedefs = nullptr;
     sidedefs = nullptr;
@@ -230,13 +168,9 @@ void level_reset() {
     nodes = nullptr;
     things = nullptr;
     num_vertexes = num_linedefs = num_sidedefs = num_sectors = num_segs = num_subsectors = num_nodes = num_things = 0;
-    colormaps = nullptr;
-    texture1_lump = texture2_lump = pnames_lump = nullptr;
-    texture1_size = texture2_size = pnames_size = 0;
     ss_extra = nullptr;
     sky_texture = 0;
     tobjs_made = 0;
-    view_x = view_y = 0;
-    view_angle = 0;
-    heap_release_all();
+    start_x = start_y = 0;
+    start_angle = 0;
 }

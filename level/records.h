@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/fixed.h"
+#include "surfaces/name_cache.h"
+#include "surfaces/textures.h"
+
 #pragma pack(push, 1)
 struct vertex {
     int16_t x, y;
@@ -81,14 +85,15 @@ extern thing* things;
 extern uint32_t num_vertexes, num_linedefs, num_sidedefs, num_sectors, num_segs, num_subsectors, num_nodes,
     num_things;
 
-// Handles take the place of the first four bytes of a name field; the
-// fields are not aligned, hence the byte copies.
-inline uint32_t get_handle(const char* field) {
-    uint32_t h;
-    std::memcpy(&h, field, 4);
-    return h;
-}
-inline void put_handle(char* field, uint32_t h) { std::memcpy(field, &h, 4); }
+struct tobj;
+
+// Per subsector, the things standing in it (a list through tobj::next).
+extern tobj** ss_extra;
+extern texture_handle sky_texture;
+extern uint32_t tobjs_made;
+// Where the level's last player 1 start stands, and its facing.
+extern fixed start_x, start_y;
+extern angle_t start_angle;
 
 // The sidedef a seg lies on, and the one behind it (NO_SIDE when none).
 inline uint16_t seg_front_side(const seg& g) {

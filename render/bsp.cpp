@@ -1,5 +1,6 @@
 #include "render/bsp.h"
 
+#include "level/locate.h"
 #include "level/records.h"
 #include "render/projection.h"
 #include "render/subsector.h"
@@ -15,28 +16,12 @@ int32_t first_column, last_column;
 int32_t view_z;
 bool first_subsector;
 
-int node_front_side(uint32_t n) {
-    const node& nd = nodes[n];
-    // Measured from the partition's end point. The common factor 65536 of
-    // both products is left out, so they stay exact in 64 bits.
-    int64_t ex = (int64_t)(nd.x + nd.dx) * 65536;
-    int64_t ey = (int64_t)(nd.y + nd.dy) * 65536;
-    int64_t d = (int64_t)nd.dy * ((int64_t)frame_view_x - ex) - (int64_t)nd.dx * ((int64_t)frame_view_y - ey);
-    return d >= 0;
-}
+int node_front_side(uint32_t n) { return point_on_node_front(n, frame_view_x, frame_view_y); }
 
 uint32_t point_in_subsector(int32_t x, int32_t y) {
-    frame_view_x = (fixed)((uint32_t)x << 16);
-    frame_view_y = (fixed)((uint32_t)y << 16);
-    // A level without nodes is one convex room: subsector 0.
-    if (num_nodes == 0) return 0;
-    uint32_t n = num_nodes - 1;
-    for (uint32_t step = 0; step < num_nodes; step++) {
-        uint16_t c = node_front_side(n) ? nodes[n].right_child : nodes[n].left_child;
-        if (c & SUBSECTOR_BIT) return c & ~SUBSECTOR_BIT;
-        n = c;
-    }
-    return num_nodes - 1;
+    frame_view_x = map_to_fixed(x);
+    frame_view_y = map_to_fixed(y);
+    return subsector_at(frame_view_x, frame_view_y);
 }
 
 int box_ahead(const int16_t box[4]) {
@@ -48,12 +33,7 @@ int box_ahead(const int16_t box[4]) {
 }
 
 void setup_frame() {
-    floor_events_next = floor_events;
-    wall_events_next = wall_events;
-    tobj_events_next = tobj_events;
-    tobj_list = nullptr;
-    for (int32_t c = 0; c < view_width; c++) column_walls[c] = nullptr;
-    for (int32_t r = 0; r < view_height; r++) row_floors[r] = nullptr;
+    clear_frame_events(view_width, view_height);
     for (int32_t c = 0; c < view_width; c++) column_clip[c] = {-1, view_height - 1};
     last_column = view_width - 1;
     frame_view_x = view_x;

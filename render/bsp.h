@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "render/events.h"
-#include "shell/fixed.h"
+#include "base/fixed.h"
 
 // The frame's copy of the view.
 extern fixed frame_view_x, frame_view_y;

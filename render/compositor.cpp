@@ -2,15 +2,16 @@
 
 #include <cstring>
 
+#include "base/keys.h"
 #include "render/bsp.h"
 #include "render/drawers.h"
 #include "render/events.h"
 #include "render/projection.h"
-#include "shell/frame.h"
-#include "shell/keys.h"
-#include "shell/platform.h"
 #include "surfaces/sprites.h"
 
+uint8_t* render_buffer;
+int32_t render_width, render_height, render_pitch;
+int step_mode;
 bool keep_list_heads;
 
 namespace {
@@ -45,24 +46,18 @@ void flush_spans(uint32_t depth, bool all_of) {
     }
 }
 
-// Step mode: show the partial frame and wait for one press and release of S.
-void step_wait() {
-    show_partial_frame(render_buffer, render_width, render_height, render_pitch);
-    wait_for_step_key();
-}
-
 void draw_thing(const tobj_event& T) {
     const tobj& S = *T.tobj;
     const uint32_t f = (uint32_t)(S.frame_phase + frame_clock / 64) % S.nstates;
     const Sprite& P = *sprite_picture(&S, f, T.rotation);
     const int32_t half = view_width / 2;
     const int64_t L = (int64_t)T.lateral + (int64_t)P.left_offset * 65536;
-    const int64_t B = fixed_mul(T.depth, (fixed)((uint32_t)proj_x * (uint32_t)half));
+    const int64_t B = fixed_mul(T.depth, wrap_mul(proj_x, half));
     if (L - (int64_t)P.width * 65536 > B || L < -B) return;
     const int64_t J = (int64_t)S.z - ((int64_t)T.eye_above_base - P.top_offset - 4) * 65536;
-    const int64_t top_edge = fixed_mul(T.depth, (fixed)((uint32_t)proj_y * (uint32_t)frame_horizon));
+    const int64_t top_edge = fixed_mul(T.depth, wrap_mul(proj_y, frame_horizon));
     const int64_t bottom_edge =
-        fixed_mul(T.depth, (fixed)((uint32_t)proj_y * (uint32_t)(frame_horizon - view_height)));
+        fixed_mul(T.depth, wrap_mul(proj_y, frame_horizon - view_height));
     if (J < bottom_edge || J - (int64_t)P.height * 65536 > top_edge) return;
     const int64_t xstep = fixed_mul(T.depth, proj_x);
     const int64_t ystep = fixed_mul(T.depth, proj_y);
@@ -97,7 +92,7 @@ void draw_thing(const tobj_event& T) {
     if (n <= 0) return;
     const uint32_t D = (uint32_t)T.depth;
 
-    if (step_mode) step_wait();
+    if (step_mode) step_pause();
     flush_spans(D, false);
 
     wall_event strip{};

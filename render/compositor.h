@@ -3,6 +3,17 @@
 #pragma once
 #include <cstdint>
 
+// The renderer's own frame buffer, render_pitch bytes a row, that the frame
+// driver copies to its target.
+extern uint8_t* render_buffer;
+extern int32_t render_width, render_height, render_pitch;
+// Set for a frame drawn with Tab held: each thing waits for a step.
+extern int step_mode;
+
+// Step mode: shows the partial frame and waits for one press and release of
+// S. The frame driver provides it, through the platform layer.
+void step_pause();
+
 struct floor_event;
 
 // A screen row that still has spans to draw.

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "level/loader.h"
+#include "surfaces/colormaps.h"
 #include "render/projection.h"
 
 namespace {

@@ -1,4 +1,8 @@
+// The frame's draw events: their three pools and their depth-ordered lists.
 #include "render/events.h"
+
+#include "base/error.h"
+#include "base/heap.h"
 
 wall_event* wall_events;
 floor_event* floor_events;
@@ -10,6 +14,38 @@ tobj_event* tobj_events_next;
 wall_event* column_walls[MAX_VIEW_COLUMNS];
 floor_event* row_floors[MAX_VIEW_ROWS];
 tobj_event* tobj_list;
+
+void allocate_event_pools() {
+    tobj_events = (tobj_event*)heap_calloc(sizeof(tobj_event) * MAX_TOBJ_EVENTS);
+    if (!tobj_events) fatal_error("can't alloc tobj events");
+    floor_events = (floor_event*)heap_calloc(sizeof(floor_event) * MAX_FLOOR_EVENTS);
+    if (!floor_events) fatal_error("can't alloc floor events");
+    wall_events = (wall_event*)heap_calloc(sizeof(wall_event) * MAX_WALL_EVENTS);
+    if (!wall_events) fatal_error("can't alloc wall events");
+    tobj_events_next = tobj_events;
+    floor_events_next = floor_events;
+    wall_events_next = wall_events;
+}
+
+void clear_frame_events(int32_t columns, int32_t rows) {
+    floor_events_next = floor_events;
+    wall_events_next = wall_events;
+    tobj_events_next = tobj_events;
+    tobj_list = nullptr;
+    for (int32_t c = 0; c < columns; c++) column_walls[c] = nullptr;
+    for (int32_t r = 0; r < rows; r++) row_floors[r] = nullptr;
+}
+
+wall_event* take_wall_event() {
+    if (wall_events_next == wall_events + MAX_WALL_EVENTS) fatal_error("out of wall events");
+    return wall_events_next++;
+}
+
+floor_event* take_floor_event() {
+    return floor_events_next == floor_events + MAX_FLOOR_EVENTS ? nullptr : floor_events_next++;
+}
+
+tobj_event* take_tobj_event() { return tobj_events_next == tobj_events + MAX_TOBJ_EVENTS ? nullptr : tobj_events_next++; }
 
 namespace {
 // Wall and floor lists: unsigned keys, a new event goes before every event of

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/fixed.h"
+#include "base/fixed.h"
 
 struct tobj;
 
@@ -62,6 +62,17 @@ extern tobj_event* tobj_events_next;
 extern wall_event* column_walls[MAX_VIEW_COLUMNS];
 extern floor_event* row_floors[MAX_VIEW_ROWS];
 extern tobj_event* tobj_list;
+
+// The pools, allocated once per level; fatal when memory is short.
+void allocate_event_pools();
+// Every frame starts with empty pools and lists.
+void clear_frame_events(int32_t columns, int32_t rows);
+// What a full pool does: a frame with more wall strips than the pool holds
+// fails ("out of wall events"); spans and things beyond the pool are left
+// out (null), the frame goes on.
+wall_event* take_wall_event();
+floor_event* take_floor_event();
+tobj_event* take_tobj_event();
 
 void insert_wall_event(wall_event* e, int column);
 void insert_floor_event(floor_event* e, int row);

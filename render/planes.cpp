@@ -1,13 +1,12 @@
 #include "render/planes.h"
 
-#include "level/loader.h"
 #include "level/records.h"
 #include "render/bsp.h"
 #include "render/projection.h"
 #include "render/seg_renderer.h"
 #include "render/subsector.h"
 #include "render/view.h"
-#include "shell/error.h"
+#include "base/error.h"
 #include "surfaces/flats.h"
 #include "surfaces/textures.h"
 
@@ -25,27 +24,29 @@ void close_row(int32_t r, int32_t c) {
 }
 
 void open_row(int32_t r, int32_t c, bool ceiling) {
-    if (floor_events_next == floor_events + MAX_FLOOR_EVENTS) {
+    floor_event* e = take_floor_event();
+    // A row without an event keeps its span's left edge in the scratch, so
+    // that closing it needs no test.
+    if (!e) {
         open_span[r] = &span_scratch;
         span_scratch.left = c;
         return;
     }
-    floor_event* e = floor_events_next++;
     e->left = c;
     int32_t d = ceiling ? frame_horizon - r : r - frame_horizon;
     fixed dz = ceiling ? ceiling_dz : floor_dz;
-    uint32_t dist = d <= 0 ? HORIZON_DEPTH : (uint32_t)fixed_div(dz, (fixed)((uint32_t)d * (uint32_t)proj_y));
+    uint32_t dist = d <= 0 ? HORIZON_DEPTH : (uint32_t)fixed_div(dz, wrap_mul(d, proj_y));
     uint32_t light = (dist >> 22) + (uint32_t)cur_light;
     if (!ceiling) light &= fullbright_mask;
     e->light = (uint16_t)light;
     e->flat = flat_of(get_handle(ceiling ? cur_sector->ceiling_flat : cur_sector->floor_flat));
     e->depth = dist;
-    fixed rx = (fixed)((uint32_t)frame_cos - (uint32_t)fixed_mul(column_slope[c], frame_sin));
-    fixed ry = (fixed)((uint32_t)frame_sin + (uint32_t)fixed_mul(column_slope[c], frame_cos));
-    int32_t sx = (int32_t)((uint32_t)proj_x * (uint32_t)frame_sin);
-    int32_t sy = (int32_t)((uint32_t)proj_x * (uint32_t)-(uint32_t)frame_cos);
-    e->u = (fixed)((uint32_t)frame_view_x + (uint32_t)fixed_mul((fixed)dist, rx));
-    e->v = (fixed)((uint32_t)frame_view_y + (uint32_t)fixed_mul((fixed)dist, ry));
+    fixed rx = wrap_sub(frame_cos, fixed_mul(column_slope[c], frame_sin));
+    fixed ry = wrap_add(frame_sin, fixed_mul(column_slope[c], frame_cos));
+    int32_t sx = wrap_mul(proj_x, frame_sin);
+    int32_t sy = wrap_mul(proj_x, wrap_sub(0, frame_cos));
+    e->u = wrap_add(frame_view_x, fixed_mul((fixed)dist, rx));
+    e->v = wrap_add(frame_view_y, fixed_mul((fixed)dist, ry));
     e->u_step = (fixed)(((int64_t)(fixed)dist * sx) >> 32);
     e->v_step = (fixed)(((int64_t)(fixed)dist * sy) >> 32);
     insert_floor_event(e, r);
@@ -68,11 +69,6 @@ void sky_strip(int32_t c, int32_t e) {
 }
 
 }  // namespace
-
-wall_event* take_wall_event() {
-    if (wall_events_next == wall_events + MAX_WALL_EVENTS) fatal_error("out of wall events");
-    return wall_events_next++;
-}
 
 void start_spans() {
     ct = cb = seg_clip->clip_top;

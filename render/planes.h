@@ -15,5 +15,3 @@ void ceiling_step(int32_t c);
 void floor_step(int32_t c);
 void close_all_spans(int32_t c);
 
-// Takes a wall event, or stops the frame when the pool is full.
-wall_event* take_wall_event();

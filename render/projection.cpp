@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "render/view.h"
-#include "shell/frame.h"
+#include "render/compositor.h"
 
 int32_t view_width, view_height, row_stride;
 fixed proj_x, proj_y;

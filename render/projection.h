@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "render/events.h"
-#include "shell/fixed.h"
+#include "base/fixed.h"
 
 extern int32_t view_width, view_height, row_stride;
 extern fixed proj_x, proj_y;

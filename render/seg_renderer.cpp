@@ -18,21 +18,16 @@ const sector* back_sector;
 
 namespace {
 
-// 32-bit arithmetic that wraps, as the fixed-point design expects.
-inline fixed add(fixed a, fixed b) { return (fixed)((uint32_t)a + (uint32_t)b); }
-inline fixed sub(fixed a, fixed b) { return (fixed)((uint32_t)a - (uint32_t)b); }
-inline fixed mul(int32_t a, int32_t b) { return (fixed)((uint32_t)a * (uint32_t)b); }
-inline fixed whole(int32_t units) { return (fixed)((uint32_t)units << 16); }
 
 struct view_point {
     fixed z, l;
 };
 
 view_point to_view(const vertex& v) {
-    fixed dx = sub(whole(v.x), frame_view_x);
-    fixed dy = sub(whole(v.y), frame_view_y);
-    return {add(fixed_mul(dx, frame_cos), fixed_mul(dy, frame_sin)),
-            sub(fixed_mul(dy, frame_cos), fixed_mul(dx, frame_sin))};
+    fixed dx = wrap_sub(map_to_fixed(v.x), frame_view_x);
+    fixed dy = wrap_sub(map_to_fixed(v.y), frame_view_y);
+    return {wrap_add(fixed_mul(dx, frame_cos), fixed_mul(dy, frame_sin)),
+            wrap_sub(fixed_mul(dy, frame_cos), fixed_mul(dx, frame_sin))};
 }
 
 // The lateral offset of the point on the seg from a to b at depth 1.0.
@@ -56,8 +51,8 @@ void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t
     w->light = (uint16_t)(((uint32_t)(k.depth >> 22) + (uint32_t)cur_light) & fullbright_mask);
     w->depth = (uint32_t)k.depth;
     w->v_step = k.row_step;
-    w->v = add(v, whole(k.front->y_offset));
-    fixed u = add(whole((int32_t)k.g->offset + k.front->x_offset), mul(k.g->length, k.s));
+    w->v = wrap_add(v, map_to_fixed(k.front->y_offset));
+    fixed u = wrap_add(map_to_fixed((int32_t)k.g->offset + k.front->x_offset), wrap_mul(k.g->length, k.s));
     int32_t col = (u >> 16) % t->width;
     if (col < 0) col += t->width;
     w->column = t->pixels + (size_t)col * t->height;
@@ -65,7 +60,7 @@ void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t
 }
 
 // h(r0): the height of row r0 above the eye at this depth.
-inline fixed row_height(int32_t r0, fixed row_step) { return mul(frame_horizon - r0, row_step); }
+inline fixed row_height(int32_t r0, fixed row_step) { return wrap_mul(frame_horizon - r0, row_step); }
 
 wall_event* new_strip() {
     wall_event* w = take_wall_event();
@@ -115,21 +110,21 @@ void render_seg(const seg& g) {
     if (line.special == 48) front.x_offset = (int16_t)(front.x_offset + 1);
     const fixed z1 = p1.z, l1 = p1.l, z2 = p2.z, l2 = p2.l;
     int32_t c = (int32_t)start;
-    fixed num = sub(fixed_mul(z1, column_slope[c]), l1);
-    fixed den = sub(add(num, l2), fixed_mul(z2, column_slope[c]));
+    fixed num = wrap_sub(fixed_mul(z1, column_slope[c]), l1);
+    fixed den = wrap_sub(wrap_add(num, l2), fixed_mul(z2, column_slope[c]));
     const fixed a1 = fixed_mul(z1, proj_x);
-    const fixed da = sub(fixed_mul(z2, proj_x), a1);
+    const fixed da = wrap_sub(fixed_mul(z2, proj_x), a1);
     seg_two_sided = (line.flags & LINE_TWO_SIDED) != 0;
     back_sector = seg_two_sided ? &sectors[sidedefs[seg_back_side(g)].sector] : nullptr;
-    const fixed back_ceiling_dz = back_sector ? whole(back_sector->ceiling_height - view_z) : ceiling_dz;
-    const fixed back_floor_dz = back_sector ? whole(view_z - back_sector->floor_height) : floor_dz;
+    const fixed back_ceiling_dz = back_sector ? map_to_fixed(back_sector->ceiling_height - view_z) : ceiling_dz;
+    const fixed back_floor_dz = back_sector ? map_to_fixed(view_z - back_sector->floor_height) : floor_dz;
     const bool front_sky = get_handle(cur_sector->ceiling_flat) == 0;
     fullbright_mask = 0xFFFFFFFF;
     const int32_t H = frame_horizon;
 
     auto next_column = [&] {
-        num = sub(num, a1);
-        den = add(den, da);
+        num = wrap_sub(num, a1);
+        den = wrap_add(den, da);
         c++;
     };
 
@@ -160,15 +155,15 @@ void render_seg(const seg& g) {
             }
             column_walk k{&g, &front, c, 0, 0, 0};
             k.s = fixed_div(num, den);
-            k.depth = add(z1, fixed_mul(k.s, sub(z2, z1)));
+            k.depth = wrap_add(z1, fixed_mul(k.s, wrap_sub(z2, z1)));
             k.row_step = fixed_mul(k.depth, proj_y);
             // Edge rows divide by the row step; keep it at least 1.
             if (k.row_step < 1) k.row_step = 1;
             const fixed row_step = k.row_step;
 
             // 7. Edge rows.
-            const int64_t p_top = (int64_t)((uint32_t)mul(H - clip_top, row_step) & 0x7FFFFFFF);
-            const int64_t p_bottom = (int64_t)((uint32_t)mul(clip_bottom - H, row_step) & 0x7FFFFFFF);
+            const int64_t p_top = (int64_t)((uint32_t)wrap_mul(H - clip_top, row_step) & 0x7FFFFFFF);
+            const int64_t p_bottom = (int64_t)((uint32_t)wrap_mul(clip_bottom - H, row_step) & 0x7FFFFFFF);
             ceiling_edge = ceiling_dz <= p_top ? H - ceiling_dz / row_step : -1;
             int32_t back_ceiling_edge = -1;
             if (back_ceiling_dz < ceiling_dz && (int64_t)ceiling_dz - back_ceiling_dz > row_step &&
@@ -200,9 +195,9 @@ void render_seg(const seg& g) {
                             int32_t r0 = clip_top + 1;
                             fixed v;
                             if (line.flags & LINE_UPPER_UNPEGGED)
-                                v = sub(sub(ceiling_dz, row_height(r0, row_step)), ceiling_dz > 0 ? row_step : 0);
+                                v = wrap_sub(wrap_sub(ceiling_dz, row_height(r0, row_step)), ceiling_dz > 0 ? row_step : 0);
                             else
-                                v = sub(sub(add(back_ceiling_dz, whole(t->height)), row_height(r0, row_step)),
+                                v = wrap_sub(wrap_sub(wrap_add(back_ceiling_dz, map_to_fixed(t->height)), row_height(r0, row_step)),
                                         back_ceiling_dz > 0 ? row_step : 0);
                             finish_strip(k, new_strip(), t, r0, r1 - clip_top, v);
                         }
@@ -219,9 +214,9 @@ void render_seg(const seg& g) {
                             int32_t r0 = r2 + 1;
                             fixed v;
                             if (line.flags & LINE_LOWER_UNPEGGED)
-                                v = sub(sub(ceiling_dz, row_height(r0, row_step)), floor_dz < 0 ? row_step : 0);
+                                v = wrap_sub(wrap_sub(ceiling_dz, row_height(r0, row_step)), floor_dz < 0 ? row_step : 0);
                             else
-                                v = sub(sub((fixed)-(uint32_t)back_floor_dz, row_height(r0, row_step)),
+                                v = wrap_sub(wrap_sub((fixed)-(uint32_t)back_floor_dz, row_height(r0, row_step)),
                                         back_floor_dz < 0 ? row_step : 0);
                             finish_strip(k, new_strip(), t, r0, clip_bottom - r2, v);
                         }
@@ -233,41 +228,41 @@ void render_seg(const seg& g) {
                     wall_event* w = new_strip();
                     int32_t r0 = clip_top + 1;
                     int32_t count = clip_bottom - clip_top;
-                    const fixed m = whole(mid->height - 1);
+                    const fixed m = map_to_fixed(mid->height - 1);
                     // The last texture coordinate that still lands on a texel:
                     // rows up to it are drawn, so a texture as tall as its
                     // opening reaches the floor without a seam.
-                    const fixed last_texel = whole(mid->height) - 1;
+                    const fixed last_texel = map_to_fixed(mid->height) - 1;
                     const bool unpegged = (line.flags & LINE_LOWER_UNPEGGED) != 0;
                     fixed v;
                     if (!seg_two_sided) {
-                        v = unpegged ? sub(sub(m, row_height(r0, row_step)), floor_dz)
-                                     : sub(ceiling_dz, row_height(r0, row_step));
+                        v = unpegged ? wrap_sub(wrap_sub(m, row_height(r0, row_step)), floor_dz)
+                                     : wrap_sub(ceiling_dz, row_height(r0, row_step));
                     } else {
                         fixed low_ceiling = back_ceiling_dz < ceiling_dz ? back_ceiling_dz : ceiling_dz;
                         fixed high_floor = back_floor_dz < floor_dz ? back_floor_dz : floor_dz;
-                        v = unpegged ? sub(sub(m, row_height(r0, row_step)), high_floor)
-                                     : sub(low_ceiling, row_height(r0, row_step));
+                        v = unpegged ? wrap_sub(wrap_sub(m, row_height(r0, row_step)), high_floor)
+                                     : wrap_sub(low_ceiling, row_height(r0, row_step));
                         // Cut to the rows the texture covers.
                         if (v > last_texel) {
                             count = 0;
                         } else if (unpegged) {
                             if (v < 0) {
                                 int32_t skip = (int32_t)(-(int64_t)v / row_step);
-                                v = add(v, mul(skip, row_step));
+                                v = wrap_add(v, wrap_mul(skip, row_step));
                                 r0 += skip;
                                 count -= skip;
                                 if (v < 0) {
-                                    v = add(v, row_step);
+                                    v = wrap_add(v, row_step);
                                     r0++;
                                     count--;
                                 }
                             }
                         } else {
-                            fixed last = add(v, mul(count - 1, row_step));
+                            fixed last = wrap_add(v, wrap_mul(count - 1, row_step));
                             if (last > last_texel) {
                                 int32_t cut = (int32_t)(((int64_t)last - last_texel) / row_step);
-                                last = sub(last, mul(cut, row_step));
+                                last = wrap_sub(last, wrap_mul(cut, row_step));
                                 count -= cut;
                                 if (last > last_texel) count--;
                             }

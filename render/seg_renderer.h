@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "render/bsp.h"
-#include "shell/fixed.h"
+#include "base/fixed.h"
 
 struct seg;
 struct sector;

@@ -29,8 +29,8 @@ void render_subsector(uint32_t s) {
         view_z += cur_sector->floor_height;
         first_subsector = false;
     }
-    floor_dz = (fixed)((uint32_t)(view_z - cur_sector->floor_height) << 16);
-    ceiling_dz = (fixed)((uint32_t)(cur_sector->ceiling_height - view_z) << 16);
+    floor_dz = map_to_fixed(view_z - cur_sector->floor_height);
+    ceiling_dz = map_to_fixed(cur_sector->ceiling_height - view_z);
     project_things(s);
     for (uint32_t i = 0; i < k; i++) {
         const seg& g = segs[f + i];

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/fixed.h"
+#include "base/fixed.h"
 
 struct sector;
 struct seg;

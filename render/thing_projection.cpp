@@ -1,6 +1,5 @@
 #include "render/thing_projection.h"
 
-#include "level/loader.h"
 #include "level/records.h"
 #include "render/bsp.h"
 #include "render/events.h"
@@ -10,15 +9,15 @@
 
 void project_things(uint32_t subsector) {
     for (const tobj* t = ss_extra[subsector]; t; t = t->next) {
-        // A full pool skips this and every later thing of the frame.
-        if (tobj_events_next == tobj_events + MAX_TOBJ_EVENTS) return;
-        fixed dx = (fixed)((uint32_t)t->x - (uint32_t)frame_view_x);
-        fixed dy = (fixed)((uint32_t)t->y - (uint32_t)frame_view_y);
-        fixed depth = (fixed)((uint32_t)fixed_mul(dx, frame_cos) + (uint32_t)fixed_mul(dy, frame_sin));
+        fixed dx = wrap_sub(t->x, frame_view_x);
+        fixed dy = wrap_sub(t->y, frame_view_y);
+        fixed depth = wrap_add(fixed_mul(dx, frame_cos), fixed_mul(dy, frame_sin));
         if (depth < FIXED_ONE) continue;
-        tobj_event* e = tobj_events_next++;
+        // A full pool skips this and every later thing of the frame.
+        tobj_event* e = take_tobj_event();
+        if (!e) return;
         e->depth = depth;
-        e->lateral = (fixed)((uint32_t)fixed_mul(dy, frame_cos) - (uint32_t)fixed_mul(dx, frame_sin));
+        e->lateral = wrap_sub(fixed_mul(dy, frame_cos), fixed_mul(dx, frame_sin));
         if (t->hanging == 1)
             e->eye_above_base =
                 (int16_t)(view_z - cur_sector->ceiling_height + sprite_picture(t, 0, 0)->height);

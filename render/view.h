@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/fixed.h"
+#include "base/fixed.h"
 
 extern fixed view_x, view_y;
 extern angle_t view_angle;

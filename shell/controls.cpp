@@ -2,7 +2,7 @@
 
 #include "render/projection.h"
 #include "render/view.h"
-#include "shell/keys.h"
+#include "base/keys.h"
 
 void move_viewer() {
     const bool shift = key_down[KEY_LEFT_SHIFT];
@@ -19,8 +19,8 @@ void move_viewer() {
     if (ctrl && key_down[KEY_LEFT]) dx = -4 * s, dy = 4 * c;
     if (ctrl && key_down[KEY_RIGHT]) dx = 4 * s, dy = -4 * c;
     if (shift) dx *= 2, dy *= 2;
-    view_x = (fixed)((uint32_t)view_x + (uint32_t)dx);
-    view_y = (fixed)((uint32_t)view_y + (uint32_t)dy);
+    view_x = wrap_add(view_x, dx);
+    view_y = wrap_add(view_y, dy);
     if (key_down[KEY_PGUP]) eye_height += shift ? 2 : 1;
     if (key_down[KEY_PGDN]) eye_height -= shift ? 2 : 1;
     for (int i = 0; i < (shift ? 2 : 1); i++)

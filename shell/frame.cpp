@@ -9,12 +9,10 @@
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/controls.h"
-#include "shell/error.h"
-#include "shell/keys.h"
+#include "shell/platform.h"
+#include "base/error.h"
+#include "base/keys.h"
 
-uint8_t* render_buffer;
-int32_t render_width, render_height, render_pitch;
-int step_mode;
 uint32_t tick_clock;
 uint32_t frame_count;
 uint32_t fps_tenths;
@@ -74,12 +72,17 @@ void draw_overlay() {
 
 }  // namespace
 
+void step_pause() {
+    show_partial_frame(render_buffer, render_width, render_height, render_pitch);
+    wait_for_step_key();
+}
+
 void draw_digit(uint8_t* dest, int digit) { draw_glyph(dest, digit_glyphs.digits[digit]); }
 
 void draw_decimal_point(uint8_t* dest) { draw_glyph(dest, digit_glyphs.point); }
 
 int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
-    try {
+    return run_protected([&] {
         step_movers();
         if (width != render_width || height != render_height || stride != render_pitch) {
             render_width = width;
@@ -134,10 +137,7 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
             fov_y = 45;
         }
         if (fov_key) setup_projection();
-        return 1;
-    } catch (const recovery_jump&) {
-        return 0;
-    }
+    });
 }
 
 void frame_reset() {

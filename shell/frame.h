@@ -3,9 +3,8 @@
 #pragma once
 #include <cstdint>
 
-extern uint8_t* render_buffer;
-extern int32_t render_width, render_height, render_pitch;
-extern int step_mode;
+#include "render/compositor.h"
+
 extern uint32_t tick_clock;
 extern uint32_t frame_count;
 extern uint32_t fps_tenths;

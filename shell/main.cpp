@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "level/loader.h"
-#include "shell/error.h"
+#include "shell/startup.h"
+#include "base/error.h"
 #include "shell/frame.h"
-#include "shell/keys.h"
+#include "base/keys.h"
 #include "shell/palette.h"
 #include "shell/platform.h"
 

@@ -1,7 +1,7 @@
 #include "shell/palette.h"
 
-#include "shell/error.h"
-#include "shell/heap.h"
+#include "base/error.h"
+#include "base/heap.h"
 #include "shell/platform.h"
 #include "wad/wad.h"
 
@@ -15,12 +15,9 @@ uint8_t* load_playpal() {
 
 // Runs outside init and render: it holds a recovery point of its own.
 bool upload_palette() {
-    try {
+    return run_protected([] {
         uint8_t* p = load_playpal();
         for (int j = 0; j < 256; j++) set_palette_entry(j, p[3 * j] >> 2, p[3 * j + 1] >> 2, p[3 * j + 2] >> 2);
         heap_free(p);
-        return true;
-    } catch (const recovery_jump&) {
-        return false;
-    }
+    });
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "shell/platform_headless.h"
-#include "tools/png_out.h"
+#include "shell/png_out.h"
 
 uint32_t headless_clock;
 uint8_t headless_palette[768];

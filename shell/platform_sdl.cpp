@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/keys.h"
+#include "base/keys.h"
 #include "shell/platform.h"
 
 namespace {

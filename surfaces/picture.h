@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/little_endian.h"
+
 constexpr uint8_t OPAQUE_ZERO = 247;  // a real pixel 0, kept apart from holes
 
 // Zero bytes after a pixel map: the column drawers read up to 128 rows from
@@ -26,7 +28,7 @@ template <class Put>
 void for_each_picture_pixel(const uint8_t* lump, int width, Put put) {
     for (int c = 0; c < width; c++) {
         const uint8_t* o = lump + 8 + 4 * c;
-        uint32_t at = (uint32_t)o[0] | (uint32_t)o[1] << 8 | (uint32_t)o[2] << 16 | (uint32_t)o[3] << 24;
+        uint32_t at = read_u32(o);
         while (lump[at] != 255) {
             int top = lump[at];
             int n = lump[at + 1];

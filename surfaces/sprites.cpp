@@ -2,21 +2,18 @@
 
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
-#include "shell/error.h"
-#include "shell/heap.h"
+#include "base/error.h"
+#include "base/heap.h"
+#include "surfaces/name_cache.h"
 #include "surfaces/picture.h"
 #include "wad/wad.h"
 
 namespace {
-struct sharing_slot {
-    char* name;
-    tobj* model;
-};
-// Every distinct sprite name is kept, so each is decoded once.
-std::vector<sharing_slot> sprite_slots;
+// Every distinct sprite name is kept with the first thing that showed it,
+// so that each sprite is decoded once.
+name_cache<tobj*> sprite_models;
 
 // Frame index and rotation character of a name pair, or false when the pair
 // has no slot in frames.
@@ -33,23 +30,17 @@ void place_and_reset(tobj* t, fixed x, fixed y, int z, tobj** list) {
     *list = t;
     t->angle = 0;
     t->light_mask = -1;
-    t->z = (fixed)((uint32_t)z << 16);
+    t->z = map_to_fixed(z);
 }
 }  // namespace
 
 void create_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list) {
-    for (const sharing_slot& s : sprite_slots) {
-        if (strcasecmp(s.name, name) == 0) {
-            *t = *s.model;
-            place_and_reset(t, x, y, z, list);
-            return;
-        }
+    if (tobj* const* model = sprite_models.find(name)) {
+        *t = **model;
+        place_and_reset(t, x, y, z, list);
+        return;
     }
-    size_t n = std::strlen(name) + 1;
-    char* copy = (char*)heap_alloc(n);
-    if (!copy) fatal_error("cannot strdup");
-    std::memcpy(copy, name, n);
-    sprite_slots.push_back({copy, t});
+    sprite_models.add(name, t);
     load_sprite(t, name, x, y, z, list);
 }
 
@@ -119,6 +110,6 @@ const Sprite* sprite_picture(const tobj* t, unsigned f, unsigned r) {
     return nullptr;
 }
 
-uint32_t sprite_names_decoded() { return (uint32_t)sprite_slots.size(); }
+uint32_t sprite_names_decoded() { return (uint32_t)sprite_models.slots.size(); }
 
-void sprites_reset() { sprite_slots.clear(); }
+void sprites_reset() { sprite_models.clear(); }

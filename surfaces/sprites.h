@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/fixed.h"
+#include "base/fixed.h"
 
 constexpr int MAX_FRAMES = 30;  // frame letters 'A' to '^'
 constexpr int ROTATIONS = 8;

@@ -3,13 +3,18 @@
 #include <cstring>
 #include <vector>
 
-#include "level/loader.h"
-#include "shell/error.h"
-#include "shell/heap.h"
+#include "base/error.h"
+#include "base/heap.h"
+#include "base/little_endian.h"
+#include "surfaces/name_cache.h"
 #include "surfaces/picture.h"
 #include "wad/wad.h"
 
 texture* texture_table;
+void* texture1_lump;
+void* texture2_lump;
+void* pnames_lump;
+uint32_t texture1_size, texture2_size, pnames_size;
 
 namespace {
 
@@ -21,17 +26,11 @@ struct texture_lump {
 texture_lump texture_lumps[2];
 int32_t pnames_count;
 
-struct cache_slot {
-    char name[8];
-    texture_handle handle;
-};
 // Holds every distinct name of the level: a bounded cache would compose a
 // texture again after its definition had been consumed.
-std::vector<cache_slot> texture_cache;
+name_cache<texture_handle> texture_cache;
 uint32_t composed_count;
 
-int32_t read_s32(const uint8_t* p) { return (int32_t)((uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24); }
-int16_t read_s16(const uint8_t* p) { return (int16_t)(p[0] | p[1] << 8); }
 
 void check_texture_lump(texture_lump& t, const uint8_t* data, uint32_t size, const char* lump_name) {
     t = {data, size, 0};
@@ -56,6 +55,13 @@ const uint8_t* definition_at(int index) {
 }
 
 }  // namespace
+
+void load_texture_lumps() {
+    load_lump("TEXTURE1", &texture1_lump, 0, nullptr, &texture1_size);
+    load_lump("TEXTURE2", &texture2_lump, 0, nullptr, &texture2_size);
+    load_lump("PNAMES", &pnames_lump, 0, nullptr, &pnames_size);
+    prepare_texture_lumps();
+}
 
 void prepare_texture_lumps() {
     check_texture_lump(texture_lumps[0], (const uint8_t*)texture1_lump, texture1_size, "TEXTURE1");
@@ -99,7 +105,7 @@ texture_handle get_texture(int definition) {
         const uint8_t* entry = def + 22 + 10 * p;
         int x0 = read_s16(entry);
         int y0 = read_s16(entry + 2);
-        uint16_t index = (uint16_t)(entry[4] | entry[5] << 8);
+        uint16_t index = read_u16(entry + 4);
         if (index >= (uint32_t)pnames_count)
             fatal_error("bad patch index %u in texture %s", index, name8((const char*)def, shown));
         const char* patch_name = (const char*)pnames_lump + 4 + 8 * index;
@@ -119,19 +125,18 @@ texture_handle get_texture(int definition) {
 
 texture_handle get_texture_cached(const char* name) {
     if (lump_name_cmp(name, "-", 8) == 0) return 0;
-    for (const cache_slot& s : texture_cache)
-        if (lump_name_cmp(s.name, name, 8) == 0) return s.handle;
-    cache_slot slot{};
-    copy_name8(slot.name, name);
-    slot.handle = get_texture(find_texdef(name));
-    texture_cache.push_back(slot);
-    return slot.handle;
+    if (const texture_handle* known = texture_cache.find(name)) return *known;
+    const texture_handle h = get_texture(find_texdef(name));
+    texture_cache.add(name, h);
+    return h;
 }
 
 uint32_t textures_composed() { return composed_count; }
 
 void textures_reset() {
     texture_table = nullptr;
+    texture1_lump = texture2_lump = pnames_lump = nullptr;
+    texture1_size = texture2_size = pnames_size = 0;
     texture_lumps[0] = texture_lumps[1] = {};
     pnames_count = 0;
     texture_cache.clear();

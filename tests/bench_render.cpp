@@ -7,13 +7,15 @@
 #include <cstring>
 #include <vector>
 
-#include "level/loader.h"
+#include "level/records.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "level/records.h"
 #include "render/drawers.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
-#include "shell/keys.h"
+#include "base/keys.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "level/loader.h"
+#include "level/records.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "render/drawers.h"
 #include "render/projection.h"
 

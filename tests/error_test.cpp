@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "shell/error.h"
+#include "base/error.h"
 #include "tests/test_env.h"
 
 namespace {

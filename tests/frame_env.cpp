@@ -5,7 +5,7 @@
 #include "render/compositor.h"
 #include "render/view.h"
 #include "shell/frame.h"
-#include "shell/keys.h"
+#include "base/keys.h"
 #include "shell/platform_headless.h"
 
 void frame_test::TearDown() {

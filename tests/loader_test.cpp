@@ -3,7 +3,9 @@
 #include <functional>
 
 #include "anim/movers.h"
-#include "level/loader.h"
+#include "level/records.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "level/records.h"
 #include "render/bsp.h"
 #include "render/events.h"

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "anim/movers.h"
-#include "level/loader.h"
+#include "level/records.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "level/records.h"
 #include "tests/wad_builder.h"
 

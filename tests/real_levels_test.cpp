@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "anim/movers.h"
-#include "level/loader.h"
+#include "level/records.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "level/records.h"
 #include "render/view.h"
 #include "shell/frame.h"

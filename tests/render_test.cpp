@@ -5,7 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "level/loader.h"
+#include "level/records.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "level/records.h"
 #include "render/bsp.h"
 #include "render/compositor.h"
@@ -18,7 +20,7 @@
 #include "render/view.h"
 #include "shell/controls.h"
 #include "shell/frame.h"
-#include "shell/keys.h"
+#include "base/keys.h"
 #include "surfaces/textures.h"
 #include "tests/frame_env.h"
 #include "tools/holes.h"

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
-#include "level/loader.h"
+#include "level/records.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "level/records.h"
 #include "level/thing_types.h"
 #include "surfaces/flats.h"

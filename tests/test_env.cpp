@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "level/loader.h"
+#include "level/records.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 
 void level_test::SetUp() {
     char cwd[4096];

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "level/loader.h"
+#include "level/records.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "level/records.h"
 #include "render/bsp.h"
 #include "render/compositor.h"
@@ -13,7 +15,7 @@
 #include "render/thing_projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
-#include "shell/keys.h"
+#include "base/keys.h"
 #include "shell/platform_headless.h"
 #include "surfaces/sprites.h"
 #include "tests/frame_env.h"

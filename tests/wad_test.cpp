@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-#include "level/loader.h"
 #include "level/records.h"
-#include "shell/error.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
+#include "level/records.h"
+#include "base/error.h"
 #include "tests/test_env.h"
 #include "wad/wad.h"
 

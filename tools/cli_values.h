@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "shell/fixed.h"
+#include "base/fixed.h"
 
 struct view_place {
     fixed x, y;

@@ -9,17 +9,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "level/loader.h"
+#include "shell/startup.h"
 #include "render/compositor.h"
 #include "render/view.h"
 #include "shell/frame.h"
-#include "shell/keys.h"
+#include "base/keys.h"
 #include "shell/palette.h"
 #include "shell/platform.h"
 #include "shell/platform_headless.h"
 #include "tools/cli_values.h"
 #include "tools/holes.h"
-#include "tools/png_out.h"
+#include "shell/png_out.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "shell/keys.h"
+#include "base/keys.h"
 
 namespace {
 struct named_key {

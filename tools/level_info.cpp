@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "anim/movers.h"
-#include "level/loader.h"
 #include "level/records.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/error.h"
+#include "base/error.h"
 #include "tools/golden.h"
 
 namespace {

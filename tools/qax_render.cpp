@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "level/loader.h"
+#include "shell/startup.h"
 #include "level/records.h"
 #include "render/compositor.h"
 #include "render/events.h"
 #include "render/view.h"
-#include "shell/error.h"
+#include "base/error.h"
 #include "shell/frame.h"
-#include "shell/heap.h"
-#include "shell/keys.h"
+#include "base/heap.h"
+#include "base/keys.h"
 #include "shell/palette.h"
 #include "shell/platform.h"
 #include "shell/platform_headless.h"
@@ -29,27 +29,24 @@
 #include "tools/holes.h"
 #include "tools/key_script.h"
 #include "tools/level_info.h"
-#include "tools/png_out.h"
+#include "shell/png_out.h"
 #include "wad/wad.h"
 
 namespace {
 
 // Opens the WAD set as init would, for listing only.
 bool open_for_listing() {
-    try {
+    return run_protected([] {
         open_configured_wads();
-        // Without a level name the design skips a missing single file; a
-        // list of no open file has no levels to list.
+        // Without a level name a missing single file is skipped; a list of
+        // no open file has no levels to list.
         bool any = false;
         for (const wad_slot& w : wad_set) any |= w.file != nullptr;
         if (!any) {
             const char* list = std::getenv("DOOMWAD");
             fatal_error("cannot open '%s'", list ? list : "doom1.wad");
         }
-        return true;
-    } catch (const recovery_jump&) {
-        return false;
-    }
+    });
 }
 
 uint64_t peak_memory_kib() {
@@ -200,8 +197,8 @@ int run(int argc, char** argv) {
     if (tour->count()) {
         for (uint32_t i = 0; i < num_things; i += tour_step)
             for (int d = 0; d < 8; d++)
-                tour_views.push_back({(fixed)((uint32_t)(int32_t)things[i].x << 16),
-                                      (fixed)((uint32_t)(int32_t)things[i].y << 16), (angle_t)(d * 8192)});
+                tour_views.push_back({map_to_fixed(things[i].x),
+                                      map_to_fixed(things[i].y), (angle_t)(d * 8192)});
         frames = (uint32_t)tour_views.size();
     }
     headless_steps_pattern = steps_pattern;

@@ -5,8 +5,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "shell/error.h"
-#include "shell/heap.h"
+#include "base/error.h"
+#include "base/little_endian.h"
+#include "base/heap.h"
 
 wad_slot wad_set[MAX_WADS];
 int32_t sprite_cursor;
@@ -20,10 +21,6 @@ bool is_level_lump_name(const char* name) {
     for (const char* l : level_lump_names)
         if (std::strcmp(name, l) == 0) return true;
     return false;
-}
-
-uint32_t read_u32(const unsigned char* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
 // Header and directory of one opened file. The header fields are not

@@ -8,13 +8,15 @@
 #include <set>
 #include <string>
 
-#include "level/loader.h"
+#include "level/records.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "level/records.h"
 #include "level/thing_types.h"
 #include "render/view.h"
-#include "shell/error.h"
+#include "base/error.h"
 #include "shell/frame.h"
-#include "shell/keys.h"
+#include "base/keys.h"
 #include "tests/wad_builder.h"
 #include "wad/wad.h"
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "level/loader.h"
-#include "shell/error.h"
-#include "shell/heap.h"
+#include "level/records.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
+#include "base/error.h"
+#include "base/heap.h"
 #include "tests/fuzz/harness.h"
 #include "tests/wad_builder.h"
 #include "wad/wad.h"

@@ -1,4 +1,4 @@
-#include "shell/heap.h"
+#include "base/heap.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,6 +7,16 @@ typedef uint16_t angle_t;  // 65536 to a full turn, 0 facing east
 
 constexpr fixed FIXED_ONE = 0x10000;
 
+// Whole map units as fixed point. The shift is done unsigned: values beyond
+// the 16-bit range wrap as the 32-bit arithmetic of the renderer does.
+inline fixed map_to_fixed(int32_t units) { return (fixed)((uint32_t)units << 16); }
+
+// 32-bit sums, differences and products that wrap, as the fixed-point
+// arithmetic of the renderer expects, instead of overflowing.
+inline fixed wrap_add(fixed a, fixed b) { return (fixed)((uint32_t)a + (uint32_t)b); }
+inline fixed wrap_sub(fixed a, fixed b) { return (fixed)((uint32_t)a - (uint32_t)b); }
+inline fixed wrap_mul(int32_t a, int32_t b) { return (fixed)((uint32_t)a * (uint32_t)b); }
+
 // Full 64-bit product, arithmetic shift, low 32 bits kept.
 inline fixed fixed_mul(fixed a, fixed b) {
     return (fixed)(uint32_t)(uint64_t)(((int64_t)a * b) >> 16);

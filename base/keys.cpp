@@ -1,4 +1,4 @@
-#include "shell/keys.h"
+#include "base/keys.h"
 
 volatile uint8_t key_down[128];
 uint32_t frame_clock;

@@ -1,4 +1,4 @@
-#include "tools/png_out.h"
+#include "shell/png_out.h"
 
 #include <png.h>
 

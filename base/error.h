@@ -10,6 +10,18 @@ struct recovery_jump {};
 // standard error after this name, where the user looks first.
 extern const char* error_program;
 
+// The recovery point: runs step, and returns false when a fatal_error
+// inside it ended it (its message is in error.log), true otherwise.
+template <class Step>
+bool run_protected(Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const recovery_jump&) {
+        return false;
+    }
+}
+
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Copies a name of at most 8 characters (an unterminated 8-byte field or a
