@@ -15,15 +15,13 @@ floor_event span_scratch;
 
 namespace {
 
-// Ceiling rows (ct, cb] and floor rows (ft, fb] with open spans.
-int32_t ct, cb, ft, fb;
-
 void close_row(int32_t r, int32_t c) {
     floor_event* e = open_span[r];
     e->count = (uint16_t)(c - e->left);
 }
 
 void open_row(int32_t r, int32_t c, bool ceiling) {
+    column_state& col = seg_column;
     floor_event* e = take_floor_event();
     // A row without an event keeps its span's left edge in the scratch, so
     // that closing it needs no test.
@@ -37,7 +35,7 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
     fixed dz = ceiling ? ceiling_dz : floor_dz;
     uint32_t dist = d <= 0 ? HORIZON_DEPTH : (uint32_t)fixed_div(dz, wrap_mul(d, proj_y));
     uint32_t light = (dist >> 22) + (uint32_t)cur_light;
-    if (!ceiling) light &= fullbright_mask;
+    if (!ceiling) light &= col.fullbright_mask;
     e->light = (uint16_t)light;
     e->flat = flat_of(get_handle(ceiling ? cur_sector->ceiling_flat : cur_sector->floor_flat));
     e->depth = dist;
@@ -54,8 +52,9 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
 }
 
 void sky_strip(int32_t c, int32_t e) {
+    column_state& col = seg_column;
     wall_event* w = take_wall_event();
-    int32_t top = seg_clip->clip_top;
+    int32_t top = col.clip->clip_top;
     w->top = (uint32_t)(top + 1);
     w->count = (uint16_t)(e - top);
     w->light = 0;
@@ -71,68 +70,72 @@ void sky_strip(int32_t c, int32_t e) {
 }  // namespace
 
 void start_spans() {
-    ct = cb = seg_clip->clip_top;
-    ft = fb = seg_clip->clip_bottom;
+    column_state& col = seg_column;
+    col.ceiling_top = col.ceiling_bottom = col.clip->clip_top;
+    col.floor_top = col.floor_bottom = col.clip->clip_bottom;
 }
 
 void ceiling_step(int32_t c) {
-    int32_t& clip_top = seg_clip->clip_top;
-    int32_t e = ceiling_edge;
-    if (e > seg_clip->clip_bottom) e = seg_clip->clip_bottom;
+    column_state& col = seg_column;
+    int32_t& clip_top = col.clip->clip_top;
+    int32_t e = col.ceiling_edge;
+    if (e > col.clip->clip_bottom) e = col.clip->clip_bottom;
     if (e < clip_top) e = clip_top;
     if (get_handle(cur_sector->ceiling_flat) == 0) {
-        if (e > clip_top && !sky_both_ceilings) {
+        if (e > clip_top && !col.sky_both_ceilings) {
             sky_strip(c, e);
             clip_top = e;
         }
         return;
     }
-    if (cb < clip_top || ct > e) {
-        for (int32_t r = cb; r > ct; r--) close_row(r, c);
-        ct = cb = clip_top;
+    if (col.ceiling_bottom < clip_top || col.ceiling_top > e) {
+        for (int32_t r = col.ceiling_bottom; r > col.ceiling_top; r--) close_row(r, c);
+        col.ceiling_top = col.ceiling_bottom = clip_top;
     }
-    if (ct > clip_top) {
-        for (int32_t r = clip_top + 1; r <= ct; r++) open_row(r, c, true);
-        ct = clip_top;
+    if (col.ceiling_top > clip_top) {
+        for (int32_t r = clip_top + 1; r <= col.ceiling_top; r++) open_row(r, c, true);
+        col.ceiling_top = clip_top;
     }
-    if (cb < e) {
-        for (int32_t r = cb + 1; r <= e; r++) open_row(r, c, true);
-        cb = e;
+    if (col.ceiling_bottom < e) {
+        for (int32_t r = col.ceiling_bottom + 1; r <= e; r++) open_row(r, c, true);
+        col.ceiling_bottom = e;
     }
-    while (ct < clip_top) close_row(++ct, c);
-    while (cb > e) close_row(cb--, c);
+    while (col.ceiling_top < clip_top) close_row(++col.ceiling_top, c);
+    while (col.ceiling_bottom > e) close_row(col.ceiling_bottom--, c);
     if (e > clip_top) clip_top = e;
 }
 
 void floor_step(int32_t c) {
-    int32_t& clip_bottom = seg_clip->clip_bottom;
-    int32_t e = floor_edge;
-    if (e < seg_clip->clip_top) e = seg_clip->clip_top;
+    column_state& col = seg_column;
+    int32_t& clip_bottom = col.clip->clip_bottom;
+    int32_t e = col.floor_edge;
+    if (e < col.clip->clip_top) e = col.clip->clip_top;
     if (e > clip_bottom) e = clip_bottom;
     if (get_handle(cur_sector->floor_flat) == 0) {
-        if (seg_two_sided && get_handle(back_sector->floor_flat) == 0) sky_both_floors = true;
+        if (col.two_sided && get_handle(col.back_sector->floor_flat) == 0) col.sky_both_floors = true;
         return;
     }
-    if (ft > clip_bottom || fb < e) {
-        for (int32_t r = fb; r > ft; r--) close_row(r, c);
-        ft = fb = clip_bottom;
+    if (col.floor_top > clip_bottom || col.floor_bottom < e) {
+        for (int32_t r = col.floor_bottom; r > col.floor_top; r--) close_row(r, c);
+        col.floor_top = col.floor_bottom = clip_bottom;
     }
-    if (fb < clip_bottom) {
-        for (int32_t r = clip_bottom; r > fb; r--) open_row(r, c, false);
-        fb = clip_bottom;
+    if (col.floor_bottom < clip_bottom) {
+        for (int32_t r = clip_bottom; r > col.floor_bottom; r--) open_row(r, c, false);
+        col.floor_bottom = clip_bottom;
     }
-    if (ft > e) {
-        for (int32_t r = ft; r > e; r--) open_row(r, c, false);
-        ft = e;
+    if (col.floor_top > e) {
+        for (int32_t r = col.floor_top; r > e; r--) open_row(r, c, false);
+        col.floor_top = e;
     }
-    while (fb > clip_bottom) close_row(fb--, c);
-    while (ft < e) close_row(++ft, c);
+    while (col.floor_bottom > clip_bottom) close_row(col.floor_bottom--, c);
+    while (col.floor_top < e) close_row(++col.floor_top, c);
     if (e < clip_bottom) clip_bottom = e;
 }
 
 void close_all_spans(int32_t c) {
-    for (int32_t r = ft + 1; r <= fb; r++) close_row(r, c);
-    for (int32_t r = cb; r > ct; r--) close_row(r, c);
-    ft = fb;
-    ct = cb;
+    column_state& col = seg_column;
+    for (int32_t r = col.floor_top + 1; r <= col.floor_bottom; r++) close_row(r, c);
+    for (int32_t r = col.ceiling_bottom; r > col.ceiling_top; r--) close_row(r, c);
+    col.floor_top = col.floor_bottom;
+    col.ceiling_top = col.ceiling_bottom;
 }

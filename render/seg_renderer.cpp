@@ -1,3 +1,5 @@
+// The seg renderer: a seg facing the viewer becomes wall strips column by
+// column, with the floor, ceiling and sky of its front sector between them.
 #include "render/seg_renderer.h"
 
 #include <cstring>
@@ -9,16 +11,14 @@
 #include "render/subsector.h"
 #include "surfaces/textures.h"
 
-column_clip_entry* seg_clip;
-int32_t ceiling_edge, floor_edge;
-bool sky_both_ceilings, sky_both_floors;
-uint32_t fullbright_mask;
-bool seg_two_sided;
-const sector* back_sector;
+column_state seg_column;
 
 namespace {
 
+// The texture offset of a scrolling line moves one unit each time it is drawn.
+constexpr uint16_t SCROLLING_LINE = 48;
 
+// A point in view space: depth along the view and lateral offset.
 struct view_point {
     fixed z, l;
 };
@@ -36,23 +36,39 @@ fixed lateral_at_near_plane(view_point a, view_point b) {
     return (fixed)(uint32_t)(uint64_t)((int64_t)a.l + num / ((int64_t)b.z - a.z));
 }
 
+// What every column of one seg shares, and the running terms of the
+// column being walked: s = num / den is the position along the seg.
+struct seg_walk {
+    const seg* g;
+    const linedef* line;
+    sidedef* front;
+    view_point p1, p2;  // the seg's ends in view space, before the near clip
+    fixed back_ceiling_dz, back_floor_dz;
+    bool front_sky;
+    int32_t c, end;
+    fixed num, den, num_step, den_step;
+};
+
 // What every strip of one column shares.
 struct column_walk {
-    const seg* g;
-    sidedef* front;
+    const seg_walk* w;
     int32_t c;
     fixed s, depth, row_step;
+    // Where the back sector's ceiling and floor meet this column.
+    int32_t back_ceiling_edge, back_floor_edge;
 };
 
 // Fills the common fields of a strip and inserts it.
 void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t r0, int32_t count, fixed v) {
+    const seg& g = *k.w->g;
+    const sidedef& front = *k.w->front;
     w->top |= (uint32_t)r0;
     w->count = (uint16_t)count;
-    w->light = (uint16_t)(((uint32_t)(k.depth >> 22) + (uint32_t)cur_light) & fullbright_mask);
+    w->light = (uint16_t)(((uint32_t)(k.depth >> 22) + (uint32_t)cur_light) & seg_column.fullbright_mask);
     w->depth = (uint32_t)k.depth;
     w->v_step = k.row_step;
-    w->v = wrap_add(v, map_to_fixed(k.front->y_offset));
-    fixed u = wrap_add(map_to_fixed((int32_t)k.g->offset + k.front->x_offset), wrap_mul(k.g->length, k.s));
+    w->v = wrap_add(v, map_to_fixed(front.y_offset));
+    fixed u = wrap_add(map_to_fixed((int32_t)g.offset + front.x_offset), wrap_mul(g.length, k.s));
     int32_t col = (u >> 16) % t->width;
     if (col < 0) col += t->width;
     w->column = t->pixels + (size_t)col * t->height;
@@ -68,13 +84,12 @@ wall_event* new_strip() {
     return w;
 }
 
-}  // namespace
-
-void render_seg(const seg& g) {
-    // A. Transform and near clip.
-    view_point p1 = to_view(vertexes[g.start_vertex]);
-    view_point p2 = to_view(vertexes[g.end_vertex]);
-    if (p1.z <= FIXED_ONE && p2.z <= FIXED_ONE) return;
+// Transform, near clip and column range: false when the seg covers no
+// column of the view.
+bool start_seg(seg_walk& w, const seg& g) {
+    const view_point p1 = to_view(vertexes[g.start_vertex]);
+    const view_point p2 = to_view(vertexes[g.end_vertex]);
+    if (p1.z <= FIXED_ONE && p2.z <= FIXED_ONE) return false;
     view_point q1 = p1, q2 = p2;
     if (p1.z < FIXED_ONE) {
         q1 = {FIXED_ONE, lateral_at_near_plane(p1, p2)};
@@ -82,203 +97,257 @@ void render_seg(const seg& g) {
         q2 = {FIXED_ONE, lateral_at_near_plane(p2, q1)};
     }
 
-    // B. Column range.
     const int32_t half = view_width / 2;
     int64_t start, end;
     if (fixed_mul(q1.z, column_slope[first_column]) <= q1.l) {
         start = first_column;
     } else {
         start = half - q1.l / fixed_mul(q1.z, proj_x);
-        if (start > last_column) return;
+        if (start > last_column) return false;
         if (start < 0) start = 0;
         if (fixed_mul(q1.z, column_slope[start]) > q1.l) start++;
     }
-    if (start > last_column) return;
+    if (start > last_column) return false;
     if (q2.l <= fixed_mul(q2.z, column_slope[last_column])) {
         end = last_column;
     } else {
         end = half - q2.l / fixed_mul(q2.z, proj_x);
-        if (start > end) return;
+        if (start > end) return false;
         if (end > view_width - 1) end = view_width - 1;
         if (q2.l > fixed_mul(q2.z, column_slope[end])) end--;
     }
-    if (start > end || q2.l > fixed_mul(q2.z, column_slope[start])) return;
+    if (start > end || q2.l > fixed_mul(q2.z, column_slope[start])) return false;
 
-    // C. Per-seg set-up.
     const linedef& line = linedefs[g.linedef];
     sidedef& front = sidedefs[seg_front_side(g)];
-    if (line.special == 48) front.x_offset = (int16_t)(front.x_offset + 1);
-    const fixed z1 = p1.z, l1 = p1.l, z2 = p2.z, l2 = p2.l;
-    int32_t c = (int32_t)start;
-    fixed num = wrap_sub(fixed_mul(z1, column_slope[c]), l1);
-    fixed den = wrap_sub(wrap_add(num, l2), fixed_mul(z2, column_slope[c]));
-    const fixed a1 = fixed_mul(z1, proj_x);
-    const fixed da = wrap_sub(fixed_mul(z2, proj_x), a1);
-    seg_two_sided = (line.flags & LINE_TWO_SIDED) != 0;
-    back_sector = seg_two_sided ? &sectors[sidedefs[seg_back_side(g)].sector] : nullptr;
-    const fixed back_ceiling_dz = back_sector ? map_to_fixed(back_sector->ceiling_height - view_z) : ceiling_dz;
-    const fixed back_floor_dz = back_sector ? map_to_fixed(view_z - back_sector->floor_height) : floor_dz;
-    const bool front_sky = get_handle(cur_sector->ceiling_flat) == 0;
-    fullbright_mask = 0xFFFFFFFF;
+    if (line.special == SCROLLING_LINE) front.x_offset = (int16_t)(front.x_offset + 1);
+    w.g = &g;
+    w.line = &line;
+    w.front = &front;
+    w.p1 = p1;
+    w.p2 = p2;
+    w.c = (int32_t)start;
+    w.end = (int32_t)end;
+    w.num = wrap_sub(fixed_mul(p1.z, column_slope[w.c]), p1.l);
+    w.den = wrap_sub(wrap_add(w.num, p2.l), fixed_mul(p2.z, column_slope[w.c]));
+    w.num_step = fixed_mul(p1.z, proj_x);
+    w.den_step = wrap_sub(fixed_mul(p2.z, proj_x), w.num_step);
+
+    column_state& col = seg_column;
+    col.two_sided = (line.flags & LINE_TWO_SIDED) != 0;
+    col.back_sector = col.two_sided ? &sectors[sidedefs[seg_back_side(g)].sector] : nullptr;
+    w.back_ceiling_dz = col.back_sector ? map_to_fixed(col.back_sector->ceiling_height - view_z) : ceiling_dz;
+    w.back_floor_dz = col.back_sector ? map_to_fixed(view_z - col.back_sector->floor_height) : floor_dz;
+    w.front_sky = get_handle(cur_sector->ceiling_flat) == 0;
+    col.fullbright_mask = 0xFFFFFFFF;
+    return true;
+}
+
+void next_column(seg_walk& w) {
+    w.num = wrap_sub(w.num, w.num_step);
+    w.den = wrap_add(w.den, w.den_step);
+    w.c++;
+}
+
+column_walk column_at(const seg_walk& w) {
+    column_walk k{&w, w.c, 0, 0, 0, -1, view_height};
+    k.s = fixed_div(w.num, w.den);
+    k.depth = wrap_add(w.p1.z, fixed_mul(k.s, wrap_sub(w.p2.z, w.p1.z)));
+    k.row_step = fixed_mul(k.depth, proj_y);
+    // Edge rows divide by the row step; keep it at least 1.
+    if (k.row_step < 1) k.row_step = 1;
+    return k;
+}
+
+// The rows where the front and back ceilings end and the floors begin. An
+// edge beyond the open rows is left at its default (none above, none
+// below); a back edge counts only where it is more than a row from the
+// front one.
+void edge_rows(const seg_walk& w, column_walk& k) {
+    column_state& col = seg_column;
     const int32_t H = frame_horizon;
+    const fixed row_step = k.row_step;
+    const int64_t p_top = (int64_t)((uint32_t)wrap_mul(H - col.clip->clip_top, row_step) & 0x7FFFFFFF);
+    const int64_t p_bottom = (int64_t)((uint32_t)wrap_mul(col.clip->clip_bottom - H, row_step) & 0x7FFFFFFF);
+    col.ceiling_edge = ceiling_dz <= p_top ? H - ceiling_dz / row_step : -1;
+    if (w.back_ceiling_dz < ceiling_dz && (int64_t)ceiling_dz - w.back_ceiling_dz > row_step &&
+        w.back_ceiling_dz <= p_top)
+        k.back_ceiling_edge = H - w.back_ceiling_dz / row_step;
+    col.floor_edge = floor_dz <= p_bottom ? H + floor_dz / row_step : view_height;
+    if (w.back_floor_dz < floor_dz && (int64_t)floor_dz - w.back_floor_dz > row_step && w.back_floor_dz <= p_bottom)
+        k.back_floor_edge = H + w.back_floor_dz / row_step;
+}
 
-    auto next_column = [&] {
-        num = wrap_sub(num, a1);
-        den = wrap_add(den, da);
-        c++;
-    };
+// Sky, ceiling and floor of the front sector at this column.
+void planes_at(const seg_walk& w, int32_t c) {
+    column_state& col = seg_column;
+    if (w.front_sky) {
+        col.fullbright_mask = 0;
+        if (col.two_sided && get_handle(col.back_sector->ceiling_flat) == 0) col.sky_both_ceilings = true;
+    }
+    if (ceiling_dz > 0 || (w.front_sky && !col.sky_both_ceilings)) ceiling_step(c);
+    if (floor_dz > 0) floor_step(c);
+}
 
-    // D. Column walk.
-    for (;;) {
-        // 1. Skip closed columns, then start the spans afresh.
-        while (c <= end && column_clip[c].clip_top >= column_clip[c].clip_bottom) next_column();
-        if (c > end) return;
-        seg_clip = &column_clip[c];
-        start_spans();
-        for (;;) {
-            if (c > end || open_columns == 0) {
-                close_all_spans(c);
-                return;
-            }
-            seg_clip = &column_clip[c];
-            int32_t& clip_top = seg_clip->clip_top;
-            int32_t& clip_bottom = seg_clip->clip_bottom;
-            if (clip_top >= clip_bottom || den == 0) {
-                close_all_spans(c);
-                next_column();
-                break;  // back to skipping
-            }
-            sky_both_ceilings = sky_both_floors = false;
-            if (fixed_mul(z2, column_slope[c]) < l2) {
-                close_all_spans(c);
-                return;
-            }
-            column_walk k{&g, &front, c, 0, 0, 0};
-            k.s = fixed_div(num, den);
-            k.depth = wrap_add(z1, fixed_mul(k.s, wrap_sub(z2, z1)));
-            k.row_step = fixed_mul(k.depth, proj_y);
-            // Edge rows divide by the row step; keep it at least 1.
-            if (k.row_step < 1) k.row_step = 1;
-            const fixed row_step = k.row_step;
+enum class part { upper, lower };
 
-            // 7. Edge rows.
-            const int64_t p_top = (int64_t)((uint32_t)wrap_mul(H - clip_top, row_step) & 0x7FFFFFFF);
-            const int64_t p_bottom = (int64_t)((uint32_t)wrap_mul(clip_bottom - H, row_step) & 0x7FFFFFFF);
-            ceiling_edge = ceiling_dz <= p_top ? H - ceiling_dz / row_step : -1;
-            int32_t back_ceiling_edge = -1;
-            if (back_ceiling_dz < ceiling_dz && (int64_t)ceiling_dz - back_ceiling_dz > row_step &&
-                back_ceiling_dz <= p_top)
-                back_ceiling_edge = H - back_ceiling_dz / row_step;
-            floor_edge = floor_dz <= p_bottom ? H + floor_dz / row_step : view_height;
-            int32_t back_floor_edge = view_height;
-            if (back_floor_dz < floor_dz && (int64_t)floor_dz - back_floor_dz > row_step && back_floor_dz <= p_bottom)
-                back_floor_edge = H + back_floor_dz / row_step;
+// The upper part of a two-sided line (above the back ceiling) or its lower
+// part (below the back floor): rows (from, to], after which the clip on
+// that side moves past them.
+void two_sided_part(const column_walk& k, part which) {
+    column_state& col = seg_column;
+    const seg_walk& w = *k.w;
+    int32_t& clip_top = col.clip->clip_top;
+    int32_t& clip_bottom = col.clip->clip_bottom;
+    const bool upper = which == part::upper;
+    if (!col.two_sided || (upper ? col.sky_both_ceilings : col.sky_both_floors)) return;
+    int32_t from, to;
+    if (upper) {
+        if (k.back_ceiling_edge <= clip_top) return;
+        from = clip_top;
+        to = k.back_ceiling_edge < clip_bottom ? k.back_ceiling_edge : clip_bottom;
+        if (to <= clip_top) return;
+    } else {
+        if (k.back_floor_edge >= clip_bottom) return;
+        from = k.back_floor_edge > clip_top ? k.back_floor_edge : clip_top;
+        to = clip_bottom;
+        if (from >= clip_bottom) return;
+    }
+    char* field = upper ? w.front->upper_texture : w.front->lower_texture;
+    if (get_handle(field) == 0) {
+        // Drawn with the middle texture from the next column on.
+        std::memcpy(field, w.front->middle_texture, 4);
+    } else {
+        const texture* t = texture_of(get_handle(field));
+        const int32_t r0 = from + 1;
+        const fixed h = row_height(r0, k.row_step);
+        fixed v;
+        if (upper && (w.line->flags & LINE_UPPER_UNPEGGED))
+            v = wrap_sub(wrap_sub(ceiling_dz, h), ceiling_dz > 0 ? k.row_step : 0);
+        else if (upper)
+            v = wrap_sub(wrap_sub(wrap_add(w.back_ceiling_dz, map_to_fixed(t->height)), h),
+                         w.back_ceiling_dz > 0 ? k.row_step : 0);
+        else if (w.line->flags & LINE_LOWER_UNPEGGED)
+            v = wrap_sub(wrap_sub(ceiling_dz, h), floor_dz < 0 ? k.row_step : 0);
+        else
+            v = wrap_sub(wrap_sub(wrap_sub(0, w.back_floor_dz), h), w.back_floor_dz < 0 ? k.row_step : 0);
+        finish_strip(k, new_strip(), t, r0, to - from, v);
+    }
+    if (upper)
+        clip_top = to;
+    else
+        clip_bottom = from;
+}
 
-            // 8 to 10. Sky, ceiling and floor.
-            if (front_sky) {
-                fullbright_mask = 0;
-                if (seg_two_sided && get_handle(back_sector->ceiling_flat) == 0) sky_both_ceilings = true;
-            }
-            if (ceiling_dz > 0 || (front_sky && !sky_both_ceilings)) ceiling_step(c);
-            if (floor_dz > 0) floor_step(c);
-
-            // 11. Walls.
-            if (clip_top < clip_bottom) {
-                if (seg_two_sided && back_ceiling_edge > clip_top && !sky_both_ceilings) {
-                    int32_t r1 = back_ceiling_edge < clip_bottom ? back_ceiling_edge : clip_bottom;
-                    if (r1 > clip_top) {
-                        if (get_handle(front.upper_texture) == 0) {
-                            // Drawn with the middle texture from the next column on.
-                            std::memcpy(front.upper_texture, front.middle_texture, 4);
-                        } else {
-                            const texture* t = texture_of(get_handle(front.upper_texture));
-                            int32_t r0 = clip_top + 1;
-                            fixed v;
-                            if (line.flags & LINE_UPPER_UNPEGGED)
-                                v = wrap_sub(wrap_sub(ceiling_dz, row_height(r0, row_step)), ceiling_dz > 0 ? row_step : 0);
-                            else
-                                v = wrap_sub(wrap_sub(wrap_add(back_ceiling_dz, map_to_fixed(t->height)), row_height(r0, row_step)),
-                                        back_ceiling_dz > 0 ? row_step : 0);
-                            finish_strip(k, new_strip(), t, r0, r1 - clip_top, v);
-                        }
-                        clip_top = r1;
-                    }
+// The middle part: the wall of a one-sided line, or the masked texture
+// hung in the opening of a two-sided one, cut to the rows it covers.
+void middle_part(const column_walk& k) {
+    column_state& col = seg_column;
+    const seg_walk& w = *k.w;
+    const int32_t clip_top = col.clip->clip_top, clip_bottom = col.clip->clip_bottom;
+    const texture* mid = texture_of(get_handle(w.front->middle_texture));
+    if (clip_top >= clip_bottom || !mid) return;
+    const fixed row_step = k.row_step;
+    wall_event* e = new_strip();
+    int32_t r0 = clip_top + 1;
+    int32_t count = clip_bottom - clip_top;
+    const fixed m = map_to_fixed(mid->height - 1);
+    // The last texture coordinate that still lands on a texel: rows up to
+    // it are drawn, so a texture as tall as its opening reaches the floor
+    // without a seam.
+    const fixed last_texel = map_to_fixed(mid->height) - 1;
+    const bool unpegged = (w.line->flags & LINE_LOWER_UNPEGGED) != 0;
+    fixed v;
+    if (!col.two_sided) {
+        v = unpegged ? wrap_sub(wrap_sub(m, row_height(r0, row_step)), floor_dz)
+                     : wrap_sub(ceiling_dz, row_height(r0, row_step));
+    } else {
+        fixed low_ceiling = w.back_ceiling_dz < ceiling_dz ? w.back_ceiling_dz : ceiling_dz;
+        fixed high_floor = w.back_floor_dz < floor_dz ? w.back_floor_dz : floor_dz;
+        v = unpegged ? wrap_sub(wrap_sub(m, row_height(r0, row_step)), high_floor)
+                     : wrap_sub(low_ceiling, row_height(r0, row_step));
+        if (v > last_texel) {
+            count = 0;
+        } else if (unpegged) {
+            if (v < 0) {
+                int32_t skip = (int32_t)(-(int64_t)v / row_step);
+                v = wrap_add(v, wrap_mul(skip, row_step));
+                r0 += skip;
+                count -= skip;
+                if (v < 0) {
+                    v = wrap_add(v, row_step);
+                    r0++;
+                    count--;
                 }
-                if (seg_two_sided && back_floor_edge < clip_bottom && !sky_both_floors) {
-                    int32_t r2 = back_floor_edge > clip_top ? back_floor_edge : clip_top;
-                    if (r2 < clip_bottom) {
-                        if (get_handle(front.lower_texture) == 0) {
-                            std::memcpy(front.lower_texture, front.middle_texture, 4);
-                        } else {
-                            const texture* t = texture_of(get_handle(front.lower_texture));
-                            int32_t r0 = r2 + 1;
-                            fixed v;
-                            if (line.flags & LINE_LOWER_UNPEGGED)
-                                v = wrap_sub(wrap_sub(ceiling_dz, row_height(r0, row_step)), floor_dz < 0 ? row_step : 0);
-                            else
-                                v = wrap_sub(wrap_sub((fixed)-(uint32_t)back_floor_dz, row_height(r0, row_step)),
-                                        back_floor_dz < 0 ? row_step : 0);
-                            finish_strip(k, new_strip(), t, r0, clip_bottom - r2, v);
-                        }
-                        clip_bottom = r2;
-                    }
-                }
-                const texture* mid = texture_of(get_handle(front.middle_texture));
-                if (clip_top < clip_bottom && mid) {
-                    wall_event* w = new_strip();
-                    int32_t r0 = clip_top + 1;
-                    int32_t count = clip_bottom - clip_top;
-                    const fixed m = map_to_fixed(mid->height - 1);
-                    // The last texture coordinate that still lands on a texel:
-                    // rows up to it are drawn, so a texture as tall as its
-                    // opening reaches the floor without a seam.
-                    const fixed last_texel = map_to_fixed(mid->height) - 1;
-                    const bool unpegged = (line.flags & LINE_LOWER_UNPEGGED) != 0;
-                    fixed v;
-                    if (!seg_two_sided) {
-                        v = unpegged ? wrap_sub(wrap_sub(m, row_height(r0, row_step)), floor_dz)
-                                     : wrap_sub(ceiling_dz, row_height(r0, row_step));
-                    } else {
-                        fixed low_ceiling = back_ceiling_dz < ceiling_dz ? back_ceiling_dz : ceiling_dz;
-                        fixed high_floor = back_floor_dz < floor_dz ? back_floor_dz : floor_dz;
-                        v = unpegged ? wrap_sub(wrap_sub(m, row_height(r0, row_step)), high_floor)
-                                     : wrap_sub(low_ceiling, row_height(r0, row_step));
-                        // Cut to the rows the texture covers.
-                        if (v > last_texel) {
-                            count = 0;
-                        } else if (unpegged) {
-                            if (v < 0) {
-                                int32_t skip = (int32_t)(-(int64_t)v / row_step);
-                                v = wrap_add(v, wrap_mul(skip, row_step));
-                                r0 += skip;
-                                count -= skip;
-                                if (v < 0) {
-                                    v = wrap_add(v, row_step);
-                                    r0++;
-                                    count--;
-                                }
-                            }
-                        } else {
-                            fixed last = wrap_add(v, wrap_mul(count - 1, row_step));
-                            if (last > last_texel) {
-                                int32_t cut = (int32_t)(((int64_t)last - last_texel) / row_step);
-                                last = wrap_sub(last, wrap_mul(cut, row_step));
-                                count -= cut;
-                                if (last > last_texel) count--;
-                            }
-                        }
-                        w->top = WALL_MASKED;
-                        // Cuts larger than the strip leave nothing to draw.
-                        if (count <= 0 || count > view_height) count = 0;
-                    }
-                    if (count != 0) finish_strip(k, w, mid, r0, count, v);
-                }
-                if (!seg_two_sided) clip_bottom = clip_top;
             }
-
-            // 12, 13.
-            if (clip_top >= clip_bottom) open_columns--;
-            next_column();
+        } else {
+            fixed last = wrap_add(v, wrap_mul(count - 1, row_step));
+            if (last > last_texel) {
+                int32_t cut = (int32_t)(((int64_t)last - last_texel) / row_step);
+                last = wrap_sub(last, wrap_mul(cut, row_step));
+                count -= cut;
+                if (last > last_texel) count--;
+            }
         }
+        e->top = WALL_MASKED;
+        // Cuts larger than the strip leave nothing to draw.
+        if (count <= 0 || count > view_height) count = 0;
+    }
+    if (count != 0) finish_strip(k, e, mid, r0, count, v);
+}
+
+enum class column_end { next, restart, seg_done };
+
+// One column of the walk: its planes and parts, and what comes after it.
+column_end walk_column(seg_walk& w) {
+    column_state& col = seg_column;
+    if (w.c > w.end || open_columns == 0) {
+        close_all_spans(w.c);
+        return column_end::seg_done;
+    }
+    col.clip = &column_clip[w.c];
+    int32_t& clip_top = col.clip->clip_top;
+    int32_t& clip_bottom = col.clip->clip_bottom;
+    if (clip_top >= clip_bottom || w.den == 0) {
+        close_all_spans(w.c);
+        next_column(w);
+        return column_end::restart;
+    }
+    col.sky_both_ceilings = col.sky_both_floors = false;
+    // Past the seg's far end.
+    if (fixed_mul(w.p2.z, column_slope[w.c]) < w.p2.l) {
+        close_all_spans(w.c);
+        return column_end::seg_done;
+    }
+    column_walk k = column_at(w);
+    edge_rows(w, k);
+    planes_at(w, w.c);
+    if (clip_top < clip_bottom) {
+        two_sided_part(k, part::upper);
+        two_sided_part(k, part::lower);
+        middle_part(k);
+        if (!col.two_sided) clip_bottom = clip_top;
+    }
+    if (clip_top >= clip_bottom) open_columns--;
+    next_column(w);
+    return column_end::next;
+}
+
+}  // namespace
+
+// Runs of open columns: closed columns are skipped, and each run starts
+// its spans afresh.
+void render_seg(const seg& g) {
+    seg_walk w;
+    if (!start_seg(w, g)) return;
+    for (;;) {
+        while (w.c <= w.end && column_clip[w.c].clip_top >= column_clip[w.c].clip_bottom) next_column(w);
+        if (w.c > w.end) return;
+        seg_column.clip = &column_clip[w.c];
+        start_spans();
+        column_end how;
+        while ((how = walk_column(w)) == column_end::next) {
+        }
+        if (how == column_end::seg_done) return;
     }
 }

@@ -11,11 +11,18 @@ struct sector;
 
 void render_seg(const seg& g);
 
-// The seg renderer's state for the column being walked, read and narrowed
-// by the plane steps.
-extern column_clip_entry* seg_clip;  // the column's entry of column_clip
-extern int32_t ceiling_edge, floor_edge;
-extern bool sky_both_ceilings, sky_both_floors;
-extern uint32_t fullbright_mask;
-extern bool seg_two_sided;
-extern const sector* back_sector;  // null on one-sided lines
+// The column being walked: the seg renderer fills it in, the plane steps
+// read it and narrow its clip, and both keep the rows of the open spans.
+struct column_state {
+    column_clip_entry* clip;  // the column's entry of column_clip
+    // Where the front sector's ceiling ends and its floor begins.
+    int32_t ceiling_edge, floor_edge;
+    bool sky_both_ceilings, sky_both_floors;
+    uint32_t fullbright_mask;  // 0 under a sky: walls and floors unshaded
+    bool two_sided;
+    const sector* back_sector;  // null on one-sided lines
+    // Ceiling rows (ceiling_top, ceiling_bottom] and floor rows
+    // (floor_top, floor_bottom] have spans open at this column.
+    int32_t ceiling_top, ceiling_bottom, floor_top, floor_bottom;
+};
+extern column_state seg_column;

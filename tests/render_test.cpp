@@ -549,17 +549,17 @@ protected:
         cur_sector = &sectors[0];
         cur_light = 5;
         ceiling_dz = 88 << 16;
-        seg_two_sided = false;
-        back_sector = nullptr;
-        sky_both_ceilings = false;
-        fullbright_mask = 0xFFFFFFFF;
+        seg_column.two_sided = false;
+        seg_column.back_sector = nullptr;
+        seg_column.sky_both_ceilings = false;
+        seg_column.fullbright_mask = 0xFFFFFFFF;
     }
     // The ceiling of column c reaches down to row edge.
     void ceiling_column(int c, int edge, bool first = false) {
         column_clip[c] = {-1, 199};
-        seg_clip = &column_clip[c];
+        seg_column.clip = &column_clip[c];
         if (first) start_spans();
-        ceiling_edge = edge;
+        seg_column.ceiling_edge = edge;
         ceiling_step(c);
     }
     std::vector<std::pair<int, int>> spans(int row) const {
