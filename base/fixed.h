@@ -6,6 +6,7 @@ typedef int32_t fixed;
 typedef uint16_t angle_t;  // 65536 to a full turn, 0 facing east
 
 constexpr fixed FIXED_ONE = 0x10000;
+constexpr angle_t ANGLE_EIGHTH = 8192;  // 45 degrees
 
 // Whole map units as fixed point. The shift is done unsigned: values beyond
 // the 16-bit range wrap as the 32-bit arithmetic of the renderer does.

@@ -89,7 +89,7 @@ void check_nodes() {
     heap_free(parents);
 }
 
-angle_t facing_angle(uint16_t facing) { return (angle_t)((facing / 45) * 8192); }
+angle_t facing_angle(uint16_t facing) { return (angle_t)((facing / 45) * ANGLE_EIGHTH); }
 
 // The player start sets the view; every thing shown on the hardest skill
 // in single play gets its sprite, in the subsector it stands in.

@@ -94,76 +94,192 @@ bool write_frame(const std::string& name, const uint8_t* pixels, int width, int 
 
 frame_times times;  // large, and the same size for any run: kept off the stack
 
+// What the command line asks for, as given and then as checked.
+struct options {
+    std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern;
+    bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
+    uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1;
+    int width = 0, height = 0;
+    std::vector<key_range> script;
+    view_place place{};
+    CLI::Option* tour_option = nullptr;
+};
+
+void add_options(CLI::App& app, options& o) {
+    app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
+    app.add_option("--level", o.level, "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL)");
+    app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
+    app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
+    app.add_option("--size", o.size_text, "render target WxH, from 16x8 up to 800x600")->capture_default_str();
+    app.add_option("--frames", o.frames, "number of frames to render")->capture_default_str();
+    app.add_option("--frame-ms", o.frame_ms, "virtual milliseconds per frame (the clock of movement and animation)")
+        ->capture_default_str();
+    app.add_option("--view", o.view_text,
+                   "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees "
+                   "(taken modulo 360)");
+    app.add_option("--keys", o.keys_text,
+                   "keys held per frame range, e.g. '0-70:Up;71-90:Left,Shift;91-120:Ctrl,Right' (names: Escape, Tab, "
+                   "R, Y, Ctrl, S, Shift, RShift, X, Home, Up, PgUp, Left, Right, End, Down, PgDn)");
+    app.add_option("--out", o.out_pattern,
+                   "write frames as PNG, printf pattern with the frame number, e.g. shots/e1m1-%04d.png; a picture "
+                   "that cannot be written ends the run at once with its reason and status 1");
+    app.add_option("--out-every", o.out_every, "with --out, write every K-th frame")->capture_default_str();
+    app.add_flag("--rgb", o.rgb, "write RGB PNGs instead of indexed ones with the level's palette");
+    o.tour_option = app.add_option("--tour", o.tour_step,
+                   "instead of a key script, one frame from every STEP-th thing's position, facing each of "
+                   "the 8 directions in turn (STEP defaults to 1)")
+        ->expected(0, 1);
+    app.add_option("--steps", o.steps_pattern,
+                   "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number); a "
+                   "picture that cannot be written ends the run after its frame with its reason and status 1");
+    app.add_flag("--bench", o.bench, "print timings: init, frames per second, median and 99th percentile frame time");
+    app.add_flag("--holes", o.holes,
+                 "count per frame the pixels that no surface wrote (the frames written and shown stay as rendered)");
+    app.add_flag("--json", o.json, "print one JSON object summarising the run");
+}
+
+// Checks the values that CLI11 leaves as text; false with the message
+// printed (status 2).
+bool check_options(options& o) {
+    std::string error;
+    if (!parse_size(o.size_text, 16, 8, 800, 600, o.width, o.height, error)) {
+        std::fprintf(stderr, "qax-render: --size %s\n", error.c_str());
+        return false;
+    }
+    if (!parse_key_script(o.keys_text, o.script, error)) {
+        std::fprintf(stderr, "qax-render: --keys: %s\n", error.c_str());
+        return false;
+    }
+    if (!o.view_text.empty() && !parse_view(o.view_text, o.place, error)) {
+        std::fprintf(stderr, "qax-render: --view %s\n", error.c_str());
+        return false;
+    }
+    for (const std::string* p : {&o.out_pattern, &o.steps_pattern}) {
+        if (!safe_pattern(*p)) {
+            std::fprintf(stderr, "qax-render: a file pattern may hold one %%d, %%i or %%u (with flags and width) and %%%%\n");
+            return false;
+        }
+    }
+    o.tour = o.tour_option->count() > 0;
+    if (o.out_every == 0) o.out_every = 1;
+    if (o.tour && o.tour_step == 0) o.tour_step = 1;
+    return true;
+}
+
+// One frame from every tour_step-th thing, in the eight directions.
+std::vector<tour_view> tour_views_of_level(uint32_t tour_step) {
+    std::vector<tour_view> views;
+    for (uint32_t i = 0; i < num_things; i += tour_step)
+        for (int d = 0; d < 8; d++)
+            views.push_back({map_to_fixed(things[i].x), map_to_fixed(things[i].y), (angle_t)(d * ANGLE_EIGHTH)});
+    return views;
+}
+
+// What a run of frames measured, besides the frame times.
+struct run_record {
+    uint64_t total_holes = 0, worst_holes = 0;
+    size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
+    uint32_t floor_pool_full_frames = 0;
+    bool failed = false;       // a frame failed (render returned 0)
+    bool write_failed = false;  // a picture could not be written
+};
+
+void note_pools(run_record& r) {
+    r.peak_walls = std::max(r.peak_walls, (size_t)(wall_events_next - wall_events));
+    r.peak_floors = std::max(r.peak_floors, (size_t)(floor_events_next - floor_events));
+    r.peak_tobjs = std::max(r.peak_tobjs, (size_t)(tobj_events_next - tobj_events));
+    if (floor_events_next == floor_events + MAX_FLOOR_EVENTS) r.floor_pool_full_frames++;
+}
+
+// The frames of the run on the virtual clock, timed one by one.
+run_record render_frames(options& o) {
+    run_record r;
+    std::vector<tour_view> tour_views;
+    if (o.tour) {
+        tour_views = tour_views_of_level(o.tour_step);
+        o.frames = (uint32_t)tour_views.size();
+    }
+    headless_steps_pattern = o.steps_pattern;
+    std::vector<uint8_t> target((size_t)o.width * o.height);
+    frame_times_clear(times);
+    keep_list_heads = o.holes;
+    headless_clock = 0;
+    frame_clock = tick_clock = clock_ms();
+    for (uint32_t f = 0; f < o.frames; f++) {
+        if (!tour_views.empty()) {
+            view_x = tour_views[f].x;
+            view_y = tour_views[f].y;
+            view_angle = tour_views[f].angle;
+            eye_height = 40;
+            for (auto& k : key_down) k = 0;
+        } else {
+            apply_key_script(o.script, f);
+        }
+        auto start = std::chrono::steady_clock::now();
+        if (!render(target.data(), o.width, o.height, o.width)) {
+            r.failed = true;
+            break;
+        }
+        frame_times_add(times, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        note_pools(r);
+        if (o.holes) {
+            uint64_t h = frame_holes();
+            if (h) std::fprintf(stderr, "frame %u: %llu holes\n", f, (unsigned long long)h);
+            r.total_holes += h;
+            r.worst_holes = std::max(r.worst_holes, h);
+        }
+        if (!o.out_pattern.empty() && f % o.out_every == 0 &&
+            !write_frame(format_name(o.out_pattern, f), target.data(), o.width, o.height, o.rgb)) {
+            r.write_failed = true;
+            break;
+        }
+        if (!headless_write_error.empty()) {
+            std::fprintf(stderr, "qax-render: %s\n", headless_write_error.c_str());
+            r.write_failed = true;
+            break;
+        }
+        headless_clock += o.frame_ms;
+        frame_clock = clock_ms();
+        if (key_down[KEY_ESCAPE]) break;
+    }
+    return r;
+}
+
+void print_report(const options& o, const run_record& r, const char* level_name, double init_ms) {
+    const double fps = times.total_ms > 0 ? 1000.0 * (double)times.frames / times.total_ms : 0;
+    const double median_ms = frame_times_percentile(times, 0.5), p99_ms = frame_times_percentile(times, 0.99);
+    if (o.bench && !o.json)
+        std::printf("init %.2f ms, %llu frames, %.1f frames per second, %.3f ms median, %.3f ms p99, peak memory %llu KiB\n",
+                    init_ms, (unsigned long long)times.frames, fps, median_ms, p99_ms,
+                    (unsigned long long)peak_memory_kib());
+    if (o.json) {
+        double pixels = (double)times.frames * o.width * o.height;
+        std::printf(
+            "{\"level\": \"%s\", \"size\": \"%dx%d\", \"frames\": %llu, \"failed\": %s, \"init_ms\": %.3f, \"fps\": %.2f, "
+            "\"median_ms\": %.4f, \"p99_ms\": %.4f, \"peak_memory_kib\": %llu, \"holes\": %llu, \"worst_frame_holes\": %llu, "
+            "\"hole_fraction\": %.8f, \"peak_wall_events\": %zu, \"peak_floor_events\": %zu, \"peak_tobj_events\": %zu, "
+            "\"floor_pool_full_frames\": %u, \"steps_shown\": %u}\n",
+            level_name, o.width, o.height, (unsigned long long)times.frames, r.failed ? "true" : "false", init_ms, fps,
+            median_ms, p99_ms, (unsigned long long)peak_memory_kib(), (unsigned long long)r.total_holes,
+            (unsigned long long)r.worst_holes, pixels > 0 ? (double)r.total_holes / pixels : 0.0, r.peak_walls,
+            r.peak_floors, r.peak_tobjs, r.floor_pool_full_frames, headless_steps_shown);
+    }
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
     CLI::App app{"qax-render: load a DOOM-format level like the viewer and report on it or render it headless.\n"
                  "The WAD list and level come from DOOMWAD and WADLEVEL, as for the viewer."};
-    std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern;
-    bool list = false, info = false, bench = false, holes = false, json = false, rgb = false;
-    uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1;
-    app.add_option("--wad", wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
-    app.add_option("--level", level, "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL)");
-    app.add_flag("--list", list, "print the level markers of the WAD set, one per line, in file order");
-    app.add_flag("--info", info, "load the level and print its record and surface counts as one JSON object");
-    app.add_option("--size", size_text, "render target WxH, from 16x8 up to 800x600")->capture_default_str();
-    app.add_option("--frames", frames, "number of frames to render")->capture_default_str();
-    app.add_option("--frame-ms", frame_ms, "virtual milliseconds per frame (the clock of movement and animation)")
-        ->capture_default_str();
-    app.add_option("--view", view_text,
-                   "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees "
-                   "(taken modulo 360)");
-    app.add_option("--keys", keys_text,
-                   "keys held per frame range, e.g. '0-70:Up;71-90:Left,Shift;91-120:Ctrl,Right' (names: Escape, Tab, "
-                   "R, Y, Ctrl, S, Shift, RShift, X, Home, Up, PgUp, Left, Right, End, Down, PgDn)");
-    app.add_option("--out", out_pattern,
-                   "write frames as PNG, printf pattern with the frame number, e.g. shots/e1m1-%04d.png; a picture "
-                   "that cannot be written ends the run at once with its reason and status 1");
-    app.add_option("--out-every", out_every, "with --out, write every K-th frame")->capture_default_str();
-    app.add_flag("--rgb", rgb, "write RGB PNGs instead of indexed ones with the level's palette");
-    auto* tour = app.add_option("--tour", tour_step,
-                                "instead of a key script, one frame from every STEP-th thing's position, facing each of "
-                                "the 8 directions in turn (STEP defaults to 1)")
-                     ->expected(0, 1);
-    app.add_option("--steps", steps_pattern,
-                   "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number); a "
-                   "picture that cannot be written ends the run after its frame with its reason and status 1");
-    app.add_flag("--bench", bench, "print timings: init, frames per second, median and 99th percentile frame time");
-    app.add_flag("--holes", holes,
-                 "count per frame the pixels that no surface wrote (the frames written and shown stay as rendered)");
-    app.add_flag("--json", json, "print one JSON object summarising the run");
+    options o;
+    add_options(app, o);
     CLI11_PARSE(app, argc, argv);
+    if (!check_options(o)) return 2;
 
-    int width = 0, height = 0;
-    std::string value_error;
-    if (!parse_size(size_text, 16, 8, 800, 600, width, height, value_error)) {
-        std::fprintf(stderr, "qax-render: --size %s\n", value_error.c_str());
-        return 2;
-    }
-    std::vector<key_range> script;
-    std::string script_error;
-    if (!parse_key_script(keys_text, script, script_error)) {
-        std::fprintf(stderr, "qax-render: --keys: %s\n", script_error.c_str());
-        return 2;
-    }
-    view_place place{};
-    if (!view_text.empty() && !parse_view(view_text, place, value_error)) {
-        std::fprintf(stderr, "qax-render: --view %s\n", value_error.c_str());
-        return 2;
-    }
-    for (const std::string* p : {&out_pattern, &steps_pattern}) {
-        if (!safe_pattern(*p)) {
-            std::fprintf(stderr, "qax-render: a file pattern may hold one %%d, %%i or %%u (with flags and width) and %%%%\n");
-            return 2;
-        }
-    }
-    if (out_every == 0) out_every = 1;
-    if (tour->count() && tour_step == 0) tour_step = 1;
+    if (!o.wad.empty()) setenv("DOOMWAD", o.wad.c_str(), 1);
+    if (!o.level.empty()) setenv("WADLEVEL", o.level.c_str(), 1);
 
-    if (!wad.empty()) setenv("DOOMWAD", wad.c_str(), 1);
-    if (!level.empty()) setenv("WADLEVEL", level.c_str(), 1);
-
-    if (list) {
+    if (o.list) {
         if (!open_for_listing()) {
             std::printf("cannot open the wad set.. see error.log\n");
             return 1;
@@ -180,7 +296,7 @@ int run(int argc, char** argv) {
     double init_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const char* level_name = std::getenv("WADLEVEL");
     if (!level_name) level_name = "";
-    if (info) {
+    if (o.info) {
         std::printf("%s\n", level_info_json(level_name).c_str());
         return 0;
     }
@@ -188,86 +304,15 @@ int run(int argc, char** argv) {
         std::printf("init failed.. see error.log\n");
         return 1;
     }
-    if (!view_text.empty()) {
-        view_x = place.x;
-        view_y = place.y;
-        view_angle = place.angle;
+    if (!o.view_text.empty()) {
+        view_x = o.place.x;
+        view_y = o.place.y;
+        view_angle = o.place.angle;
     }
-    std::vector<tour_view> tour_views;
-    if (tour->count()) {
-        for (uint32_t i = 0; i < num_things; i += tour_step)
-            for (int d = 0; d < 8; d++)
-                tour_views.push_back({map_to_fixed(things[i].x),
-                                      map_to_fixed(things[i].y), (angle_t)(d * 8192)});
-        frames = (uint32_t)tour_views.size();
-    }
-    headless_steps_pattern = steps_pattern;
-
-    std::vector<uint8_t> target((size_t)width * height);
-    frame_times_clear(times);
-    keep_list_heads = holes;
-    uint64_t total_holes = 0, worst_holes = 0;
-    size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
-    uint32_t floor_pool_full_frames = 0;
-    bool failed = false;
-    headless_clock = 0;
-    frame_clock = tick_clock = clock_ms();
-    for (uint32_t f = 0; f < frames; f++) {
-        if (!tour_views.empty()) {
-            view_x = tour_views[f].x;
-            view_y = tour_views[f].y;
-            view_angle = tour_views[f].angle;
-            eye_height = 40;
-            for (auto& k : key_down) k = 0;
-        } else {
-            apply_key_script(script, f);
-        }
-        auto start = std::chrono::steady_clock::now();
-        if (!render(target.data(), width, height, width)) {
-            failed = true;
-            break;
-        }
-        frame_times_add(times, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        peak_walls = std::max(peak_walls, (size_t)(wall_events_next - wall_events));
-        peak_floors = std::max(peak_floors, (size_t)(floor_events_next - floor_events));
-        peak_tobjs = std::max(peak_tobjs, (size_t)(tobj_events_next - tobj_events));
-        if (floor_events_next == floor_events + MAX_FLOOR_EVENTS) floor_pool_full_frames++;
-        if (holes) {
-            uint64_t h = frame_holes();
-            if (h) std::fprintf(stderr, "frame %u: %llu holes\n", f, (unsigned long long)h);
-            total_holes += h;
-            worst_holes = std::max(worst_holes, h);
-        }
-        if (!out_pattern.empty() && f % out_every == 0 &&
-            !write_frame(format_name(out_pattern, f), target.data(), width, height, rgb))
-            return 1;
-        if (!headless_write_error.empty()) {
-            std::fprintf(stderr, "qax-render: %s\n", headless_write_error.c_str());
-            return 1;
-        }
-        headless_clock += frame_ms;
-        frame_clock = clock_ms();
-        if (key_down[KEY_ESCAPE]) break;
-    }
-    const double fps = times.total_ms > 0 ? 1000.0 * (double)times.frames / times.total_ms : 0;
-    const double median_ms = frame_times_percentile(times, 0.5), p99_ms = frame_times_percentile(times, 0.99);
-    if (bench && !json)
-        std::printf("init %.2f ms, %llu frames, %.1f frames per second, %.3f ms median, %.3f ms p99, peak memory %llu KiB\n",
-                    init_ms, (unsigned long long)times.frames, fps, median_ms, p99_ms,
-                    (unsigned long long)peak_memory_kib());
-    if (json) {
-        double pixels = (double)times.frames * width * height;
-        std::printf(
-            "{\"level\": \"%s\", \"size\": \"%dx%d\", \"frames\": %llu, \"failed\": %s, \"init_ms\": %.3f, \"fps\": %.2f, "
-            "\"median_ms\": %.4f, \"p99_ms\": %.4f, \"peak_memory_kib\": %llu, \"holes\": %llu, \"worst_frame_holes\": %llu, "
-            "\"hole_fraction\": %.8f, \"peak_wall_events\": %zu, \"peak_floor_events\": %zu, \"peak_tobj_events\": %zu, "
-            "\"floor_pool_full_frames\": %u, \"steps_shown\": %u}\n",
-            level_name, width, height, (unsigned long long)times.frames, failed ? "true" : "false", init_ms, fps, median_ms,
-            p99_ms, (unsigned long long)peak_memory_kib(), (unsigned long long)total_holes,
-            (unsigned long long)worst_holes, pixels > 0 ? (double)total_holes / pixels : 0.0, peak_walls, peak_floors,
-            peak_tobjs, floor_pool_full_frames, headless_steps_shown);
-    }
-    if (failed) {
+    const run_record r = render_frames(o);
+    if (r.write_failed) return 1;
+    print_report(o, r, level_name, init_ms);
+    if (r.failed) {
         std::printf("render() failed.. see error.log\n");
         return 1;
     }
