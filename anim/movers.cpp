@@ -1,3 +1,5 @@
+// The movers: doors, lifts, crushers and lights that move between two
+// limits forever, made once from the level's specials.
 #include "anim/movers.h"
 
 #include <cstddef>
@@ -13,6 +15,11 @@ mover* mover_list;
 namespace {
 
 uint32_t mover_count;
+
+// What a mover changes in one tick: a height by one map unit, a light
+// level by eight.
+constexpr int16_t HEIGHT_STEP = 1;
+constexpr int16_t LIGHT_STEP = 8;
 
 // Calls visit(neighbour sector index) once per two-sided line that has s on
 // exactly one side.
@@ -139,62 +146,62 @@ const mover_rule* sector_rule(uint16_t special) {
 
 }  // namespace
 
-int16_t darker_neighbour_light(uint16_t s) {
-    int16_t v = 10000;
+namespace {
+
+// What a search of the neighbours gives when there is none to look at: a
+// height beyond any that a level uses.
+constexpr int16_t NO_NEIGHBOUR_HIGH = 10000;
+constexpr int16_t NO_NEIGHBOUR_LOW = -10000;
+
+enum class sector_value { floor, ceiling, light };
+enum class pick { lowest, highest };
+
+int16_t value_of(const sector& sec, sector_value which) {
+    return which == sector_value::floor ? sec.floor_height : which == sector_value::ceiling ? sec.ceiling_height : sec.light;
+}
+
+// The lowest or highest value among the neighbours of s, starting from
+// start; with only_above set, values not above it are passed over.
+int16_t neighbour_extreme(uint16_t s, sector_value which, pick p, int16_t start, const int16_t* only_above = nullptr) {
+    int16_t v = start;
     for_each_neighbour(s, [&](uint16_t n) {
-        if (sectors[n].light < v) v = sectors[n].light;
+        const int16_t x = value_of(sectors[n], which);
+        if (only_above && x <= *only_above) return;
+        if (p == pick::lowest ? x < v : x > v) v = x;
     });
+    return v;
+}
+
+}  // namespace
+
+int16_t darker_neighbour_light(uint16_t s) {
+    const int16_t v = neighbour_extreme(s, sector_value::light, pick::lowest, NO_NEIGHBOUR_HIGH);
     return v < sectors[s].light ? v : 0;
 }
 
 int16_t lowest_neighbour_ceiling(uint16_t s) {
-    int16_t v = 10000;
-    for_each_neighbour(s, [&](uint16_t n) {
-        if (sectors[n].ceiling_height < v) v = sectors[n].ceiling_height;
-    });
-    return v;
+    return neighbour_extreme(s, sector_value::ceiling, pick::lowest, NO_NEIGHBOUR_HIGH);
 }
 
 int16_t lowest_floor_with_neighbours(uint16_t s) {
-    int16_t v = sectors[s].floor_height;
-    for_each_neighbour(s, [&](uint16_t n) {
-        if (sectors[n].floor_height < v) v = sectors[n].floor_height;
-    });
-    return v;
+    return neighbour_extreme(s, sector_value::floor, pick::lowest, sectors[s].floor_height);
 }
 
 int16_t lowest_ceiling_with_neighbours(uint16_t s) {
-    int16_t v = sectors[s].ceiling_height;
-    for_each_neighbour(s, [&](uint16_t n) {
-        if (sectors[n].ceiling_height < v) v = sectors[n].ceiling_height;
-    });
-    return v;
+    return neighbour_extreme(s, sector_value::ceiling, pick::lowest, sectors[s].ceiling_height);
 }
 
 int16_t lowest_neighbour_floor(uint16_t s) {
-    int16_t v = 10000;
-    for_each_neighbour(s, [&](uint16_t n) {
-        if (sectors[n].floor_height < v) v = sectors[n].floor_height;
-    });
-    return v;
+    return neighbour_extreme(s, sector_value::floor, pick::lowest, NO_NEIGHBOUR_HIGH);
 }
 
 int16_t next_higher_neighbour_floor(uint16_t s) {
-    int16_t own = sectors[s].floor_height;
-    int16_t v = 10000;
-    for_each_neighbour(s, [&](uint16_t n) {
-        int16_t f = sectors[n].floor_height;
-        if (f > own && f < v) v = f;
-    });
-    return v;
+    const int16_t own = sectors[s].floor_height;
+    return neighbour_extreme(s, sector_value::floor, pick::lowest, NO_NEIGHBOUR_HIGH, &own);
 }
 
 int16_t highest_neighbour_floor(uint16_t s) {
-    int16_t v = -10000;
-    for_each_neighbour(s, [&](uint16_t n) {
-        if (sectors[n].floor_height > v) v = sectors[n].floor_height;
-    });
-    return v;
+    return neighbour_extreme(s, sector_value::floor, pick::highest, NO_NEIGHBOUR_LOW);
 }
 
 void init_movers() {
@@ -228,7 +235,7 @@ void step_movers() {
                        : m->kind == MOVES_FLOOR ? offsetof(sector, floor_height)
                                                 : offsetof(sector, light);
         char* value = (char*)m->sector + field;
-        int16_t step = m->kind == MOVES_LIGHT ? 8 : 1;
+        int16_t step = m->kind == MOVES_LIGHT ? LIGHT_STEP : HEIGHT_STEP;
         int16_t v;
         std::memcpy(&v, value, 2);
         if (m->direction == RISING) {
