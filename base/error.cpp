@@ -28,7 +28,7 @@ void fatal_error(const char* format, ...) {
     throw recovery_jump{};
 }
 
-const char* name8(const char* field, char out[9]) {
+const char* terminated_name(const char* field, char out[9]) {
     // Also given short terminated names: nothing past the terminator is read.
     size_t n = strnlen(field, 8);
     std::memcpy(out, field, n);

@@ -27,4 +27,4 @@ bool run_protected(Step&& step) {
 // Copies a name of at most 8 characters (an unterminated 8-byte field or a
 // terminated string) into a terminated buffer of 9 bytes, for messages: a
 // full field is printed as its 8 characters and no more.
-const char* name8(const char* field, char out[9]);
+const char* terminated_name(const char* field, char out[9]);

@@ -1,3 +1,5 @@
+// The compositor: paints the frame's events back to front, each thing
+// between what lies behind it and what lies in front.
 #include "render/compositor.h"
 
 #include <cstring>
@@ -15,6 +17,11 @@ int step_mode;
 bool keep_list_heads;
 
 namespace {
+
+// Every thing shows its next animation frame each 64 ms, all in step.
+constexpr uint32_t SPRITE_FRAME_MS = 64;
+// A picture's top stands this many units above its top offset.
+constexpr int64_t SPRITE_TOP_RAISE = 4;
 
 wall_event* saved_heads[MAX_VIEW_COLUMNS];
 floor_row floor_rows[MAX_VIEW_ROWS];
@@ -46,66 +53,71 @@ void flush_spans(uint32_t depth, bool all_of) {
     }
 }
 
-void draw_thing(const tobj_event& T) {
-    const tobj& S = *T.tobj;
-    const uint32_t f = (uint32_t)(S.frame_phase + frame_clock / 64) % S.nstates;
-    const Sprite& P = *sprite_picture(&S, f, T.rotation);
+// One thing, clipped to the view: its columns are drawn as masked strips
+// after every wall strip and span behind it. In view space at the thing's
+// depth, picture_left and picture_top are the picture's left and top edges,
+// view_half is half the view's width, view_top and view_bottom its upper
+// and lower borders.
+void draw_thing(const tobj_event& event) {
+    const tobj& thing = *event.tobj;
+    const uint32_t f = (uint32_t)(thing.frame_phase + frame_clock / SPRITE_FRAME_MS) % thing.nstates;
+    const Sprite& picture = *sprite_picture(&thing, f, event.rotation);
     const int32_t half = view_width / 2;
-    const int64_t L = (int64_t)T.lateral + (int64_t)P.left_offset * 65536;
-    const int64_t B = fixed_mul(T.depth, wrap_mul(proj_x, half));
-    if (L - (int64_t)P.width * 65536 > B || L < -B) return;
-    const int64_t J = (int64_t)S.z - ((int64_t)T.eye_above_base - P.top_offset - 4) * 65536;
-    const int64_t top_edge = fixed_mul(T.depth, wrap_mul(proj_y, frame_horizon));
-    const int64_t bottom_edge =
-        fixed_mul(T.depth, wrap_mul(proj_y, frame_horizon - view_height));
-    if (J < bottom_edge || J - (int64_t)P.height * 65536 > top_edge) return;
-    const int64_t xstep = fixed_mul(T.depth, proj_x);
-    const int64_t ystep = fixed_mul(T.depth, proj_y);
+    const int64_t picture_left = (int64_t)event.lateral + (int64_t)picture.left_offset * 65536;
+    const int64_t view_half = fixed_mul(event.depth, wrap_mul(proj_x, half));
+    if (picture_left - (int64_t)picture.width * 65536 > view_half || picture_left < -view_half) return;
+    const int64_t picture_top = (int64_t)thing.z - ((int64_t)event.eye_above_base - picture.top_offset - SPRITE_TOP_RAISE) * 65536;
+    const int64_t view_top = fixed_mul(event.depth, wrap_mul(proj_y, frame_horizon));
+    const int64_t view_bottom =
+        fixed_mul(event.depth, wrap_mul(proj_y, frame_horizon - view_height));
+    if (picture_top < view_bottom || picture_top - (int64_t)picture.height * 65536 > view_top) return;
+    const int64_t xstep = fixed_mul(event.depth, proj_x);
+    const int64_t ystep = fixed_mul(event.depth, proj_y);
     if (xstep <= 0 || ystep <= 0) return;
 
     int64_t x_first, u_first;
-    if (L >= B) {
+    if (picture_left >= view_half) {
         x_first = 0;
-        u_first = L - B;
+        u_first = picture_left - view_half;
     } else {
-        x_first = half - (L + xstep / 2) / xstep;
+        x_first = half - (picture_left + xstep / 2) / xstep;
         if (x_first < 0) x_first = 0;
         u_first = 0;
         if (x_first >= view_width) return;
     }
     int64_t y_first, v_first;
-    if (J >= top_edge) {
+    if (picture_top >= view_top) {
         y_first = 0;
-        v_first = J - top_edge;
+        v_first = picture_top - view_top;
     } else {
-        y_first = frame_horizon - J / ystep;
+        y_first = frame_horizon - picture_top / ystep;
         if (y_first < 0) y_first = 0;
-        v_first = J - top_edge + y_first * ystep;
+        v_first = picture_top - view_top + y_first * ystep;
         if (v_first < 0) {
             v_first += ystep;
             y_first++;
         }
         if (y_first >= view_height) return;
     }
-    int64_t n = ((int64_t)P.height * 65536 - v_first) / ystep;
+    int64_t n = ((int64_t)picture.height * 65536 - v_first) / ystep;
     if (y_first + n > view_height) n = view_height - y_first;
     if (n <= 0) return;
-    const uint32_t D = (uint32_t)T.depth;
+    const uint32_t depth_key = (uint32_t)event.depth;
 
     if (step_mode) step_pause();
-    flush_spans(D, false);
+    flush_spans(depth_key, false);
 
     wall_event strip{};
     strip.top = (uint32_t)y_first;
     strip.count = (uint16_t)n;
-    strip.light = (uint16_t)T.light;
+    strip.light = (uint16_t)event.light;
     strip.v = (fixed)v_first;
     strip.v_step = (fixed)ystep;
-    const int64_t u_end = (int64_t)P.width * 65536;
+    const int64_t u_end = (int64_t)picture.width * 65536;
     for (int64_t x = x_first, u = u_first; u < u_end && x < view_width; x++, u += xstep) {
-        strip.column = P.tinx[u >> 16];
+        strip.column = picture.tinx[u >> 16];
         wall_event*& head = column_walls[x];
-        while (head && head->depth >= D) {
+        while (head && head->depth >= depth_key) {
             draw_strip((int32_t)x, head);
             head = head->next;
         }

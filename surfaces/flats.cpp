@@ -21,13 +21,13 @@ flat_handle get_flat_cached(char* where, const char* name) {
             h = *known;
         } else {
             char lump[8];
-            copy_name8(lump, name);
+            fill_name_field(lump, name);
             void* data = nullptr;
             uint32_t size = 0;
             load_lump(lump, &data, 0, nullptr, &size);
             char shown[9];
             // The span drawer reads all 4096 texels.
-            if (size < FLAT_BYTES) fatal_error("flat '%s' is too short", name8(lump, shown));
+            if (size < FLAT_BYTES) fatal_error("flat '%s' is too short", terminated_name(lump, shown));
             flat_store.push_back((uint8_t*)data);
             flat_table = flat_store.data();
             h = (flat_handle)flat_store.size();

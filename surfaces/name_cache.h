@@ -25,7 +25,7 @@ struct name_cache {
     }
     void add(const char* name, const Value& value) {
         slot s{};
-        copy_name8(s.name, name);
+        fill_name_field(s.name, name);
         s.value = value;
         slots.push_back(s);
     }

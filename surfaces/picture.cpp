@@ -5,7 +5,7 @@
 
 picture_header check_picture(const uint8_t* lump, uint32_t size, const char* name, bool height_used) {
     char shown[9];
-    name8(name, shown);
+    terminated_name(name, shown);
     if (size < 8) fatal_error("bad picture '%s'", shown);
     picture_header h;
     h.width = read_s16(lump + 0);

@@ -83,7 +83,7 @@ int find_texdef(const char* name) {
         }
     }
     char shown[9];
-    fatal_error("find_texdef(%s)==NULL", name8(name, shown));
+    fatal_error("find_texdef(%s)==NULL", terminated_name(name, shown));
 }
 
 texture_handle get_texture(int definition) {
@@ -93,7 +93,7 @@ texture_handle get_texture(int definition) {
     t.width = read_s16(def + 12);
     t.height = read_s16(def + 14);
     char shown[9];
-    if (t.width <= 0 || t.height <= 0) fatal_error("bad size of texture %s", name8((const char*)def, shown));
+    if (t.width <= 0 || t.height <= 0) fatal_error("bad size of texture %s", terminated_name((const char*)def, shown));
     // The wall drawer reads every column as 128 rows tall; the padding keeps
     // the rows past the last column's end inside the block.
     t.pixels = (uint8_t*)heap_calloc((size_t)t.width * t.height + COLUMN_READ_PADDING);
@@ -107,7 +107,7 @@ texture_handle get_texture(int definition) {
         int y0 = read_s16(entry + 2);
         uint16_t index = read_u16(entry + 4);
         if (index >= (uint32_t)pnames_count)
-            fatal_error("bad patch index %u in texture %s", index, name8((const char*)def, shown));
+            fatal_error("bad patch index %u in texture %s", index, terminated_name((const char*)def, shown));
         const char* patch_name = (const char*)pnames_lump + 4 + 8 * index;
         void* data = nullptr;
         uint32_t size = 0;

@@ -32,11 +32,11 @@ TEST_F(error_test, unwritable_log_still_recovers) {
 TEST_F(error_test, full_name_fields_print_as_eight_characters) {
     const char field[10] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'X', 'Y'};
     char out[9];
-    EXPECT_STREQ(name8(field, out), "ABCDEFGH");
+    EXPECT_STREQ(terminated_name(field, out), "ABCDEFGH");
     // A short name ends at its terminator (a read past it would be caught
     // by the sanitizers).
     static const char sky[] = "SKY1";
-    EXPECT_STREQ(name8(sky, out), "SKY1");
+    EXPECT_STREQ(terminated_name(sky, out), "SKY1");
 }
 
 }  // namespace

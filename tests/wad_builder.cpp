@@ -127,9 +127,9 @@ sidedef side(const std::string& upper, const std::string& lower, const std::stri
     sidedef s{};
     s.x_offset = x_offset;
     s.y_offset = y_offset;
-    copy_name8(s.upper_texture, upper.c_str());
-    copy_name8(s.lower_texture, lower.c_str());
-    copy_name8(s.middle_texture, middle.c_str());
+    fill_name_field(s.upper_texture, upper.c_str());
+    fill_name_field(s.lower_texture, lower.c_str());
+    fill_name_field(s.middle_texture, middle.c_str());
     s.sector = sector;
     return s;
 }
@@ -139,8 +139,8 @@ sector sector_of(int16_t floor, int16_t ceiling, const std::string& floor_flat, 
     sector s{};
     s.floor_height = floor;
     s.ceiling_height = ceiling;
-    copy_name8(s.floor_flat, floor_flat.c_str());
-    copy_name8(s.ceiling_flat, ceiling_flat.c_str());
+    fill_name_field(s.floor_flat, floor_flat.c_str());
+    fill_name_field(s.ceiling_flat, ceiling_flat.c_str());
     s.light = light;
     s.special = special;
     s.tag = tag;

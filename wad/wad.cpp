@@ -59,7 +59,7 @@ int lump_name_cmp(const char* a, const char* b, int n) {
     return 0;
 }
 
-void copy_name8(char* field, const char* name) {
+void fill_name_field(char* field, const char* name) {
     int i = 0;
     for (; i < 8 && name[i]; i++) field[i] = name[i];
     for (; i < 8; i++) field[i] = 0;
@@ -99,11 +99,9 @@ void open_wad_list(char* list, const char* level_name) {
     }
 }
 
-void load_lump(const char* name, void** data, uint32_t a, uint32_t* count, uint32_t* size_out) {
-    int n = (int)strnlen(name, 8);
+void load_lump(const char* name, void** data, uint32_t unit, uint32_t* count, uint32_t* size_out) {
     char shown[9];
-    std::memcpy(shown, name, n);
-    shown[n] = 0;
+    terminated_name(name, shown);
     bool level_lump = is_level_lump_name(shown);
     wad_slot* slot = nullptr;
     const wad_entry* entry = nullptr;
@@ -127,17 +125,17 @@ void load_lump(const char* name, void** data, uint32_t a, uint32_t* count, uint3
     }
     if ((uint64_t)entry->offset + entry->size > slot->file_size) {
         char lump[9];
-        fatal_error("lump '%s' beyond end of file", name8(entry->name, lump));
+        fatal_error("lump '%s' beyond end of file", terminated_name(entry->name, lump));
     }
     if (std::fseek(slot->file, (long)entry->offset, SEEK_SET) != 0) fatal_error("cannot seek");
-    uint32_t extra = count ? 0 : a;
+    uint32_t extra = count ? 0 : unit;
     unsigned char* block = (unsigned char*)heap_alloc((size_t)entry->size + extra);
     if (!block) fatal_error("cannot malloc(%u)", entry->size);
     unsigned char* start = block;
-    if (!count && a) start += a - ((uintptr_t)block % a);
+    if (!count && unit) start += unit - ((uintptr_t)block % unit);
     if (std::fread(start, 1, entry->size, slot->file) != entry->size) fatal_error("cannot read");
     *data = start;
-    if (count) *count = a ? entry->size / a : 0;
+    if (count) *count = unit ? entry->size / unit : 0;
     if (size_out) *size_out = entry->size;
 }
 

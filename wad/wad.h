@@ -31,10 +31,11 @@ extern int32_t sprite_cursor;  // index into the directory of slot 0
 void open_wad_list(char* list, const char* level_name);
 
 // Finds a lump (last file first) and reads it into a fresh heap block.
-// With count: a is a record size and *count receives size / a. Without:
-// a is an alignment (0 or a power of two). size, when given, receives the
-// lump's size in bytes. A missing TEXTURE2 leaves *data untouched.
-void load_lump(const char* name, void** data, uint32_t a, uint32_t* count, uint32_t* size = nullptr);
+// With count: unit is a record size and *count receives size / unit.
+// Without: unit is an alignment (0 or a power of two). size, when given,
+// receives the lump's size in bytes. A missing TEXTURE2 leaves *data
+// untouched.
+void load_lump(const char* name, void** data, uint32_t unit, uint32_t* count, uint32_t* size = nullptr);
 void* read_lump(const char* name);
 
 // 0 when the first n characters are equal ignoring case, else 1.
@@ -42,7 +43,7 @@ int lump_name_cmp(const char* a, const char* b, int n);
 
 // Copies at most eight characters of a name, stopping at its terminator,
 // into an 8-byte field padded with NULs.
-void copy_name8(char* field, const char* name);
+void fill_name_field(char* field, const char* name);
 
 // The walk over one sprite's lumps in the first file's directory. Names are
 // the directory's own 8-byte fields.

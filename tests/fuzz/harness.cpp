@@ -88,13 +88,13 @@ void rename_surfaces(std::vector<uint8_t>& sides, std::vector<uint8_t>& secs) {
         for (int field = 0; field < 3; field++) {
             char* name = (char*)&sides[at + 4 + 8 * field];
             const char* to = name[0] == '-' ? "-" : textures[(uint8_t)name[1] % 4];
-            copy_name8(name, to);
+            fill_name_field(name, to);
         }
     for (size_t at = 0; at + 26 <= secs.size(); at += 26)
         for (int field = 0; field < 2; field++) {
             char* name = (char*)&secs[at + 4 + 8 * field];
             const char* to = name[0] == 'F' && name[1] == '_' ? "F_SKY1" : (uint8_t)name[2] % 2 ? "FLOOR1" : "CEIL1";
-            copy_name8(name, to);
+            fill_name_field(name, to);
         }
 }
 
