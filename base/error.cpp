@@ -1,3 +1,4 @@
+// The one failure path: messages appended to error.log, then back to the recovery point.
 #include "base/error.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// Load-time heap blocks, recorded so that a whole level can be dropped at once.
 #include "base/heap.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The key state the platform writes and the clock the frames read.
 #include "base/keys.h"
 
 volatile uint8_t key_down[128];

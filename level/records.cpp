@@ -1,3 +1,4 @@
+// The level's records as loaded, and what the loader derives from them.
 #include "level/records.h"
 
 vertex* vertexes;

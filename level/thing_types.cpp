@@ -1,3 +1,4 @@
+// Which thing types are shown, with which sprite, lit how and hung where.
 #include "level/thing_types.h"
 
 namespace {

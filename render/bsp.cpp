@@ -1,3 +1,4 @@
+// The front-to-back walk of the node tree, with the column clips it closes.
 #include "render/bsp.h"
 
 #include "level/locate.h"

@@ -1,3 +1,4 @@
+// The inner loops: wall and masked columns and floor spans through a light table.
 #include "render/drawers.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Floor and ceiling spans and sky strips, opened and closed row by row as segs are walked.
 #include "render/planes.h"
 
 #include "level/records.h"

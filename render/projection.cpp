@@ -1,3 +1,4 @@
+// The projection of the view onto the frame: steps per pixel, column slopes, sine tables.
 #include "render/projection.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// One subsector of the walk: its sector's heights and light, its things and its segs.
 #include "render/subsector.h"
 
 #include "level/records.h"

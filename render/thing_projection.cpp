@@ -1,3 +1,4 @@
+// Things of a subsector turned into thing events at their depth and rotation.
 #include "render/thing_projection.h"
 
 #include "level/records.h"

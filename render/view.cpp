@@ -1,3 +1,4 @@
+// The viewer's position, eye height, horizon and fields of view.
 #include "render/view.h"
 
 fixed view_x, view_y;

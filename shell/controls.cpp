@@ -1,3 +1,4 @@
+// The viewer's movement: one tick of the held keys.
 #include "shell/controls.h"
 
 #include "render/projection.h"

@@ -1,3 +1,4 @@
+// The frame driver: movers, projection, walk, composition, controls and the frame-rate counter.
 #include "shell/frame.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The level's palette, read from PLAYPAL and handed to the display.
 #include "shell/palette.h"
 
 #include "base/error.h"

@@ -1,3 +1,4 @@
+// Frames written as PNG files, indexed or RGB, with the reason when a file cannot be written.
 #include "shell/png_out.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// Flats read once per name, and the sky that has no flat.
 #include "surfaces/flats.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The picture lump format: its header and posts checked against the lump's size.
 #include "surfaces/picture.h"
 
 #include "base/error.h"

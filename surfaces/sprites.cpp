@@ -1,3 +1,4 @@
+// Sprites: the frames and rotations of each thing's pictures, decoded once per name.
 #include "surfaces/sprites.h"
 
 #include <cctype>

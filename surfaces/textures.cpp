@@ -1,3 +1,4 @@
+// Wall textures composed from their patches on first use, found by name.
 #include "surfaces/textures.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The drawers against a plain per-pixel reference.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// error.log entries and the recovery point.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Frames of fixture levels, with the frame state put back after each test.
 #include "tests/frame_env.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The golden frames of the real levels, and the pictures a mismatch leaves.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The level loader on fixture WADs: what it loads, checks and refuses.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Movers: which specials make them, their limits and their steps.
 #include <gtest/gtest.h>
 
 #include <vector>

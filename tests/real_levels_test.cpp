@@ -1,3 +1,4 @@
+// Every Freedoom level loads and renders; facts of particular levels.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The depth order of the event lists.
 #include <gtest/gtest.h>
 
 #include <vector>

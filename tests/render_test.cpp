@@ -1,3 +1,4 @@
+// Frames of fixture levels: walls, planes, sky, clipping, step mode and the frame driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Textures, flats, pictures and sprites from fixture lumps.
 #include <gtest/gtest.h>
 
 #include <cstdio>

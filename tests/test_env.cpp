@@ -1,3 +1,4 @@
+// A fresh directory per test, and the fixture WAD pointed at by DOOMWAD.
 #include "tests/test_env.h"
 
 #include <unistd.h>

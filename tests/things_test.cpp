@@ -1,3 +1,4 @@
+// Things: their sprites, projection, depth order and drawing.
 #include <gtest/gtest.h>
 
 #include <cstring>

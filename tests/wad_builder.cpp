@@ -1,3 +1,4 @@
+// WAD files and levels built in code for the tests.
 #include "tests/wad_builder.h"
 
 #include "wad/wad.h"

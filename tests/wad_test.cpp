@@ -1,3 +1,4 @@
+// The WAD set: opening files, finding markers and lumps, and their bounds.
 #include <gtest/gtest.h>
 
 #include <cstring>

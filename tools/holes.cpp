@@ -1,3 +1,4 @@
+// Counting the pixels of a frame that no surface wrote.
 #include "tools/holes.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Key scripts: which keys are held in which frames of a headless run.
 #include "tools/key_script.h"
 
 #include <cctype>

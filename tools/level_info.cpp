@@ -1,3 +1,4 @@
+// A level's record and surface counts as one JSON object.
 #include "tools/level_info.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The WAD set: files opened, directories checked, lumps found and read.
 #include "wad/wad.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The fuzz entries: WAD bytes, level lumps, pictures and frames built from fuzzer input.
 #include "tests/fuzz/harness.h"
 
 #include <unistd.h>
