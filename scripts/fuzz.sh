@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehavior-
 # Sanitizer) and runs each for QAX_FUZZ_SECONDS seconds (default 60), seeded
 # with the fixtures, a few Freedoom levels and every kept regression. An
-# input that fails is copied to tests/fuzz/regressions/TARGET/ (commit it
-# with the mend) and the run fails.
+# input that fails is copied to tests/fuzz/regressions/TARGET/ and the run
+# fails; commit it with the mend and with the verdict it gives once mended
+# (the suite's replay prints the line for regressions/verdicts.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${QAX_FUZZ_SECONDS:-60}

@@ -30,6 +30,7 @@ const char* const level_lumps[8] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES"
 // files are relative to the directory it started in, which each run
 // returns to.
 std::string work_dir, home_dir;
+fuzz_verdict verdict;
 
 const std::string& work_file() {
     static std::string file;
@@ -46,6 +47,7 @@ const std::string& work_file() {
 }
 
 void enter() {
+    verdict = {};
     char cwd[4096];
     home_dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
     work_file();
@@ -59,7 +61,24 @@ void write_file(const std::vector<uint8_t>& b) {
     std::fclose(f);
 }
 
+// The message of the last entry of error.log.
+std::string last_logged_error() {
+    FILE* f = std::fopen("error.log", "rb");
+    if (!f) return "";
+    std::string log;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) log.append(buf, n);
+    std::fclose(f);
+    const std::string mark = "\n---error---\n";
+    size_t at = log.rfind(mark);
+    if (at == std::string::npos) return "";
+    std::string message = log.substr(at + mark.size());
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    return message;
+}
+
 void finish() {
+    verdict.error = last_logged_error();
     frame_reset();
     level_reset();
     for (auto& k : key_down) k = 0;
@@ -136,7 +155,8 @@ bool load_level(const uint8_t* data, size_t size) {
     write_file(w.build());
     setenv("DOOMWAD", work_file().c_str(), 1);
     setenv("WADLEVEL", "MAP01", 1);
-    return init() == 1;
+    verdict.loaded = init() == 1;
+    return verdict.loaded;
 }
 
 void frames() {
@@ -166,10 +186,13 @@ void frames() {
         frame_clock += 28;
         // A frame may end with "out of wall events"; nothing else may go wrong.
         if (!render(target, v.w, v.h, v.w)) break;
+        verdict.frames++;
     }
 }
 
 }  // namespace
+
+const fuzz_verdict& last_fuzz_verdict() { return verdict; }
 
 std::vector<uint8_t> pack_lumps(const std::vector<std::vector<uint8_t>>& lumps) {
     std::vector<uint8_t> out;
@@ -186,6 +209,7 @@ int fuzz_wad_bytes(const uint8_t* data, size_t size) {
     std::string list = work_file();
     try {
         open_wad_list(list.data(), "MAP01");
+        verdict.loaded = true;
         const wad_slot& w = wad_set[0];
         for (int32_t i = 0; i < w.lump_count && i < 64; i++) {
             try {
@@ -226,7 +250,8 @@ int fuzz_pictures(const uint8_t* data, size_t size) {
     write_file(f.wad().build());
     setenv("DOOMWAD", work_file().c_str(), 1);
     setenv("WADLEVEL", "MAP01", 1);
-    if (init()) frames();
+    verdict.loaded = init() == 1;
+    if (verdict.loaded) frames();
     finish();
     return 0;
 }

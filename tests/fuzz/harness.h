@@ -20,6 +20,16 @@ int fuzz_render_frames(const uint8_t* data, size_t size);
 // little-endian size and its bytes.
 std::vector<uint8_t> pack_lumps(const std::vector<std::vector<uint8_t>>& lumps);
 
+// What the last entry made of its input: whether the level (or the WAD
+// set) loaded, the last message of error.log ("" when none), and how many
+// of the fixed frames rendered.
+struct fuzz_verdict {
+    bool loaded = false;
+    std::string error;
+    int frames = 0;
+};
+const fuzz_verdict& last_fuzz_verdict();
+
 // The entry point of a target by its name (wad, level, pictures, render).
 typedef int fuzz_entry(const uint8_t*, size_t);
 fuzz_entry* fuzz_target_named(const std::string& name);
