@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/compositor.h"
+#include "render/events.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "base/keys.h"
@@ -30,3 +31,7 @@ int frame_test::frame_at(double x, double y, double deg, int w, int h) {
     target.assign((size_t)w * h, 0);
     return render(target.data(), w, h, w);
 }
+
+int frame_test::wall_count() const { return (int)(wall_events_next - wall_events); }
+
+int frame_test::floor_count() const { return (int)(floor_events_next - floor_events); }

@@ -13,5 +13,9 @@ protected:
     // One frame of w by h from (x, y) facing deg degrees; render's result.
     int frame_at(double x, double y, double deg, int w = 320, int h = 200);
 
+    // Events the last frame took from the pools.
+    int wall_count() const;
+    int floor_count() const;
+
     std::vector<uint8_t> target;
 };

@@ -43,25 +43,7 @@ run_result run(const std::string& program, const std::string& wad, const std::st
     return r;
 }
 
-class programs_test : public level_test {
-protected:
-    // The fixture with its directory first and its lumps after it, so that
-    // cutting the file short cuts a lump, not the directory.
-    bytes directory_first(const wad_builder& w) {
-        bytes out = {'P', 'W', 'A', 'D'};
-        put32(out, (int64_t)w.lumps.size());
-        put32(out, 12);
-        size_t at = 12 + 16 * w.lumps.size();
-        for (const auto& l : w.lumps) {
-            put32(out, (int64_t)at);
-            put32(out, (int64_t)l.data.size());
-            put_name(out, l.name);
-            at += l.data.size();
-        }
-        for (const auto& l : w.lumps) out.insert(out.end(), l.data.begin(), l.data.end());
-        return out;
-    }
-};
+class programs_test : public level_test {};
 
 TEST_F(programs_test, bad_lists_and_files_end_with_one_clear_entry) {
     bytes good = room_fixture().wad().build();
@@ -69,7 +51,7 @@ TEST_F(programs_test, bad_lists_and_files_end_with_one_clear_entry) {
     write_file(path("empty.wad"), {});
     write_file(path("notes.txt"), bytes{'j', 'u', 's', 't', ' ', 's', 'o', 'm', 'e', ' ', 't', 'e', 'x', 't', '\n'});
     write_file(path("cut.wad"), bytes(good.begin(), good.end() - 20));
-    bytes lumps_last = directory_first(room_fixture().wad());
+    bytes lumps_last = room_fixture().wad().build(true);
     write_file(path("cut-lump.wad"), bytes(lumps_last.begin(), lumps_last.end() - 100));
     mkdir(path("adir").c_str(), 0755);
     std::string g = path("good.wad"), long_name(5000, 'a');

@@ -25,20 +25,25 @@ wad_builder& wad_builder::add(const std::string& name, const bytes& data) {
     return *this;
 }
 
-bytes wad_builder::build() const {
+bytes wad_builder::build(bool directory_first) const {
     bytes out = {'P', 'W', 'A', 'D'};
     size_t data_size = 0;
     for (const lump& l : lumps) data_size += l.data.size();
+    const size_t directory_size = 16 * lumps.size();
     put32(out, (int64_t)lumps.size());
-    put32(out, (int64_t)(12 + data_size));
-    for (const lump& l : lumps) out.insert(out.end(), l.data.begin(), l.data.end());
-    size_t at = 12;
+    put32(out, (int64_t)(directory_first ? 12 : 12 + data_size));
+    auto put_lumps = [&] {
+        for (const lump& l : lumps) out.insert(out.end(), l.data.begin(), l.data.end());
+    };
+    if (!directory_first) put_lumps();
+    size_t at = directory_first ? 12 + directory_size : 12;
     for (const lump& l : lumps) {
         put32(out, (int64_t)at);
         put32(out, (int64_t)l.data.size());
         put_name(out, l.name);
         at += l.data.size();
     }
+    if (directory_first) put_lumps();
     return out;
 }
 

@@ -27,7 +27,10 @@ struct wad_builder {
     };
     std::vector<lump> lumps;
     wad_builder& add(const std::string& name, const bytes& data = {});
-    bytes build() const;
+    // The lumps first and the directory at the end, as tools write them;
+    // or, with directory_first, the directory right after the header, so
+    // that cutting the file short cuts a lump rather than the directory.
+    bytes build(bool directory_first = false) const;
     void write(const std::string& path) const;
 };
 

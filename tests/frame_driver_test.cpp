@@ -1,0 +1,154 @@
+// The frame driver: the buffer, the clock and its ticks, the frame-rate counter and the field-of-view keys.
+#include <gtest/gtest.h>
+
+#include "render/projection.h"
+#include "render/view.h"
+#include "shell/frame.h"
+#include "base/keys.h"
+#include "tests/frame_env.h"
+
+namespace {
+
+class frame_driver_test : public frame_test {};
+
+TEST_F(frame_driver_test, first_frame_makes_the_buffer_and_moves_nothing) {
+    load_fixture(room_fixture());
+    key_down[KEY_UP] = 0x80;
+    ASSERT_EQ(frame_at(128, 128, 0), 1) << error_log();
+    EXPECT_NE(render_buffer, nullptr);
+    EXPECT_EQ(render_width, 320);
+    EXPECT_EQ(view_x, 128 << 16);
+    // 100 ms later: 8 ticks, tick_clock 12 ms ahead.
+    frame_clock = 100;
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    EXPECT_EQ(view_x, (128 + 8 * 8) << 16);
+    EXPECT_EQ(tick_clock, 112u);
+}
+
+TEST_F(frame_driver_test, one_second_of_up_moves_568_or_576) {
+    load_fixture(room_fixture());
+    ASSERT_EQ(frame_at(0, 0, 0), 1);
+    key_down[KEY_UP] = 0x80;
+    for (uint32_t t = 10; t <= 1000; t += 10) {
+        frame_clock = t;
+        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    }
+    EXPECT_EQ(view_x, 576 << 16);  // 72 ticks up to tick_clock 1008
+}
+
+// The millisecond clock wraps after 49.7 days: the ticks and the counter
+// must go on at their rate through the wrap, and a clock that goes back
+// must not set them racing.
+TEST_F(frame_driver_test, ticks_and_counter_keep_their_rate_across_the_clock_wrap) {
+    load_fixture(room_fixture());
+    for (uint32_t base : {0u, 0x7FFFFFF0u, 0xFFFFFFF0u, 0xFFFFFFFFu - 50, 0xFFFFFFFFu}) {
+        frame_clock = tick_clock = fps_clock = base;
+        fps_frames = frame_count;
+        ASSERT_EQ(frame_at(0, 0, 0), 1);
+        key_down[KEY_UP] = 0x80;
+        for (uint32_t t = 10; t <= 1010; t += 10) {
+            frame_clock = base + t;
+            ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        }
+        EXPECT_EQ(view_x, 584 << 16) << base;  // 73 ticks, the last at base + 1008
+        EXPECT_EQ(tick_clock, base + 1022) << base;
+        EXPECT_EQ(fps_tenths, 1009u) << base;  // 102 frames in 1010 ms
+        // Back by one millisecond: nothing to catch up.
+        frame_clock = base + 1009;
+        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        EXPECT_EQ(view_x, 584 << 16) << base;
+        key_down[KEY_UP] = 0;
+    }
+}
+
+TEST_F(frame_driver_test, overlay_digits) {
+    load_fixture(room_fixture());
+    struct {
+        uint32_t tenths;
+        std::vector<int> digits;  // from the right: tenths, then units, tens...
+    } cases[] = {{0, {0}}, {7, {7}}, {356, {6, 5, 3}}};
+    for (const auto& c : cases) {
+        fps_tenths = c.tenths;
+        fps_clock = 0;
+        frame_clock = 0;
+        ASSERT_EQ(frame_at(128, 128, 0), 1);
+        auto pixel = [&](int col, int row) { return target[(size_t)row * 320 + col]; };
+        // The point: rows 4 and 5 are 0, 15, 240, 0 at columns 312..315.
+        EXPECT_EQ(pixel(313, 4), 15);
+        EXPECT_EQ(pixel(314, 5), 240);
+        EXPECT_EQ(pixel(312, 0), 0);
+        // The digit 0 starts ".##." and the 3 as well; 7 starts "####"; 6 ".###".
+        const char* top[10] = {".##.", "..#.", ".##.", ".##.", "..#.", "####", ".###", "####", ".##.", ".##."};
+        int col = 316;
+        for (size_t i = 0; i < c.digits.size(); i++) {
+            for (int k = 0; k < 4; k++)
+                EXPECT_EQ(pixel(col + k, 0), top[c.digits[i]][k] == '#' ? 255 : 0) << c.tenths << " digit " << i;
+            col -= i == 0 ? 8 : 4;
+        }
+        // Nothing further left: the cell before the last digit is the 3D view.
+        if (c.tenths == 356) {
+            EXPECT_EQ(col, 300);
+        }
+    }
+}
+
+TEST_F(frame_driver_test, overlay_stays_inside_small_targets) {
+    load_fixture(room_fixture());
+    fps_tenths = 123456;
+    fps_clock = 0;
+    frame_clock = 0;
+    // Under the sanitizers a glyph written outside the buffer is an error.
+    EXPECT_EQ(frame_at(128, 128, 0, 16, 8), 1);
+    EXPECT_EQ(frame_at(128, 128, 0, 17, 9), 1);
+    // Seven glyphs do not fit 16 columns: no counter rather than a wrong
+    // one, so two rates that are both too long give the same frame.
+    ASSERT_EQ(frame_at(128, 128, 0, 16, 8), 1);
+    std::vector<uint8_t> first = target;
+    fps_tenths = 999999;
+    EXPECT_EQ(frame_at(128, 128, 0, 16, 8), 1);
+    EXPECT_EQ(target, first);
+}
+
+// The glyphs keep their shape at every width, not only at multiples of 4.
+TEST_F(frame_driver_test, overlay_glyphs_are_upright_at_any_width) {
+    load_fixture(room_fixture());
+    const char* six[6] = {".###", "#...", "###.", "#..#", "#..#", ".##."};
+    for (int w : {320, 331, 799, 17}) {
+        fps_tenths = 356;
+        fps_clock = frame_clock = 0;
+        ASSERT_EQ(frame_at(128, 128, 0, w, 200), 1);
+        for (int r = 0; r < 6; r++)
+            for (int k = 0; k < 4; k++)
+                EXPECT_EQ(target[(size_t)r * w + w - 4 + k], six[r][k] == '#' ? 255 : 0) << w << " row " << r;
+        EXPECT_EQ(target[(size_t)5 * w + w - 7], 15) << w;
+        EXPECT_EQ(target[(size_t)5 * w + w - 6], 240) << w;
+    }
+}
+
+TEST_F(frame_driver_test, fov_keys) {
+    load_fixture(room_fixture());
+    ASSERT_EQ(frame_at(128, 128, 0), 1);
+    key_down[KEY_X] = 0x80;
+    key_down[KEY_LEFT_SHIFT] = 0x80;
+    fov_x = 170;
+    horizon_row = 5;
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    EXPECT_EQ(fov_x, 170);
+    EXPECT_EQ(horizon_row, 100);  // recomputed although at its limit
+    key_down[KEY_LEFT_SHIFT] = 0;
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    EXPECT_EQ(fov_x, 169);
+    key_down[KEY_R] = 0x80;
+    key_down[KEY_Y] = 0x80;
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    EXPECT_EQ(fov_x, 60);
+    EXPECT_EQ(fov_y, 45);
+    // The narrowest fields of view still give frames.
+    for (auto& k : key_down) k = 0;
+    fov_x = fov_y = 1;
+    setup_projection();
+    EXPECT_EQ(render(target.data(), 320, 200, 320), 1);
+    EXPECT_EQ(proj_x, 1);
+}
+
+}  // namespace

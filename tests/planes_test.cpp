@@ -1,0 +1,85 @@
+// The span bookkeeping of the plane steps, driven column by column.
+#include <gtest/gtest.h>
+
+#include "render/planes.h"
+#include "render/seg_renderer.h"
+#include "render/subsector.h"
+#include "render/projection.h"
+#include "tests/frame_env.h"
+
+namespace {
+
+// The span bookkeeping of one seg, driven column by column.
+class planes_test : public frame_test {
+protected:
+    void SetUp() override {
+        frame_test::SetUp();
+        level_fixture f = room_fixture();
+        f.things[0].flags = 3;
+        load_fixture(f);
+        ASSERT_EQ(frame_at(128, 128, 0), 1);
+        floor_events_next = floor_events;
+        for (int r = 0; r < 200; r++) row_floors[r] = nullptr;
+        cur_sector = &sectors[0];
+        cur_light = 5;
+        ceiling_dz = 88 << 16;
+        seg_column.two_sided = false;
+        seg_column.back_sector = nullptr;
+        seg_column.sky_both_ceilings = false;
+        seg_column.fullbright_mask = 0xFFFFFFFF;
+    }
+    // The ceiling of column c reaches down to row edge.
+    void ceiling_column(int c, int edge, bool first = false) {
+        column_clip[c] = {-1, 199};
+        seg_column.clip = &column_clip[c];
+        if (first) start_spans();
+        seg_column.ceiling_edge = edge;
+        ceiling_step(c);
+    }
+    std::vector<std::pair<int, int>> spans(int row) const {
+        std::vector<std::pair<int, int>> v;
+        for (const floor_event* e = row_floors[row]; e; e = e->next) v.push_back({e->left, e->count});
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+TEST_F(planes_test, a_row_that_leaves_and_comes_back_gives_two_spans) {
+    for (int c = 10; c <= 30; c++) ceiling_column(c, c >= 20 && c < 25 ? 30 : 50, c == 10);
+    close_all_spans(31);
+    EXPECT_EQ(spans(40), (std::vector<std::pair<int, int>>{{10, 10}, {25, 6}}));
+    EXPECT_EQ(spans(20), (std::vector<std::pair<int, int>>{{10, 21}}));
+    EXPECT_EQ(spans(51), (std::vector<std::pair<int, int>>{}));
+    EXPECT_EQ(column_clip[12].clip_top, 50);
+    EXPECT_EQ(column_clip[22].clip_top, 30);
+}
+
+TEST_F(planes_test, span_of_one_column) {
+    ceiling_column(7, 3, true);
+    close_all_spans(8);
+    EXPECT_EQ(spans(2), (std::vector<std::pair<int, int>>{{7, 1}}));
+}
+
+TEST_F(planes_test, ceiling_row_at_the_horizon_is_infinitely_far) {
+    ceiling_column(0, 100, true);
+    close_all_spans(1);
+    ASSERT_NE(row_floors[100], nullptr);
+    EXPECT_EQ(row_floors[100]->depth, HORIZON_DEPTH);
+    EXPECT_EQ(row_floors[100]->light, 511 + 5);
+    // A row above it lies at 88 / (rows above * proj_y).
+    EXPECT_EQ(row_floors[90]->depth, (uint32_t)fixed_div(88 << 16, 10 * proj_y));
+}
+
+TEST_F(planes_test, full_floor_pool_leaves_new_rows_undrawn_and_goes_on) {
+    floor_events_next = floor_events + MAX_FLOOR_EVENTS - 3;
+    ceiling_column(0, 2, true);   // rows 0..2 take the last three events
+    ceiling_column(1, 10);        // rows 3..10 find the pool full
+    ceiling_column(2, 10);
+    close_all_spans(3);
+    EXPECT_EQ(spans(0), (std::vector<std::pair<int, int>>{{0, 3}}));
+    EXPECT_EQ(spans(2), (std::vector<std::pair<int, int>>{{0, 3}}));
+    EXPECT_EQ(row_floors[5], nullptr);
+    EXPECT_EQ(floor_events_next, floor_events + MAX_FLOOR_EVENTS);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The seg renderer on fixture rooms: walls, parts, masked middles, sky, light and the wall pool.
+#include <gtest/gtest.h>
+
+#include "shell/startup.h"
+#include "render/seg_renderer.h"
+#include "render/projection.h"
+#include "render/view.h"
+#include "shell/frame.h"
+#include "tests/frame_env.h"
+#include "tools/holes.h"
+
+namespace {
+
+class seg_test : public frame_test {
+protected:
+    void SetUp() override {
+        frame_test::SetUp();
+        keep_list_heads = true;
+    }
+    void TearDown() override {
+        keep_list_heads = false;
+        frame_test::TearDown();
+    }
+    // Without things: drawing one would consume the wall lists of its columns.
+    void load_fixture(level_fixture f) {
+        for (thing& t : f.things) t.flags = 3;
+        frame_test::load_fixture(f);
+    }
+    // The wall strips of one screen column, farthest first.
+    std::vector<const wall_event*> strips(int column) const {
+        std::vector<const wall_event*> v;
+        for (const wall_event* w = column_walls[column]; w; w = w->next) v.push_back(w);
+        return v;
+    }
+};
+
+TEST_F(seg_test, closed_room_is_painted_without_holes) {
+    load_fixture(room_fixture());
+    for (double deg : {0.0, 30.0, 90.0, 135.0, 200.0, 359.0}) {
+        ASSERT_EQ(frame_at(128, 128, deg), 1) << error_log();
+        EXPECT_EQ(frame_holes(), 0u) << deg;
+        EXPECT_GT(wall_count(), 0);
+        EXPECT_GT(floor_count(), 0);
+        EXPECT_EQ(open_columns, 0);
+    }
+    // Facing east from the centre, column 160 sees the east wall 128 away:
+    // one strip of WALL, ceiling rows above and floor rows below it.
+    ASSERT_EQ(frame_at(128, 128, 0), 1);
+    auto s = strips(160);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0]->depth, 128u << 16);
+    const texture* wall = texture_of(get_handle(sidedefs[0].middle_texture));
+    EXPECT_GE(s[0]->column, wall->pixels);
+    EXPECT_LT(s[0]->column, wall->pixels + 64 * 128);
+    // The wall reaches above the view; below the horizon it ends where the
+    // floor, 40 below the eye, meets it.
+    const fixed row_step = fixed_mul(128 << 16, proj_y);
+    EXPECT_EQ(s[0]->top, 0u);
+    EXPECT_EQ(s[0]->count, 101 + (40 << 16) / row_step);
+}
+
+TEST_F(seg_test, segs_behind_the_near_plane_make_nothing_and_do_not_scroll) {
+    level_fixture f = room_fixture();
+    f.linedefs[0].special = 48;  // the west wall scrolls
+    load_fixture(f);
+    ASSERT_EQ(frame_at(128, 128, 0), 1);  // facing east: the west wall is behind
+    EXPECT_EQ(sidedefs[0].x_offset, 0);
+    ASSERT_EQ(frame_at(128, 128, 180), 1);
+    EXPECT_EQ(sidedefs[0].x_offset, 1);
+    ASSERT_EQ(frame_at(128, 128, 180), 1);
+    EXPECT_EQ(sidedefs[0].x_offset, 2);
+    // Standing on the wall itself: both ends at depth 1.0 or less.
+    ASSERT_EQ(frame_at(0.5, 128, 0), 1);
+    EXPECT_EQ(sidedefs[0].x_offset, 2);
+}
+
+TEST_F(seg_test, one_sided_wall_without_texture_closes_its_columns_undrawn) {
+    level_fixture f = room_fixture();
+    f.sidedefs[2] = side("-", "-", "-", 0);  // east wall
+    load_fixture(f);
+    ASSERT_EQ(frame_at(128, 128, 0), 1);
+    EXPECT_EQ(strips(160).size(), 0u);
+    EXPECT_EQ(open_columns, 0);
+    EXPECT_GT(frame_holes(), 0u);
+}
+
+TEST_F(seg_test, missing_upper_texture_takes_the_middle_one) {
+    level_fixture f = two_room_fixture();
+    f.sidedefs[3] = side("-", "WALL", "WALL", 0);  // left room's side of the opening
+    load_fixture(f);
+    uint32_t middle = get_handle(sidedefs[3].middle_texture);
+    ASSERT_EQ(get_handle(sidedefs[3].upper_texture), 0u);
+    ASSERT_EQ(frame_at(16, 128, 0), 1);
+    EXPECT_EQ(get_handle(sidedefs[3].upper_texture), middle);
+    // The next frame draws the upper wall (ceiling 128 over 112) with it.
+    ASSERT_EQ(frame_at(16, 128, 0), 1);
+    bool upper = false;
+    for (const wall_event* w : strips(160)) upper = upper || (w->depth == 240u << 16 && !(w->top & WALL_MASKED));
+    EXPECT_TRUE(upper);
+}
+
+TEST_F(seg_test, masked_middle_covers_only_its_texture_rows) {
+    level_fixture f = two_room_fixture();
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 16, {{0, 0, 0}}}});
+    f.sidedefs[3] = side("WALL", "WALL", "BARS", 0);
+    load_fixture(f);
+    ASSERT_EQ(frame_at(16, 64, 0), 1);
+    const wall_event* bars = nullptr;
+    for (const wall_event* w : strips(160))
+        if (w->top & WALL_MASKED) bars = w;
+    ASSERT_NE(bars, nullptr);
+    // Hung from the lower ceiling (112, 72 above the eye) at depth 240: the
+    // 16 rows of BARS cover about 13 screen rows from about row 40 down.
+    const double units_per_row = fixed_mul(240 << 16, proj_y) / 65536.0;
+    EXPECT_NEAR(bars->count, 16 / units_per_row, 2);
+    EXPECT_NEAR((int)(bars->top & 0x7FFF), 100 - 72 / units_per_row, 1.5);
+    // Every row whose texel lies in the texture is kept, and no other.
+    EXPECT_GE(bars->v, 0);
+    const fixed last = bars->v + (bars->count - 1) * bars->v_step;
+    EXPECT_LT(last, 16 << 16);
+    EXPECT_GE(last + bars->v_step, 16 << 16);
+}
+
+// A masked texture as tall as its opening covers it down to the floor: the
+// row whose texel is the texture's last one is drawn too, so nothing behind
+// shows through a seam at the floor.
+TEST_F(seg_test, masked_middle_as_tall_as_its_opening_leaves_no_seam) {
+    level_fixture f = two_room_fixture();
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 128, {{0, 0, 0}}}});
+    // Behind the bars nothing is drawn below the ceiling: a sky floor and
+    // walls without texture, so a seam shows as holes.
+    f.sectors[1] = sector_of(0, 128, "F_SKY1", "CEIL1");
+    f.sidedefs[3] = side("-", "-", "BARS", 0);
+    f.sidedefs[4] = side("-", "-", "BARS", 1);
+    for (int s : {5, 6}) f.sidedefs[s] = side("-", "-", "-", 1);
+    load_fixture(f);
+    for (double x : {16.0, 100.0, 170.0, 231.0})
+        for (double deg : {-30.0, 0.0, 20.0}) {
+            ASSERT_EQ(frame_at(x, 128, deg), 1);
+            EXPECT_EQ(frame_holes(), 0u) << x << " " << deg;
+        }
+}
+
+TEST_F(seg_test, sky_ceiling_gives_sky_strips_and_full_light) {
+    level_fixture f = room_fixture();
+    f.sectors[0] = sector_of(0, 64, "FLOOR1", "F_SKY1", 40);
+    load_fixture(f);
+    ASSERT_EQ(frame_at(128, 128, 0), 1);
+    const texture* sky = texture_of(sky_texture);
+    auto col0 = strips(0);
+    ASSERT_FALSE(col0.empty());
+    EXPECT_EQ(col0[0]->depth, SKY_DEPTH);
+    EXPECT_EQ(col0[0]->column, sky->pixels);  // sky column 0 at angle 0
+    EXPECT_EQ(col0[0]->light, 0);
+    for (const wall_event* w : col0) EXPECT_EQ(w->light, 0);
+    for (int r = 101; r < 200; r++)
+        for (const floor_event* e = row_floors[r]; e; e = e->next) ASSERT_EQ(e->light, 0) << r;
+    // 64 units of angle further counter-clockwise: one sky column less.
+    view_angle = 64;
+    target.assign(320 * 200, 0);
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    EXPECT_EQ(strips(0)[0]->column, sky->pixels + 255 * sky->height);
+}
+
+TEST_F(seg_test, light_darkens_with_distance) {
+    level_fixture f = room_fixture();
+    f.vertexes = {{0, 0}, {0, 256}, {2048, 256}, {2048, 0}};
+    f.sectors[0] = sector_of(0, 128, "FLOOR1", "CEIL1", 255);
+    load_fixture(f);
+    ASSERT_EQ(frame_at(16, 128, 0), 1);
+    auto s = strips(160);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0]->light, (2032u << 16 >> 22) + 0);  // one step per 64 units
+    // Spans nearer the horizon lie farther and are darker.
+    const floor_event* near_row = row_floors[199];
+    const floor_event* far_row = row_floors[106];  // just below the far wall
+    ASSERT_NE(near_row, nullptr);
+    ASSERT_NE(far_row, nullptr);
+    EXPECT_LT(near_row->light, far_row->light);
+}
+
+TEST_F(seg_test, every_size_renders_inside_the_buffer) {
+    load_fixture(two_room_fixture());
+    for (auto wh : std::vector<std::pair<int, int>>{{16, 8}, {17, 9}, {320, 200}, {640, 480}, {800, 600}, {799, 599}}) {
+        for (double deg = 0; deg < 360; deg += 45) {
+            ASSERT_EQ(frame_at(200, 100, deg, wh.first, wh.second), 1) << wh.first << "x" << wh.second;
+            EXPECT_EQ(frame_holes(), 0u) << wh.first << "x" << wh.second << " " << deg;
+        }
+    }
+}
+
+// A long room with `lines` two-sided lines across it, each with a masked
+// middle texture: every column gets one strip per line.
+level_fixture barred_hall(int lines) {
+    level_fixture f = room_fixture();
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 16, {{0, 0, 0}}}});
+    // Wide enough that every line crosses the whole view.
+    f.vertexes = {{0, -1024}, {0, 1024}, {2048, 1024}, {2048, -1024}};
+    f.things[0].flags = 3;
+    std::vector<seg> cross;
+    for (int i = 0; i < lines; i++) {
+        int16_t x = (int16_t)(300 + 10 * i);
+        uint16_t v = (uint16_t)f.vertexes.size();
+        f.vertexes.push_back({x, 1024});
+        f.vertexes.push_back({x, -1024});
+        uint16_t s = (uint16_t)f.sidedefs.size();
+        f.sidedefs.push_back(side("-", "-", "BARS", 0));
+        f.sidedefs.push_back(side("-", "-", "BARS", 0));
+        uint16_t l = (uint16_t)f.linedefs.size();
+        f.linedefs.push_back({v, (uint16_t)(v + 1), LINE_TWO_SIDED, 0, 0, s, (uint16_t)(s + 1)});
+        cross.push_back({v, (uint16_t)(v + 1), 0, l, 0, 0});
+    }
+    // The crossing segs first, so the far wall does not close their columns.
+    f.segs.insert(f.segs.begin(), cross.begin(), cross.end());
+    f.subsectors = {{(uint16_t)f.segs.size(), 0}};
+    return f;
+}
+
+TEST_F(seg_test, wall_pool_holds_its_capacity_and_fails_beyond) {
+    load_fixture(barred_hall(20));
+    ASSERT_EQ(frame_at(4, 128, 0, 800, 600), 1) << error_log();
+    EXPECT_GT(wall_count(), 16000);
+    EXPECT_LE(wall_count(), MAX_WALL_EVENTS);
+    level_reset();
+    frame_reset();
+    load_fixture(barred_hall(40));
+    EXPECT_EQ(frame_at(4, 128, 0, 800, 600), 0);
+    EXPECT_EQ(last_error(), "out of wall events");
+    EXPECT_EQ(wall_count(), MAX_WALL_EVENTS);
+}
+
+TEST_F(seg_test, masked_walls_show_what_lies_behind_through_their_holes) {
+    level_fixture f = barred_hall(1);
+    // BARS with holes: only every other texture column is covered.
+    f.patches.push_back({"BARP", picture(2, 16, 0, 0, {{{0, bytes(16, 200)}}, {}})});
+    f.pnames_data = pnames({"WALLP", "SKYP", "BARP"});
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 16, {{0, 0, 2}, {2, 0, 2}, {4, 0, 2}, {6, 0, 2}}}});
+    load_fixture(f);
+    ASSERT_EQ(frame_at(4, 128, 0), 1);
+    EXPECT_EQ(frame_holes(), 0u);
+    // In a row of the bars (16 units below the ceiling, 88 above the eye, at
+    // depth 296) some pixels show the bars (texel 200, darkened by about 15
+    // tables) and some the far wall through their holes.
+    int bars = 0, through = 0;
+    for (int c = 0; c < 320; c++) {
+        uint8_t p = target[(size_t)45 * 320 + c];
+        (p >= 180 && p <= 200 ? bars : through)++;
+    }
+    EXPECT_GT(bars, 0);
+    EXPECT_GT(through, 0);
+}
+
+}  // namespace
