@@ -233,15 +233,15 @@ TEST(thing_types, tables) {
     EXPECT_TRUE(is_fullbright_type(2045));
     EXPECT_TRUE(is_fullbright_type(45));
     EXPECT_FALSE(is_fullbright_type(3001));
-    int named = 0, hanging = 0, bright = 0;
-    for (int t = 0; t < 65536; t++) {
-        named += thing_sprite_name((uint16_t)t) != nullptr;
-        hanging += is_hanging_type((uint16_t)t);
-        bright += is_fullbright_type((uint16_t)t);
-    }
-    EXPECT_EQ(named, 103);
+    // Every hanging type is a type that is shown (the table sizes are
+    // checked where the tables are written).
+    int hanging = 0;
+    for (int t = 0; t < 65536; t++)
+        if (is_hanging_type((uint16_t)t)) {
+            hanging++;
+            EXPECT_NE(thing_sprite_name((uint16_t)t), nullptr) << t;
+        }
     EXPECT_EQ(hanging, 16);
-    EXPECT_EQ(bright, 25);
 }
 
 TEST_F(sprite_test, full_bright_and_hanging_types_are_marked) {
