@@ -4,16 +4,6 @@
 
 #include "level/records.h"
 
-int point_on_node_front(uint32_t n, fixed x, fixed y) {
-    const node& nd = nodes[n];
-    // Measured from the partition's end point. The common factor 65536 of
-    // both products is left out, so they stay exact in 64 bits.
-    int64_t ex = (int64_t)(nd.x + nd.dx) * 65536;
-    int64_t ey = (int64_t)(nd.y + nd.dy) * 65536;
-    int64_t d = (int64_t)nd.dy * ((int64_t)x - ex) - (int64_t)nd.dx * ((int64_t)y - ey);
-    return d >= 0;
-}
-
 uint32_t subsector_at(fixed x, fixed y) {
     // A level without nodes is one convex room: subsector 0.
     if (num_nodes == 0) return 0;

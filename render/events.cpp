@@ -36,16 +36,7 @@ void clear_frame_events(int32_t columns, int32_t rows) {
     for (int32_t r = 0; r < rows; r++) row_floors[r] = nullptr;
 }
 
-wall_event* take_wall_event() {
-    if (wall_events_next == wall_events + MAX_WALL_EVENTS) fatal_error("out of wall events");
-    return wall_events_next++;
-}
-
-floor_event* take_floor_event() {
-    return floor_events_next == floor_events + MAX_FLOOR_EVENTS ? nullptr : floor_events_next++;
-}
-
-tobj_event* take_tobj_event() { return tobj_events_next == tobj_events + MAX_TOBJ_EVENTS ? nullptr : tobj_events_next++; }
+void wall_pool_full() { fatal_error("out of wall events"); }
 
 namespace {
 // Wall and floor lists: unsigned keys, a new event goes before every event of

@@ -70,9 +70,18 @@ void clear_frame_events(int32_t columns, int32_t rows);
 // What a full pool does: a frame with more wall strips than the pool holds
 // fails ("out of wall events"); spans and things beyond the pool are left
 // out (null), the frame goes on.
-wall_event* take_wall_event();
-floor_event* take_floor_event();
-tobj_event* take_tobj_event();
+// Inline: they are taken for every strip and span of a frame.
+[[noreturn]] void wall_pool_full();
+inline wall_event* take_wall_event() {
+    if (wall_events_next == wall_events + MAX_WALL_EVENTS) wall_pool_full();
+    return wall_events_next++;
+}
+inline floor_event* take_floor_event() {
+    return floor_events_next == floor_events + MAX_FLOOR_EVENTS ? nullptr : floor_events_next++;
+}
+inline tobj_event* take_tobj_event() {
+    return tobj_events_next == tobj_events + MAX_TOBJ_EVENTS ? nullptr : tobj_events_next++;
+}
 
 void insert_wall_event(wall_event* e, int column);
 void insert_floor_event(floor_event* e, int row);

@@ -193,14 +193,15 @@ enum class part { upper, lower };
 
 // The upper part of a two-sided line (above the back ceiling) or its lower
 // part (below the back floor): rows (from, to], after which the clip on
-// that side moves past them.
-void two_sided_part(const column_walk& k, part which) {
+// that side moves past them. Inlined into the column walk, which makes
+// both for every column of a two-sided line.
+[[gnu::always_inline]] inline void two_sided_part(const column_walk& k, part which) {
     column_state& col = seg_column;
     const seg_walk& w = *k.w;
     int32_t& clip_top = col.clip->clip_top;
     int32_t& clip_bottom = col.clip->clip_bottom;
     const bool upper = which == part::upper;
-    if (!col.two_sided || (upper ? col.sky_both_ceilings : col.sky_both_floors)) return;
+    if (upper ? col.sky_both_ceilings : col.sky_both_floors) return;
     int32_t from, to;
     if (upper) {
         if (k.back_ceiling_edge <= clip_top) return;
@@ -323,8 +324,10 @@ column_end walk_column(seg_walk& w) {
     edge_rows(w, k);
     planes_at(w, w.c);
     if (clip_top < clip_bottom) {
-        two_sided_part(k, part::upper);
-        two_sided_part(k, part::lower);
+        if (col.two_sided) {
+            two_sided_part(k, part::upper);
+            two_sided_part(k, part::lower);
+        }
         middle_part(k);
         if (!col.two_sided) clip_bottom = clip_top;
     }
