@@ -43,7 +43,7 @@ void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
     int n = strip->count;
     if (n == 0) return;
     const int32_t pitch = row_stride;
-    uint8_t* dest = column_base + (size_t)(strip->top & 0x7FFF) * pitch;
+    uint8_t* dest = column_base + (size_t)(strip->top & WALL_TOP_ROW) * pitch;
     const uint8_t* shade = shade_table(strip->light);
     const uint8_t* col = strip->column;
     uint32_t p = (uint32_t)strip->v << 9;

@@ -8,6 +8,10 @@
 struct tobj;
 
 constexpr uint32_t WALL_MASKED = 0x8000;
+constexpr uint32_t WALL_TOP_ROW = 0x7FFF;  // the bits of a wall event's top that hold its first row
+// Light falls off with depth: each 64 map units (2^22 in the 16.16 depth)
+// adds one to the light-table index.
+constexpr int LIGHT_DEPTH_SHIFT = 22;
 constexpr uint32_t SKY_DEPTH = 0xFFFFFFFF;
 constexpr uint32_t HORIZON_DEPTH = 0x7FFFFFFF;
 

@@ -16,6 +16,10 @@ floor_event span_scratch;
 
 namespace {
 
+constexpr int32_t SKY_ROWS = 200;
+constexpr int32_t SKY_VIEW_COLUMNS = 320;
+constexpr int32_t SKY_TURN_COLUMNS = 1024;
+
 void close_row(int32_t r, int32_t c) {
     floor_event* e = open_span[r];
     e->count = (uint16_t)(c - e->left);
@@ -35,7 +39,7 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
     int32_t d = ceiling ? frame_horizon - r : r - frame_horizon;
     fixed dz = ceiling ? ceiling_dz : floor_dz;
     uint32_t dist = d <= 0 ? HORIZON_DEPTH : (uint32_t)fixed_div(dz, wrap_mul(d, proj_y));
-    uint32_t light = (dist >> 22) + (uint32_t)cur_light;
+    uint32_t light = (dist >> LIGHT_DEPTH_SHIFT) + (uint32_t)cur_light;
     if (!ceiling) light &= col.fullbright_mask;
     e->light = (uint16_t)light;
     e->flat = flat_of(get_handle(ceiling ? cur_sector->ceiling_flat : cur_sector->floor_flat));
@@ -60,10 +64,14 @@ void sky_strip(int32_t c, int32_t e) {
     w->count = (uint16_t)(e - top);
     w->light = 0;
     w->depth = SKY_DEPTH;
-    w->v_step = 0xC80000 / view_height;
+    // The sky's 200 rows always span the view's height.
+    w->v_step = map_to_fixed(SKY_ROWS) / view_height;
     w->v = (top + 1) * w->v_step;
     const texture* sky = texture_of(sky_texture);
-    uint32_t k = ((uint32_t)(c * 320 / view_width + 1024 - view_angle / 64) & 1023) % (uint32_t)sky->width;
+    // 1024 sky columns to a turn, 320 of them across any view's width.
+    uint32_t k = ((uint32_t)(c * SKY_VIEW_COLUMNS / view_width + SKY_TURN_COLUMNS - view_angle / 64) &
+                  (SKY_TURN_COLUMNS - 1)) %
+                 (uint32_t)sky->width;
     w->column = sky->pixels + k * sky->height;
     insert_wall_event(w, c);
 }
