@@ -6,8 +6,15 @@
 #include <cstring>
 
 const char* error_program;
+char last_error_message[512];
 
 void fatal_error(const char* format, ...) {
+    {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(last_error_message, sizeof last_error_message, format, args);
+        va_end(args);
+    }
     if (error_program) {
         std::fprintf(stderr, "%s: ", error_program);
         va_list args;

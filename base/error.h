@@ -22,6 +22,9 @@ bool run_protected(Step&& step) {
     }
 }
 
+// The message of the last fatal_error, also when error.log could not take it.
+extern char last_error_message[512];
+
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Copies a name of at most 8 characters (an unterminated 8-byte field or a

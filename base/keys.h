@@ -22,6 +22,19 @@ enum : uint8_t {
     KEY_END = 79,
     KEY_DOWN = 80,
     KEY_PGDN = 81,
+    // Keys of the viewer's additions beyond the key map above.
+    KEY_F = 33,
+    KEY_H = 35,
+    KEY_M = 50,
+    KEY_P = 25,
+    KEY_LEFT_BRACKET = 26,
+    KEY_RIGHT_BRACKET = 27,
+    KEY_ENTER = 28,
+    KEY_ALT = 56,
+    KEY_F2 = 60,
+    KEY_F5 = 63,
+    KEY_F11 = 87,
+    KEY_F12 = 88,
 };
 
 // 80h while held, 0 while up; written only by the platform's key handler.

@@ -18,6 +18,7 @@ uint32_t tick_clock;
 uint32_t frame_count;
 uint32_t fps_tenths;
 uint32_t fps_clock, fps_frames;
+bool show_fps = true;
 
 namespace {
 
@@ -116,7 +117,7 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
             fps_frames = frame_count;
             fps_clock = frame_clock;
         }
-        draw_overlay();
+        if (show_fps) draw_overlay();
         for (int32_t i = 0; i < render_height; i++)
             std::memcpy(target + (size_t)i * stride, render_buffer + (size_t)i * render_pitch, render_width);
         // X and Y narrow their field of view, widen it with Left Shift.
@@ -149,4 +150,5 @@ void frame_reset() {
     tick_clock = frame_count = fps_tenths = fps_clock = fps_frames = 0;
     fov_x = 60;
     fov_y = 45;
+    show_fps = true;
 }

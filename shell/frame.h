@@ -9,6 +9,9 @@ extern uint32_t tick_clock;
 extern uint32_t frame_count;
 extern uint32_t fps_tenths;
 extern uint32_t fps_clock, fps_frames;
+// The frame-rate counter is drawn while set (an addition of the viewer and
+// qax-render --no-fps).
+extern bool show_fps;
 
 // target: height rows of at least width bytes, stride apart. 1 when the
 // frame was made and copied, 0 after a failure reported in error.log.

@@ -22,3 +22,14 @@ bool upload_palette() {
         heap_free(p);
     });
 }
+
+uint8_t nearest_palette_colour(const uint8_t* rgb, int red, int green, int blue) {
+    int best = 0;
+    long best_distance = -1;
+    for (int i = 0; i < 256; i++) {
+        const long dr = rgb[3 * i] - red, dg = rgb[3 * i + 1] - green, db = rgb[3 * i + 2] - blue;
+        const long d = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || d < best_distance) best_distance = d, best = i;
+    }
+    return (uint8_t)best;
+}

@@ -9,3 +9,7 @@ uint8_t* load_playpal();
 // Sets every palette entry from PLAYPAL (8-bit values to the display's 6).
 // false after a failure reported in error.log.
 bool upload_palette();
+
+// The entry of an 8-bit RGB palette nearest to a colour (the first of
+// equals).
+uint8_t nearest_palette_colour(const uint8_t* rgb, int red, int green, int blue);

@@ -7,6 +7,9 @@
 
 constexpr int DISPLAY_WIDTH = 320;
 constexpr int DISPLAY_HEIGHT = 200;
+// The largest frame memory a display may be given (the renderer's limit).
+constexpr int MAX_DISPLAY_WIDTH = 800;
+constexpr int MAX_DISPLAY_HEIGHT = 600;
 
 // Shows the display; false (with a message on standard error) when there is
 // none to open.
@@ -15,7 +18,8 @@ bool set_graphics_mode();
 void set_text_mode();
 // Colour index i from 6-bit red, green and blue values.
 void set_palette_entry(int index, int red, int green, int blue);
-// The 320x200 frame memory, stride 320.
+// The frame memory: display_width by display_height, stride display_width
+// (320x200 unless set_display_size chose another).
 uint8_t* frame_memory();
 // Shows what the frame memory holds now; keys are read afterwards.
 void show_frame();
@@ -32,3 +36,23 @@ void poll_keys();
 
 // Milliseconds since start.
 uint32_t clock_ms();
+
+// The viewer's additions; the design's frame loop uses none of them.
+
+// Sets the frame memory's size (at most MAX_DISPLAY_WIDTH by
+// MAX_DISPLAY_HEIGHT), before or after set_graphics_mode. The picture keeps
+// a 4:3 shape on any window.
+void set_display_size(int width, int height);
+int display_width();
+int display_height();
+void set_fullscreen(bool on);
+bool is_fullscreen();
+void set_window_title(const char* title);
+// Mouse motion, in pixels, since the last call while the mouse is captured
+// (a click captures it; losing the focus or release_mouse lets it go).
+void take_mouse_motion(int& dx, int& dy);
+void release_mouse();
+// The palette as 8-bit RGB triples, as set_palette_entry left it.
+const uint8_t* display_palette();
+// 8 bits from a 6-bit palette value, the low bits copied from the high ones.
+inline uint8_t palette_8bit(int value6) { return (uint8_t)(value6 << 2 | value6 >> 4); }

@@ -14,7 +14,9 @@ uint32_t headless_steps_shown;
 std::string headless_write_error;
 
 namespace {
-uint8_t display[DISPLAY_WIDTH * DISPLAY_HEIGHT];
+uint8_t display[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];
+int width = DISPLAY_WIDTH, height = DISPLAY_HEIGHT;
+bool fullscreen;
 }
 
 bool set_graphics_mode() { return true; }
@@ -23,9 +25,9 @@ void set_text_mode() {}
 void set_palette_entry(int index, int red, int green, int blue) {
     // 6-bit values back to 8 bits, the low bits copied from the high ones.
     uint8_t* p = headless_palette + 3 * index;
-    p[0] = (uint8_t)(red << 2 | red >> 4);
-    p[1] = (uint8_t)(green << 2 | green >> 4);
-    p[2] = (uint8_t)(blue << 2 | blue >> 4);
+    p[0] = palette_8bit(red);
+    p[1] = palette_8bit(green);
+    p[2] = palette_8bit(blue);
 }
 
 uint8_t* frame_memory() { return display; }
@@ -46,3 +48,16 @@ void install_key_handler() {}
 void restore_key_handler() {}
 void poll_keys() {}
 uint32_t clock_ms() { return headless_clock; }
+
+void set_display_size(int w, int h) {
+    width = w < 1 ? 1 : w > MAX_DISPLAY_WIDTH ? MAX_DISPLAY_WIDTH : w;
+    height = h < 1 ? 1 : h > MAX_DISPLAY_HEIGHT ? MAX_DISPLAY_HEIGHT : h;
+}
+int display_width() { return width; }
+int display_height() { return height; }
+void set_fullscreen(bool on) { fullscreen = on; }
+bool is_fullscreen() { return fullscreen; }
+void set_window_title(const char*) {}
+void take_mouse_motion(int& dx, int& dy) { dx = dy = 0; }
+void release_mouse() {}
+const uint8_t* display_palette() { return headless_palette; }

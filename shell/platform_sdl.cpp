@@ -1,6 +1,7 @@
-// The platform on a desktop: an SDL2 window showing the 320x200 frame
-// through the palette with the 4:3 shape it was made for, SDL's keyboard
-// events as set-1 scan codes, and a monotonic millisecond clock.
+// The platform on a desktop: an SDL2 window showing the frame through the
+// palette with a 4:3 shape (320x200 as it was made for), SDL's keyboard
+// events as set-1 scan codes, the mouse while captured, and a monotonic
+// millisecond clock.
 #include <SDL.h>
 
 #include <cstdio>
@@ -14,8 +15,12 @@ namespace {
 SDL_Window* window;
 SDL_Renderer* renderer;
 SDL_Texture* texture;
-uint8_t display[DISPLAY_WIDTH * DISPLAY_HEIGHT];
+uint8_t display[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];
+int display_w = DISPLAY_WIDTH, display_h = DISPLAY_HEIGHT;
 uint32_t palette[256];  // ARGB8888
+uint8_t palette_rgb[768];
+bool fullscreen;
+int mouse_dx, mouse_dy;
 bool keys_installed;
 bool closing;
 // Keys pressed during the current poll, and releases held back because
@@ -78,14 +83,29 @@ uint8_t set1_code(SDL_Scancode s) {
     }
 }
 
+// The texture of the display's size, and the 4:3 picture it fills: each
+// pixel of 320x200 (and 640x400) is 1.2 times as tall as wide, letter-boxed
+// in a window of another shape.
+bool make_texture() {
+    if (texture) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, display_w, display_h);
+    SDL_RenderSetLogicalSize(renderer, display_w, display_w * 3 / 4);
+    return texture != nullptr;
+}
+
 void present(const uint8_t* pixels, int width, int height, int pitch) {
     void* out;
     int out_pitch;
-    if (SDL_LockTexture(texture, nullptr, &out, &out_pitch) != 0) return;
-    for (int y = 0; y < DISPLAY_HEIGHT; y++) {
+    if (!texture || SDL_LockTexture(texture, nullptr, &out, &out_pitch) != 0) return;
+    const int w = width < display_w ? width : display_w, h = height < display_h ? height : display_h;
+    for (int y = 0; y < display_h; y++) {
         uint32_t* row = (uint32_t*)((uint8_t*)out + (size_t)y * out_pitch);
-        for (int x = 0; x < DISPLAY_WIDTH; x++)
-            row[x] = (x < width && y < height) ? palette[pixels[(size_t)y * pitch + x]] : 0xFF000000u;
+        int x = 0;
+        if (y < h) {
+            const uint8_t* src = pixels + (size_t)y * pitch;
+            for (; x < w; x++) row[x] = palette[src[x]];
+        }
+        for (; x < display_w; x++) row[x] = 0xFF000000u;
     }
     SDL_UnlockTexture(texture);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -117,13 +137,8 @@ bool set_graphics_mode() {
     std::snprintf(title, sizeof title, "QAX - %s - %s", level ? level : "first level", wads ? wads : "doom1.wad");
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
     if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer) {
-        // Each pixel 1.2 times as tall as wide: 320x200 fills a 4:3 picture,
-        // letter-boxed in a window of another shape.
-        SDL_RenderSetLogicalSize(renderer, 320, 240);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, DISPLAY_WIDTH,
-                                    DISPLAY_HEIGHT);
-    }
+    if (renderer) make_texture();
+    if (window && fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!texture) {
         std::fprintf(stderr, "qax: cannot open a window: %s\n", SDL_GetError());
         set_text_mode();
@@ -146,12 +161,16 @@ void set_text_mode() {
 void set_palette_entry(int index, int red, int green, int blue) {
     auto expand = [](int v) { return (uint32_t)((v << 2) | (v >> 4)) & 0xFF; };
     palette[index & 255] = 0xFF000000u | expand(red) << 16 | expand(green) << 8 | expand(blue);
+    uint8_t* p = palette_rgb + 3 * (index & 255);
+    p[0] = palette_8bit(red);
+    p[1] = palette_8bit(green);
+    p[2] = palette_8bit(blue);
 }
 
 uint8_t* frame_memory() { return display; }
 
 void show_frame() {
-    present(display, DISPLAY_WIDTH, DISPLAY_HEIGHT, DISPLAY_WIDTH);
+    present(display, display_w, display_h, display_w);
     poll_keys();
 }
 
@@ -212,9 +231,48 @@ void poll_keys() {
             // Keys released while another window has the focus never arrive.
             for (auto& k : key_down) k = 0;
             for (int i = 0; i < 128; i++) release_due[i] = pressed_now[i] = false;
+            release_mouse();
+        } else if (e.type == SDL_MOUSEBUTTONDOWN && keys_installed) {
+            SDL_SetRelativeMouseMode(SDL_TRUE);
+        } else if (e.type == SDL_MOUSEMOTION && SDL_GetRelativeMouseMode()) {
+            mouse_dx += e.motion.xrel;
+            mouse_dy += e.motion.yrel;
         }
     }
     if (closing) key_down[KEY_ESCAPE] = 0x80;
 }
 
 uint32_t clock_ms() { return (uint32_t)(SDL_GetTicks64() - start_ticks); }
+
+void set_display_size(int width, int height) {
+    display_w = width < 1 ? 1 : width > MAX_DISPLAY_WIDTH ? MAX_DISPLAY_WIDTH : width;
+    display_h = height < 1 ? 1 : height > MAX_DISPLAY_HEIGHT ? MAX_DISPLAY_HEIGHT : height;
+    if (renderer) make_texture();
+}
+
+int display_width() { return display_w; }
+int display_height() { return display_h; }
+
+void set_fullscreen(bool on) {
+    fullscreen = on;
+    if (window) SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool is_fullscreen() { return fullscreen; }
+
+void set_window_title(const char* title) {
+    if (window) SDL_SetWindowTitle(window, title);
+}
+
+void take_mouse_motion(int& dx, int& dy) {
+    dx = mouse_dx;
+    dy = mouse_dy;
+    mouse_dx = mouse_dy = 0;
+}
+
+void release_mouse() {
+    if (SDL_GetRelativeMouseMode()) SDL_SetRelativeMouseMode(SDL_FALSE);
+    mouse_dx = mouse_dy = 0;
+}
+
+const uint8_t* display_palette() { return palette_rgb; }

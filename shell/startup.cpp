@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "anim/movers.h"
 #include "base/error.h"
@@ -32,6 +34,51 @@ void open_configured_wads() {
     // Unset, the list text itself serves as the level name.
     const char* level_name = std::getenv("WADLEVEL");
     open_wad_list(list, level_name ? level_name : list);
+}
+
+namespace {
+
+// The files of the DOOMWAD list, in its order.
+std::vector<std::string> wad_list_names() {
+    const char* env_list = std::getenv("DOOMWAD");
+    std::string list = env_list ? env_list : "doom1.wad";
+    std::vector<std::string> names;
+    for (size_t at = 0;;) {
+        size_t semi = list.find(';', at);
+        names.push_back(list.substr(at, semi == std::string::npos ? std::string::npos : semi - at));
+        if (semi == std::string::npos) break;
+        at = semi + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+int check_level_name(const char* level) {
+    const bool ok = run_protected([level] {
+        open_configured_wads();
+        const std::vector<level_marker> markers = level_markers();
+        const int last = last_wad_slot();
+        std::string all, holder;
+        for (const level_marker& m : markers) {
+            if (m.slot == last && std::strncmp(m.name, level, 8) == 0) return;
+            if (std::strncmp(m.name, level, 8) == 0 && holder.empty()) {
+                const std::vector<std::string> names = wad_list_names();
+                holder = (size_t)m.slot < names.size() ? names[(size_t)m.slot] : "?";
+            }
+            if (!all.empty()) all += ' ';
+            all += m.name;
+        }
+        const std::vector<std::string> names = wad_list_names();
+        const std::string last_name = last >= 0 && (size_t)last < names.size() ? names[(size_t)last] : "?";
+        const std::string where =
+            holder.empty() ? "" : "; '" + std::string(level) + "' is in '" + holder + "': the level's file must come last";
+        fatal_error("no level '%s' in '%s', the last file of the list; the set has: %s%s", level, last_name.c_str(),
+                    all.empty() ? "no levels" : all.c_str(), where.c_str());
+    });
+    wad_reset();
+    heap_release_all();
+    return ok ? 1 : 0;
 }
 
 int init() {

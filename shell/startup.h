@@ -9,6 +9,13 @@ int init();
 // named by WADLEVEL, as init's first step does. Failures are fatal.
 void open_configured_wads();
 
+// For a level named on the command line (not through WADLEVEL, which
+// keeps falling back to the first level): opens the WAD set and fails
+// unless level is a marker of the list's last file, naming the levels the
+// set has and, when another file holds it, that file. 1 when it is there,
+// 0 after the failure reported in error.log. Leaves the set closed.
+int check_level_name(const char* level);
+
 // Forgets the loaded level and frees its memory, so that another can be
 // loaded in the same process (tests and tools).
 void level_reset();

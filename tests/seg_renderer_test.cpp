@@ -7,7 +7,7 @@
 #include "render/view.h"
 #include "shell/frame.h"
 #include "tests/frame_env.h"
-#include "tools/holes.h"
+#include "render/holes.h"
 
 namespace {
 

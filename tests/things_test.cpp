@@ -20,7 +20,7 @@
 #include "shell/platform_headless.h"
 #include "surfaces/sprites.h"
 #include "tests/frame_env.h"
-#include "tools/holes.h"
+#include "render/holes.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 //   x11_probe wait TITLE SECONDS   waits for a window whose name starts with TITLE
 //   x11_probe colours TITLE        prints the number of distinct colours it shows
 //   x11_probe close TITLE          asks it to close, as a window manager would
+//   x11_probe name TITLE           prints its whole name (the viewer's title)
+//   x11_probe size TITLE           prints its size as WxH, and the screen's
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -35,7 +37,7 @@ Window find(Display* d, Window w, const std::string& title) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: x11_probe wait|colours|close TITLE [SECONDS]\n");
+        std::fprintf(stderr, "usage: x11_probe wait|colours|close|name|size TITLE [SECONDS]\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -69,6 +71,20 @@ int main(int argc, char** argv) {
             for (int x = 0; x < a.width; x++) colours.insert(XGetPixel(img, x, y));
         std::printf("%zu\n", colours.size());
         XDestroyImage(img);
+        return 0;
+    }
+    if (cmd == "name") {
+        char* name = nullptr;
+        if (!XFetchName(d, w, &name) || !name) return 1;
+        std::printf("%s\n", name);
+        XFree(name);
+        return 0;
+    }
+    if (cmd == "size") {
+        XWindowAttributes a;
+        XGetWindowAttributes(d, w, &a);
+        const Screen* s = DefaultScreenOfDisplay(d);
+        std::printf("%dx%d %dx%d\n", a.width, a.height, s->width, s->height);
         return 0;
     }
     if (cmd == "close") {

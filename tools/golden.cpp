@@ -18,7 +18,7 @@
 #include "shell/platform.h"
 #include "shell/platform_headless.h"
 #include "tools/cli_values.h"
-#include "tools/holes.h"
+#include "render/holes.h"
 #include "shell/png_out.h"
 
 namespace {

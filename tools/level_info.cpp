@@ -12,14 +12,9 @@
 
 std::string level_markers_text() {
     std::string out;
-    for (const wad_slot& w : wad_set) {
-        for (int32_t i = 0; i + 1 < w.lump_count; i++) {
-            if (lump_name_cmp(w.directory[i + 1].name, "THINGS", 8) != 0) continue;
-            char name[9] = {};
-            for (int k = 0; k < 8 && w.directory[i].name[k]; k++) name[k] = w.directory[i].name[k];
-            out += name;
-            out += '\n';
-        }
+    for (const level_marker& m : level_markers()) {
+        out += m.name;
+        out += '\n';
     }
     return out;
 }

@@ -26,7 +26,7 @@
 #include "shell/platform_headless.h"
 #include "tools/cli_values.h"
 #include "tools/frame_times.h"
-#include "tools/holes.h"
+#include "render/holes.h"
 #include "tools/key_script.h"
 #include "tools/level_info.h"
 #include "shell/png_out.h"
@@ -98,6 +98,7 @@ frame_times times;  // large, and the same size for any run: kept off the stack
 struct options {
     std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern;
     bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
+    bool show_holes = false, no_fps = false;
     uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1;
     int width = 0, height = 0;
     std::vector<key_range> script;
@@ -107,7 +108,8 @@ struct options {
 
 void add_options(CLI::App& app, options& o) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
-    app.add_option("--level", o.level, "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL)");
+    app.add_option("--level", o.level,
+                   "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
     app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
     app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
     app.add_option("--size", o.size_text, "render target WxH, from 16x8 up to 800x600")->capture_default_str();
@@ -136,6 +138,9 @@ void add_options(CLI::App& app, options& o) {
     app.add_flag("--holes", o.holes,
                  "count per frame the pixels that no surface wrote (the frames written and shown stay as rendered)");
     app.add_flag("--json", o.json, "print one JSON object summarising the run");
+    app.add_flag("--show-holes", o.show_holes,
+                 "paint every pixel that no surface wrote in the colour nearest magenta, in the frames written");
+    app.add_flag("--no-fps", o.no_fps, "leave the frame-rate counter out of the frames");
 }
 
 // Checks the values that CLI11 leaves as text; false with the message
@@ -202,7 +207,9 @@ run_record render_frames(options& o) {
     headless_steps_pattern = o.steps_pattern;
     std::vector<uint8_t> target((size_t)o.width * o.height);
     frame_times_clear(times);
-    keep_list_heads = o.holes;
+    keep_list_heads = o.holes || o.show_holes;
+    show_fps = !o.no_fps;
+    const uint8_t hole_colour = nearest_palette_colour(headless_palette, 255, 0, 255);
     headless_clock = 0;
     frame_clock = tick_clock = clock_ms();
     for (uint32_t f = 0; f < o.frames; f++) {
@@ -222,6 +229,7 @@ run_record render_frames(options& o) {
         }
         frame_times_add(times, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         note_pools(r);
+        if (o.show_holes) paint_holes(target.data(), o.width, hole_colour);
         if (o.holes) {
             uint64_t h = frame_holes();
             if (h) std::fprintf(stderr, "frame %u: %llu holes\n", f, (unsigned long long)h);
@@ -289,7 +297,9 @@ int run(int argc, char** argv) {
     }
 
     auto t0 = std::chrono::steady_clock::now();
-    if (!init()) {
+    // A level named here must be there; WADLEVEL keeps falling back to the
+    // first level.
+    if ((!o.level.empty() && !check_level_name(o.level.c_str())) || !init()) {
         std::printf("init failed.. see error.log\n");
         return 1;
     }

@@ -176,3 +176,26 @@ void wad_reset() {
     }
     sprite_cursor = 0;
 }
+
+std::vector<level_marker> level_markers() {
+    static const char things[8] = {'T', 'H', 'I', 'N', 'G', 'S', 0, 0};  // a whole 8-byte field
+    std::vector<level_marker> out;
+    for (int s = 0; s < MAX_WADS; s++) {
+        const wad_slot& w = wad_set[s];
+        for (int32_t i = 0; i + 1 < w.lump_count; i++) {
+            if (lump_name_cmp(w.directory[i + 1].name, things, 8) != 0) continue;
+            level_marker m{};
+            terminated_name(w.directory[i].name, m.name);
+            m.slot = s;
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+int last_wad_slot() {
+    int last = -1;
+    for (int s = 0; s < MAX_WADS; s++)
+        if (wad_set[s].file) last = s;
+    return last;
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 constexpr int MAX_WADS = 5;
 
@@ -44,6 +45,19 @@ int lump_name_cmp(const char* a, const char* b, int n);
 // Copies at most eight characters of a name, stopping at its terminator,
 // into an 8-byte field padded with NULs.
 void fill_name_field(char* field, const char* name);
+
+// A level marker of the open set: a lump followed by THINGS, in the file
+// at slot (its place in the list, 0 first).
+struct level_marker {
+    char name[9];
+    int slot;
+};
+// Every marker of the open set, file by file in list order, each file's in
+// directory order.
+std::vector<level_marker> level_markers();
+// The slot of the last file of the list, where the level is looked for;
+// -1 when no file is open.
+int last_wad_slot();
 
 // The walk over one sprite's lumps in the first file's directory. Names are
 // the directory's own 8-byte fields.

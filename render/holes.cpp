@@ -1,10 +1,10 @@
 // Counting the pixels of a frame that no surface wrote.
-#include "tools/holes.h"
+#include "render/holes.h"
 
 #include <cstring>
 
 #include "render/compositor.h"
-#include "shell/frame.h"
+
 
 uint64_t frame_holes(std::vector<uint8_t>* mask) {
     const int saved_step = step_mode;
@@ -30,5 +30,15 @@ uint64_t frame_holes(std::vector<uint8_t>* mask) {
         if (mask && hole) (*mask)[i] = 1;
     }
     std::memcpy(render_buffer, frame.data(), n);
+    return holes;
+}
+
+uint64_t paint_holes(uint8_t* target, int32_t stride, uint8_t colour) {
+    static std::vector<uint8_t> mask;  // kept: no allocation after the first frame
+    const uint64_t holes = frame_holes(&mask);
+    if (!holes) return 0;
+    for (int32_t y = 0; y < render_height; y++)
+        for (int32_t x = 0; x < render_width; x++)
+            if (mask[(size_t)y * render_pitch + x]) target[(size_t)y * stride + x] = colour;
     return holes;
 }

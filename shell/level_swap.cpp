@@ -1,0 +1,213 @@
+// Swapping the loaded level for another (or for itself, changed on disk)
+// while the viewer runs, with the loaded level kept when the new one fails.
+#include "shell/level_swap.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "anim/movers.h"
+#include "base/error.h"
+#include "level/records.h"
+#include "render/view.h"
+#include "shell/startup.h"
+
+namespace {
+
+std::string good_dir;            // copies of the set's files at the last good load
+std::string good_list;           // DOOMWAD naming those copies, in the same order
+std::string good_level;          // the level they held
+bool good_level_set;
+
+struct file_state {
+    std::string path;
+    bool exists;
+    off_t size;
+    timespec mtime;
+    bool operator==(const file_state& o) const {
+        return exists == o.exists && size == o.size && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+std::vector<file_state> watched, seen;
+bool change_seen;
+uint32_t change_since;
+
+std::vector<std::string> wad_files() {
+    const char* env = std::getenv("DOOMWAD");
+    std::string list = env ? env : "doom1.wad";
+    std::vector<std::string> files;
+    for (size_t at = 0;;) {
+        size_t semi = list.find(';', at);
+        files.push_back(list.substr(at, semi == std::string::npos ? std::string::npos : semi - at));
+        if (semi == std::string::npos) break;
+        at = semi + 1;
+    }
+    return files;
+}
+
+std::vector<file_state> current_states() {
+    std::vector<file_state> v;
+    for (const std::string& f : wad_files()) {
+        file_state s{f, false, 0, {}};
+        struct stat st;
+        if (stat(f.c_str(), &st) == 0) {
+            s.exists = true;
+            s.size = st.st_size;
+            s.mtime = st.st_mtim;
+        }
+        v.push_back(s);
+    }
+    return v;
+}
+
+void set_level_variable(const std::string& level, bool set) {
+    if (set)
+        setenv("WADLEVEL", level.c_str(), 1);
+    else
+        unsetenv("WADLEVEL");
+}
+
+// What the frames change in a loaded level: sector heights and lights (the
+// movers), sidedef offsets and borrowed textures, the movers' directions.
+struct level_state {
+    std::vector<sector> sector_copy;
+    std::vector<sidedef> side_copy;
+    std::vector<uint16_t> directions;
+};
+
+level_state save_level_state() {
+    level_state s;
+    s.sector_copy.assign(sectors, sectors + num_sectors);
+    s.side_copy.assign(sidedefs, sidedefs + num_sidedefs);
+    for (const mover* m = mover_list; m; m = m->next) s.directions.push_back(m->direction);
+    return s;
+}
+
+// The same files give the same records and movers in the same order.
+void restore_level_state(const level_state& s) {
+    if (s.sector_copy.size() == num_sectors) std::memcpy(sectors, s.sector_copy.data(), sizeof(sector) * num_sectors);
+    if (s.side_copy.size() == num_sidedefs) std::memcpy(sidedefs, s.side_copy.data(), sizeof(sidedef) * num_sidedefs);
+    size_t i = 0;
+    for (mover* m = mover_list; m && i < s.directions.size(); m = m->next) m->direction = s.directions[i++];
+}
+
+}  // namespace
+
+view_state save_view() { return {view_x, view_y, view_angle, eye_height, horizon_row, fov_x, fov_y}; }
+
+void restore_view(const view_state& v) {
+    view_x = v.x;
+    view_y = v.y;
+    view_angle = v.angle;
+    eye_height = v.eye_height;
+    horizon_row = v.horizon_row;
+    fov_x = v.fov_x;
+    fov_y = v.fov_y;
+}
+
+bool keep_good_copies(std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (good_dir.empty()) {
+        std::string tmpl = (fs::temp_directory_path(ec) / "qax-good-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            why = "cannot make a folder for the level's copies";
+            return false;
+        }
+        good_dir = tmpl;
+    }
+    std::string list;
+    const std::vector<std::string> files = wad_files();
+    for (size_t i = 0; i < files.size(); i++) {
+        const std::string copy = good_dir + "/" + std::to_string(i) + ".wad";
+        // A file of the list that is not there stays missing in the copy.
+        if (fs::exists(files[i], ec) &&
+            !fs::copy_file(files[i], copy, fs::copy_options::overwrite_existing, ec)) {
+            why = "cannot copy '" + files[i] + "': " + ec.message();
+            return false;
+        }
+        if (!fs::exists(files[i], ec)) fs::remove(copy, ec);
+        if (i) list += ';';
+        list += copy;
+    }
+    good_list = list;
+    const char* level = std::getenv("WADLEVEL");
+    good_level_set = level != nullptr;
+    good_level = level ? level : "";
+    return true;
+}
+
+void forget_good_copies() {
+    std::error_code ec;
+    if (!good_dir.empty()) std::filesystem::remove_all(good_dir, ec);
+    good_dir.clear();
+    good_list.clear();
+}
+
+bool swap_level(const std::string& level, bool keep_view, std::string& why) {
+    const view_state view = save_view();
+    const level_state state = save_level_state();
+    const char* env_level = std::getenv("WADLEVEL");
+    const bool had_level = env_level != nullptr;
+    const std::string old_level = env_level ? env_level : "";
+
+    level_reset();
+    set_level_variable(level, !level.empty());
+    if (init()) {
+        if (keep_view) restore_view(view);
+        std::string copy_why;
+        // Without copies a later failure cannot bring this level back; it
+        // still loaded, so it is kept.
+        if (!keep_good_copies(copy_why)) why = copy_why;
+        return true;
+    }
+    why = last_error_message;
+    // Back to the level that was loaded, from its copies.
+    level_reset();
+    const std::string user_list = std::getenv("DOOMWAD") ? std::getenv("DOOMWAD") : "";
+    const bool had_list = std::getenv("DOOMWAD") != nullptr;
+    set_level_variable(good_level, good_level_set);
+    if (!good_list.empty()) setenv("DOOMWAD", good_list.c_str(), 1);
+    const bool back = init() == 1;
+    if (had_list)
+        setenv("DOOMWAD", user_list.c_str(), 1);
+    else
+        unsetenv("DOOMWAD");
+    set_level_variable(old_level, had_level);
+    if (back) {
+        restore_level_state(state);
+        restore_view(view);
+    } else {
+        why += "; the level before it could not be loaded again: " + std::string(last_error_message);
+    }
+    return false;
+}
+
+void watch_wad_files() {
+    watched = seen = current_states();
+    change_seen = false;
+}
+
+bool wad_files_changed(uint32_t now_ms, uint32_t settle_ms) {
+    std::vector<file_state> now = current_states();
+    if (!change_seen) {
+        if (now == watched) return false;
+        change_seen = true;
+        change_since = now_ms;
+        seen = now;
+        return false;
+    }
+    if (!(now == seen)) {
+        seen = now;
+        change_since = now_ms;
+        return false;
+    }
+    if ((uint32_t)(now_ms - change_since) < settle_ms) return false;
+    watched = now;
+    change_seen = false;
+    return true;
+}

@@ -1,0 +1,38 @@
+// Loading another level, or the same level again, in place of the loaded
+// one while the viewer runs: a load that fails brings the loaded level back
+// as it was. And the watch over the WAD files that tells when to reload.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "base/fixed.h"
+
+// Where the viewer stands and how it looks.
+struct view_state {
+    fixed x, y;
+    angle_t angle;
+    int32_t eye_height, horizon_row, fov_x, fov_y;
+};
+view_state save_view();
+void restore_view(const view_state& v);
+
+// Copies the files of DOOMWAD as they are now (they just loaded), so that a
+// failed load can bring this level back although the files changed. false
+// with the reason when they cannot be copied.
+bool keep_good_copies(std::string& why);
+// Removes the copies (at the end of the viewer).
+void forget_good_copies();
+
+// Loads level ("" for WADLEVEL unset) from the WAD set of DOOMWAD. With
+// keep_view the viewer stays where it stands, else it starts at the level's
+// player start. A load that fails puts back the level that was loaded, with
+// its movers, offsets and view as they were, and gives the reason in why;
+// false then. The frame driver's size and clock are kept either way.
+bool swap_level(const std::string& level, bool keep_view, std::string& why);
+
+// Records the size and time of each file of DOOMWAD.
+void watch_wad_files();
+// True once a file of the set has changed since the last watch_wad_files
+// and then stayed the same for settle_ms (a map editor may write it in
+// pieces); then the new state is taken as watched.
+bool wad_files_changed(uint32_t now_ms, uint32_t settle_ms);

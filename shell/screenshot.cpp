@@ -1,0 +1,52 @@
+// Screenshots: a free name, taken atomically, and the PNG written into it.
+#include "shell/screenshot.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/png_out.h"
+
+namespace {
+
+// A level name comes from the WAD: only letters, digits, '_' and '-' go
+// into a file name, so that no name can point elsewhere.
+std::string file_safe(const std::string& level) {
+    std::string out;
+    for (char c : level) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        out += ok ? c : '_';
+    }
+    return out.empty() ? "level" : out;
+}
+
+}  // namespace
+
+bool write_screenshot(const std::string& level, const uint8_t* pixels, int width, int height, const uint8_t* palette,
+                      std::string& name, std::string& why) {
+    const std::string base = "qax-" + file_safe(level) + "-";
+    for (int n = 0; n <= 9999; n++) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::string candidate = base + number + ".png";
+        // Created here and only here: a file that exists is never touched.
+        int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            why = "cannot write '" + candidate + "': " + std::strerror(errno);
+            return false;
+        }
+        close(fd);
+        if (!write_png(candidate.c_str(), pixels, width, height, width, palette, false, &why)) {
+            unlink(candidate.c_str());
+            return false;
+        }
+        name = candidate;
+        return true;
+    }
+    why = "cannot write '" + base + "NNNN.png': all 10000 names are taken";
+    return false;
+}

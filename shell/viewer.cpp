@@ -1,0 +1,191 @@
+// The viewer's additions: each acts on a key's press (or the mouse, or a
+// changed file) between frames, and none of them runs unless asked for.
+#include "shell/viewer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/keys.h"
+#include "render/compositor.h"
+#include "render/holes.h"
+#include "render/view.h"
+#include "shell/frame.h"
+#include "shell/level_swap.h"
+#include "shell/palette.h"
+#include "shell/platform.h"
+#include "shell/screenshot.h"
+#include "wad/wad.h"
+
+namespace {
+
+constexpr uint32_t SETTLE_MS = 500;        // a file must stay the same this long before a reload
+constexpr uint32_t WATCH_EVERY_MS = 100;   // how often the files are looked at
+constexpr uint32_t TITLE_EVERY_MS = 100;   // how often the title follows the view
+constexpr int MOUSE_TURN = 32;             // angle units per pixel of motion: 2048 pixels a turn
+constexpr uint32_t FLASH_MS = 250;         // the hole highlight's colours alternate this fast
+
+struct frame_size {
+    int width, height;
+};
+constexpr frame_size SIZES[] = {{320, 200}, {640, 400}, {800, 600}};
+
+std::string current_level;
+uint8_t was_down[128];
+bool highlight_holes;
+uint8_t flash_colours[2];
+uint32_t last_watch, last_title;
+std::string title_note;  // the last reload's failure, until a load succeeds
+char shown_title[1024];
+
+bool pressed(uint8_t key) { return key_down[key] && !was_down[key]; }
+
+void update_title(bool now) {
+    const uint32_t t = clock_ms();
+    if (!now && (uint32_t)(t - last_title) < TITLE_EVERY_MS) return;
+    last_title = t;
+    const char* wads = std::getenv("DOOMWAD");
+    char title[1024];
+    std::snprintf(title, sizeof title, "QAX - %s - %s - X %d Y %d angle %d%s%s",
+                  current_level.empty() ? "first level" : current_level.c_str(), wads ? wads : "doom1.wad",
+                  view_x >> 16, view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536), title_note.empty() ? "" : " - ",
+                  title_note.c_str());
+    if (std::strcmp(title, shown_title) == 0) return;
+    std::memcpy(shown_title, title, sizeof title);
+    set_window_title(title);
+}
+
+// Loads another level (or the same again, what is "reload") and says how
+// it went.
+void load(const std::string& level, bool keep_view, const char* what) {
+    std::string why;
+    const std::string name = level.empty() ? "the first level" : level;
+    if (swap_level(level, keep_view, why)) {
+        current_level = level;
+        title_note.clear();
+        std::printf("qax: %sed %s\n", what, name.c_str());
+        if (!why.empty()) std::fprintf(stderr, "qax: %s\n", why.c_str());
+    } else {
+        std::fprintf(stderr, "qax: %s of %s failed, the level stays as it was: %s\n", what, name.c_str(), why.c_str());
+        title_note = std::string(what) + " failed: " + why;
+    }
+    std::fflush(stdout);
+    watch_wad_files();
+    update_title(true);
+}
+
+// The next or previous level of the list's last file, where levels are
+// looked for; round at the ends.
+void step_level(int direction) {
+    std::vector<std::string> names;
+    const int last = last_wad_slot();
+    for (const level_marker& m : level_markers())
+        if (m.slot == last) names.push_back(m.name);
+    if (names.empty()) return;
+    int at = -1;
+    for (size_t i = 0; i < names.size(); i++)
+        if (std::strncmp(names[i].c_str(), current_level.c_str(), 8) == 0) at = (int)i;
+    const int n = (int)names.size();
+    const int next = at < 0 ? (direction > 0 ? 0 : n - 1) : ((at + direction) % n + n) % n;
+    load(names[(size_t)next], false, "load");
+}
+
+void cycle_size() {
+    const int w = display_width(), h = display_height();
+    size_t next = 0;
+    for (size_t i = 0; i < sizeof SIZES / sizeof SIZES[0]; i++)
+        if (SIZES[i].width == w && SIZES[i].height == h) next = (i + 1) % (sizeof SIZES / sizeof SIZES[0]);
+    set_display_size(SIZES[next].width, SIZES[next].height);
+    std::printf("qax: frame %dx%d\n", SIZES[next].width, SIZES[next].height);
+    std::fflush(stdout);
+}
+
+void screenshot() {
+    std::string name, why;
+    if (write_screenshot(current_level.empty() ? "level" : current_level, frame_memory(), display_width(),
+                         display_height(), display_palette(), name, why))
+        std::printf("qax: wrote %s\n", name.c_str());
+    else
+        std::fprintf(stderr, "qax: %s\n", why.c_str());
+    std::fflush(stdout);
+}
+
+// Decimal text that reads back as exactly the same 16.16 or angle value.
+std::string exact(double v, int places) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", places, v);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string view_text() {
+    return "--view " + exact(view_x / 65536.0, 16) + "," + exact(view_y / 65536.0, 16) + "," +
+           exact((double)view_angle * 360.0 / 65536.0, 13) + " (eye height " + std::to_string(eye_height) +
+           ", horizon row " + std::to_string(horizon_row) + ", fields of view " + std::to_string(fov_x) + "x" +
+           std::to_string(fov_y) + " degrees, frame " + std::to_string(display_width()) + "x" +
+           std::to_string(display_height()) + ")";
+}
+
+void viewer_start(const std::string& level) {
+    current_level = level;
+    std::string why;
+    if (!keep_good_copies(why)) std::fprintf(stderr, "qax: %s; a failed reload cannot bring the level back\n", why.c_str());
+    watch_wad_files();
+    flash_colours[0] = nearest_palette_colour(display_palette(), 255, 0, 255);
+    flash_colours[1] = nearest_palette_colour(display_palette(), 0, 255, 0);
+    last_watch = last_title = clock_ms();
+    update_title(true);
+}
+
+void viewer_before_frame() {
+    int dx, dy;
+    take_mouse_motion(dx, dy);
+    if (dx) view_angle = (angle_t)(view_angle - dx * MOUSE_TURN);
+    if (dy) {
+        // Moving the mouse up looks up: the horizon goes down the frame.
+        int32_t h = horizon_row - dy;
+        if (h < 0) h = 0;
+        if (h > display_height() - 1) h = display_height() - 1;
+        horizon_row = h;
+    }
+    keep_list_heads = highlight_holes;
+}
+
+void viewer_after_render(uint8_t* frame) {
+    if (highlight_holes) paint_holes(frame, display_width(), flash_colours[(clock_ms() / FLASH_MS) % 2]);
+}
+
+void viewer_after_frame() {
+    if (pressed(KEY_F2)) cycle_size();
+    if (pressed(KEY_F11) || (key_down[KEY_ALT] && pressed(KEY_ENTER))) set_fullscreen(!is_fullscreen());
+    if (pressed(KEY_F12)) screenshot();
+    if (pressed(KEY_P)) {
+        std::printf("%s\n", view_text().c_str());
+        std::fflush(stdout);
+    }
+    if (pressed(KEY_H)) highlight_holes = !highlight_holes;
+    if (pressed(KEY_F)) show_fps = !show_fps;
+    if (pressed(KEY_M)) release_mouse();
+    const bool next = pressed(KEY_RIGHT_BRACKET), previous = pressed(KEY_LEFT_BRACKET);
+    const bool reload = pressed(KEY_F5);
+    for (int i = 0; i < 128; i++) was_down[i] = key_down[i];
+    if (next) step_level(1);
+    if (previous) step_level(-1);
+    const uint32_t t = clock_ms();
+    if (reload) {
+        load(current_level, true, "reload");
+    } else if ((uint32_t)(t - last_watch) >= WATCH_EVERY_MS) {
+        last_watch = t;
+        if (wad_files_changed(t, SETTLE_MS)) load(current_level, true, "reload");
+    }
+    update_title(false);
+}
+
+void viewer_end() { forget_good_copies(); }

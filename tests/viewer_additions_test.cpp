@@ -1,0 +1,265 @@
+// The viewer's additions that need no window: naming a level on the
+// command line, swapping and reloading levels, the watch over the files,
+// screenshots, the printed view, the hole highlight and the hidden counter.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <string>
+
+#include "anim/movers.h"
+#include "base/error.h"
+#include "base/heap.h"
+#include "base/keys.h"
+#include "level/records.h"
+#include "render/compositor.h"
+#include "render/holes.h"
+#include "render/view.h"
+#include "shell/frame.h"
+#include "shell/level_swap.h"
+#include "shell/screenshot.h"
+#include "shell/startup.h"
+#include "shell/viewer.h"
+#include "tests/frame_env.h"
+#include "tools/cli_values.h"
+
+namespace {
+
+class viewer_additions_test : public frame_test {
+protected:
+    void TearDown() override {
+        forget_good_copies();
+        frame_test::TearDown();
+    }
+    // Two levels in one file, MAP01 a room with a flickering light.
+    wad_builder two_levels() {
+        level_fixture f = room_fixture();
+        f.sectors[0].special = 1;
+        wad_builder w = f.wad();
+        level_fixture second = room_fixture();
+        second.marker = "MAP02";
+        second.things[0].x = 64;
+        second.add_level(w);
+        return w;
+    }
+};
+
+TEST_F(viewer_additions_test, a_level_named_on_the_command_line_must_be_in_the_last_file) {
+    two_levels().write(path("a.wad"));
+    level_fixture other = room_fixture();
+    other.marker = "E1M1";
+    other.wad().write(path("b.wad"));
+    struct {
+        const char* list;
+        const char* level;
+        const char* message;  // "" when the level is there
+    } cases[] = {
+        {"a.wad", "MAP02", ""},
+        {"a.wad", "MAP03", "no level 'MAP03' in 'a.wad', the last file of the list; the set has: MAP01 MAP02"},
+        {"a.wad", "map01", "no level 'map01' in 'a.wad'"},  // markers are matched as written
+        {"b.wad;a.wad", "E1M1",
+         "no level 'E1M1' in 'a.wad', the last file of the list; the set has: E1M1 MAP01 MAP02; 'E1M1' is in "
+         "'b.wad': the level's file must come last"},
+        {"a.wad;b.wad", "E1M1", ""},
+        {"missing.wad", "MAP01", "cannot open 'missing.wad'"},
+    };
+    for (const auto& c : cases) {
+        setenv("DOOMWAD", c.list, 1);
+        setenv("WADLEVEL", c.level, 1);  // as the programs set it from --level
+        std::remove(path("error.log").c_str());
+        const bool expected = c.message[0] == 0;
+        EXPECT_EQ(check_level_name(c.level), expected ? 1 : 0) << c.list << " " << c.level;
+        if (!expected) {
+            EXPECT_NE(last_error().find(c.message), std::string::npos) << last_error();
+        }
+        EXPECT_EQ(heap_bytes_held(), 0u) << "the set stays closed";
+    }
+}
+
+TEST_F(viewer_additions_test, a_reload_keeps_the_view_and_a_failed_one_keeps_the_level_as_it_was) {
+    two_levels().write(path("main.wad"));
+    setenv("DOOMWAD", path("main.wad").c_str(), 1);
+    setenv("WADLEVEL", "MAP01", 1);
+    ASSERT_EQ(load(), 1) << error_log();
+    std::string why;
+    ASSERT_TRUE(keep_good_copies(why)) << why;
+    frame_clock = tick_clock = 0;
+    ASSERT_EQ(frame_at(100, 90, 30), 1);
+    eye_height = 55;
+    horizon_row = 80;
+    // The light moves with the frames.
+    for (uint32_t t = 0; t < 300; t += 28) {
+        frame_clock = t;
+        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    }
+    ASSERT_NE(mover_list, nullptr);
+    const view_state before = save_view();
+
+    // Reloaded: the same level from its start heights, the viewer where it was.
+    ASSERT_TRUE(swap_level("MAP01", true, why)) << why;
+    EXPECT_EQ(save_view().x, before.x);
+    EXPECT_EQ(save_view().angle, before.angle);
+    EXPECT_EQ(eye_height, 55);
+    EXPECT_EQ(horizon_row, 80);
+    EXPECT_EQ(sectors[0].light, 160);
+
+    // Moved on, then the file is broken: the level comes back as it was.
+    for (uint32_t t = 300; t < 600; t += 28) {
+        frame_clock = t;
+        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    }
+    const std::vector<sector> sectors_before(sectors, sectors + num_sectors);
+    const std::vector<sidedef> sides_before(sidedefs, sidedefs + num_sidedefs);
+    const uint16_t direction_before = mover_list->direction;
+    const view_state view_before = save_view();
+    write_file(path("main.wad"), bytes{'P', 'W', 'A', 'D', 0, 0});
+    EXPECT_FALSE(swap_level("MAP01", true, why));
+    EXPECT_NE(why.find("too short for a wad header"), std::string::npos) << why;
+    ASSERT_EQ(num_sectors, sectors_before.size());
+    EXPECT_EQ(std::memcmp(sectors, sectors_before.data(), sizeof(sector) * num_sectors), 0);
+    EXPECT_EQ(std::memcmp(sidedefs, sides_before.data(), sizeof(sidedef) * num_sidedefs), 0);
+    EXPECT_NE(sectors[0].light, 160) << "the light as it had moved";
+    EXPECT_EQ(mover_list->direction, direction_before);
+    EXPECT_EQ(save_view().y, view_before.y);
+    EXPECT_EQ(save_view().horizon_row, 80);
+    EXPECT_STREQ(std::getenv("DOOMWAD"), path("main.wad").c_str()) << "the user's list again";
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+
+    // A level that is gone fails the same way; the next level loads at its start.
+    EXPECT_FALSE(swap_level("MAP07", true, why));
+    two_levels().write(path("main.wad"));
+    ASSERT_TRUE(swap_level("MAP02", false, why)) << why;
+    EXPECT_EQ(view_x, 64 << 16);
+    EXPECT_STREQ(std::getenv("WADLEVEL"), "MAP02");
+}
+
+TEST_F(viewer_additions_test, a_thousand_reloads_hold_no_more_memory) {
+    two_levels().write(path("main.wad"));
+    setenv("DOOMWAD", path("main.wad").c_str(), 1);
+    setenv("WADLEVEL", "MAP01", 1);
+    ASSERT_EQ(load(), 1) << error_log();
+    std::string why;
+    ASSERT_TRUE(keep_good_copies(why)) << why;
+    ASSERT_EQ(frame_at(100, 90, 30), 1);
+    auto rss_kib = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return 0L;
+    };
+    ASSERT_TRUE(swap_level("MAP01", true, why)) << why;
+    const size_t held = heap_bytes_held();
+    const long rss_before = rss_kib();
+    for (int i = 0; i < 1000; i++) {
+        ASSERT_TRUE(swap_level(i % 2 ? "MAP01" : "MAP02", true, why)) << i << ": " << why;
+        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        if (i % 2) {
+            ASSERT_EQ(heap_bytes_held(), held) << "after " << i + 1 << " reloads";
+        }
+    }
+    const long rss_after = rss_kib();
+    std::cout << "1000 reloads: heap " << held << " bytes held before and after, resident " << rss_before << " KiB -> "
+              << rss_after << " KiB\n";
+    RecordProperty("rss_growth_kib", (int)(rss_after - rss_before));
+}
+
+TEST_F(viewer_additions_test, the_watch_waits_until_a_file_has_stayed_the_same) {
+    write_file(path("w.wad"), bytes(100, 1));
+    setenv("DOOMWAD", path("w.wad").c_str(), 1);
+    watch_wad_files();
+    EXPECT_FALSE(wad_files_changed(0, 500));
+    write_file(path("w.wad"), bytes(50, 1));  // the first half
+    EXPECT_FALSE(wad_files_changed(100, 500));
+    EXPECT_FALSE(wad_files_changed(400, 500));
+    write_file(path("w.wad"), bytes(120, 1));  // the rest
+    EXPECT_FALSE(wad_files_changed(500, 500));
+    EXPECT_FALSE(wad_files_changed(900, 500));
+    EXPECT_TRUE(wad_files_changed(1000, 500));
+    EXPECT_FALSE(wad_files_changed(5000, 500)) << "once per change";
+    std::remove(path("w.wad").c_str());  // gone counts as a change
+    EXPECT_FALSE(wad_files_changed(6000, 500));
+    EXPECT_TRUE(wad_files_changed(6600, 500));
+}
+
+TEST_F(viewer_additions_test, screenshots_never_overwrite_and_keep_to_their_folder) {
+    uint8_t pixels[16 * 8] = {};
+    uint8_t palette[768] = {};
+    write_file(path("qax-MAP01-0000.png"), bytes{'k', 'e', 'e', 'p'});
+    std::string name, why;
+    ASSERT_TRUE(write_screenshot("MAP01", pixels, 16, 8, palette, name, why)) << why;
+    EXPECT_EQ(name, "qax-MAP01-0001.png");
+    EXPECT_EQ(read_file(path("qax-MAP01-0000.png")), "keep");
+    ASSERT_TRUE(write_screenshot("../x/Y", pixels, 16, 8, palette, name, why)) << why;
+    EXPECT_EQ(name, "qax-___x_Y-0000.png");
+    EXPECT_TRUE(std::filesystem::exists(path(name)));
+    chmod(dir.c_str(), 0500);
+    const bool root = geteuid() == 0;  // root writes anywhere
+    if (!root) {
+        EXPECT_FALSE(write_screenshot("MAP01", pixels, 16, 8, palette, name, why));
+        EXPECT_NE(why.find("cannot write 'qax-MAP01-0002.png'"), std::string::npos) << why;
+    }
+    chmod(dir.c_str(), 0700);
+}
+
+TEST_F(viewer_additions_test, the_printed_view_reads_back_as_the_same_view) {
+    const struct {
+        fixed x, y;
+        angle_t angle;
+    } cases[] = {{0, 0, 0}, {3200 << 16, 1904 << 16, 16384}, {-5 * 65536 + 1, 12345678, 1}, {INT32_MIN, 32767 << 16, 65535},
+                 {123456789, -987654321, 40000}};
+    for (const auto& c : cases) {
+        view_x = c.x;
+        view_y = c.y;
+        view_angle = c.angle;
+        std::string text = view_text();
+        ASSERT_EQ(text.rfind("--view ", 0), 0u) << text;
+        std::string arg = text.substr(7, text.find(' ', 7) - 7);
+        view_place place;
+        std::string error;
+        ASSERT_TRUE(parse_view(arg, place, error)) << arg << ": " << error;
+        EXPECT_EQ(place.x, c.x) << arg;
+        EXPECT_EQ(place.y, c.y) << arg;
+        EXPECT_EQ(place.angle, c.angle) << arg;
+    }
+}
+
+TEST_F(viewer_additions_test, holes_are_painted_and_the_counter_can_be_hidden) {
+    level_fixture f = room_fixture();
+    f.sidedefs[2] = side("-", "-", "-", 0);  // the east wall has no texture
+    load_fixture(f);
+    keep_list_heads = true;
+    ASSERT_EQ(frame_at(128, 128, 0), 1);
+    std::vector<uint8_t> mask;
+    const uint64_t holes = frame_holes(&mask);
+    ASSERT_GT(holes, 0u);
+    std::vector<uint8_t> painted = target;
+    EXPECT_EQ(paint_holes(painted.data(), 320, 7), holes);
+    for (size_t i = 0; i < painted.size(); i++)
+        ASSERT_EQ(painted[i], mask[i] ? 7 : target[i]) << i;
+
+    // The counter: drawn by default, left out without show_fps.
+    fps_tenths = 888;
+    fps_clock = frame_clock = tick_clock = 0;
+    ASSERT_EQ(frame_at(128, 128, 90), 1);
+    std::vector<uint8_t> with = target;
+    show_fps = false;
+    fps_tenths = 888;
+    ASSERT_EQ(frame_at(128, 128, 90), 1);
+    int differ = 0;
+    for (size_t i = 0; i < target.size(); i++) {
+        const bool corner = i % 320 >= 300 && i / 320 < 6;
+        if (!corner) {
+            ASSERT_EQ(target[i], with[i]) << i;
+        }
+        differ += target[i] != with[i];
+    }
+    EXPECT_GT(differ, 0);
+    EXPECT_EQ(target[316 + 320], render_buffer[316 + 320]);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The viewer's additions in a real X server with a window manager: the
+# command line, screenshots that equal qax-render's frame, printing the
+# view, live reload of a WAD written in two pieces (and a broken one that
+# keeps the level), the mouse, level switching and fullscreen.
+set -u
+qax=$(realpath "$1")
+render=$(realpath "$2")
+probe=$(realpath "$3")
+same=$(realpath "$4")
+edit=$(realpath "$5")
+doom=$6
+work=$(mktemp -d)
+xvfb= wm= pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*"; for f in out.txt err.txt error.log; do [ -f $f ] && { echo "--- $f"; tail -20 $f; }; done; exit 1; }
+export ASAN_OPTIONS=detect_leaks=0 LP_NUM_THREADS=2
+unset DOOMWAD WADLEVEL
+
+# The command line, without a display.
+"$qax" --help >out.txt 2>err.txt || fail "--help: status $?"
+grep -q -- "--wad" out.txt && grep -q -- "--level" out.txt && grep -q -- "--size" out.txt || fail "--help: no options"
+grep -q "QAX by Ostvel" out.txt && fail "--help opened the viewer"
+"$qax" --version >out.txt 2>err.txt || fail "--version: status $?"
+grep -q "^qax [0-9]" out.txt || fail "--version: '$(cat out.txt)'"
+for program in "$qax" "$render --info"; do
+  rm -f error.log
+  $program --wad "$doom/freedoom1.wad" --level E9M9 >out.txt 2>err.txt
+  [ $? = 1 ] || fail "$program: unknown level: status"
+  grep -q "init failed.. see error.log" out.txt || fail "$program: unknown level: no console line"
+  grep -q "no level 'E9M9' in '$doom/freedoom1.wad'.*E1M1 E1M2" error.log || fail "$program: unknown level: log"
+  grep -q "no level 'E9M9'" err.txt || fail "$program: unknown level: not on standard error"
+  rm -f error.log
+  $program --wad "$doom/freedoom1.wad;$doom/freedoom2.wad" --level E1M2 >out.txt 2>err.txt
+  [ $? = 1 ] || fail "$program: level of another file: status"
+  grep -q "'E1M2' is in '$doom/freedoom1.wad': the level's file must come last" error.log ||
+    fail "$program: level of another file: log"
+done
+echo "command line: help, version and level errors as expected"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
+export DISPLAY=:$(cat display.txt)
+openbox >wm.log 2>&1 &
+wm=$!
+sleep 1
+
+title() { "$probe" name QAX 2>/dev/null; }
+wait_for() {  # what, command...: up to 20 s
+  local what=$1; shift
+  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+title_has() { title | grep -q -- "$1"; }
+out_has() { grep -q -- "$1" out.txt; }
+err_has() { grep -q -- "$1" err.txt; }
+
+cp "$doom/freedoom1.wad" level.wad
+view=3200,1904,90
+"$qax" --wad level.wad --level E1M1 --view $view >out.txt 2>err.txt &
+pid=$!
+"$probe" wait QAX 30 >/dev/null || fail "no window"
+wait_for "title without the view: $(title)" title_has "QAX - E1M1 - level.wad - X 3200 Y 1904 angle 90"
+
+# F hides the counter; F12 writes what qax-render renders for the view.
+xdotool key f
+sleep 0.3
+xdotool key F12
+wait_for "no screenshot" out_has "qax: wrote qax-E1M1-0000.png"
+"$render" --wad level.wad --level E1M1 --view $view --no-fps --out expected.png >/dev/null || fail "qax-render"
+"$same" qax-E1M1-0000.png expected.png || fail "the screenshot is not qax-render's frame"
+echo "screenshot: equal to qax-render's frame"
+
+xdotool key p
+wait_for "P printed no view" out_has "^--view 3200,1904,90 (eye height 40, horizon row 100"
+
+# A texture of the level changes on disk, written in two pieces: one reload,
+# the view kept, and the new frame is qax-render's frame of the new file.
+"$edit" level.wad edited.wad MFLR8_3 96 || fail "wad_edit"
+size=$(stat -c %s edited.wad)
+half=$((size / 2))
+head -c $half edited.wad >level.wad
+sleep 0.2
+tail -c +$((half + 1)) edited.wad >>level.wad
+wait_for "no reload" out_has "qax: reloaded E1M1"
+sleep 1.5
+[ "$(grep -c "qax: reloaded" out.txt)" = 1 ] || fail "reloaded $(grep -c "qax: reloaded" out.txt) times"
+title_has "X 3200 Y 1904 angle 90" || fail "the reload moved the view: $(title)"
+xdotool key F12
+wait_for "no second screenshot" out_has "qax: wrote qax-E1M1-0001.png"
+"$render" --wad edited.wad --level E1M1 --view $view --no-fps --out expected-edited.png >/dev/null || fail "qax-render"
+"$same" qax-E1M1-0001.png expected-edited.png || fail "the reloaded frame is not qax-render's frame of the new file"
+"$same" qax-E1M1-0000.png qax-E1M1-0001.png >/dev/null && fail "the reload changed nothing"
+echo "reload: once, view kept, the changed texture shown"
+
+# A file cut short: the level stays as it was, the reason is told.
+head -c 5000 edited.wad >cut.wad
+cat cut.wad >level.wad
+wait_for "no failed reload on standard error" err_has "qax: reload of E1M1 failed, the level stays as it was: "
+wait_for "no failure in the title: $(title)" title_has "reload failed: "
+kill -0 $pid || fail "a failed reload ended the viewer"
+xdotool key F12
+wait_for "no third screenshot" out_has "qax: wrote qax-E1M1-0002.png"
+"$same" qax-E1M1-0002.png expected-edited.png || fail "the failed reload changed the frame"
+echo "failed reload: the level kept, '$(grep "reload of" err.txt | head -1 | cut -c1-100)...'"
+# Mended, the file loads again and the title forgets the failure.
+cp edited.wad level.wad
+wait_for "the mended file was not reloaded" bash -c "[ \$(grep -c 'qax: reloaded' out.txt) = 2 ]"
+wait_for "the title kept the failure: $(title)" bash -c "! \"$probe\" name QAX | grep -q failed"
+
+# The mouse: a click captures it, a motion turns the view.
+xdotool mousemove --sync 512 384 click 1
+sleep 0.5
+xdotool mousemove_relative --sync -- 120 0
+wait_for "the mouse did not turn the view: $(title)" bash -c "! \"$probe\" name QAX | grep -q 'angle 90'"
+xdotool key m
+echo "mouse: turned to '$(title | grep -o 'angle [0-9]*')'"
+
+# ] and [ go through the levels of the last file.
+xdotool key bracketright
+wait_for "] did not load E1M2: $(title)" title_has "QAX - E1M2 - "
+xdotool key bracketleft
+wait_for "[ did not load E1M1: $(title)" title_has "QAX - E1M1 - "
+out_has "qax: loaded E1M2" || fail "no console line for E1M2"
+echo "levels: ] and [ switch"
+
+# F11: the window fills the screen, and back.
+before=$("$probe" size QAX | cut -d' ' -f1)
+xdotool key F11
+wait_for "F11 did not fill the screen: $("$probe" size QAX)" bash -c "\"$probe\" size QAX | awk '{exit !(\$1 == \$2)}'"
+xdotool key F11
+wait_for "F11 did not come back: $("$probe" size QAX)" bash -c "[ \"\$(\"$probe\" size QAX | cut -d' ' -f1)\" = $before ]"
+echo "fullscreen: $before -> screen -> $before"
+
+xdotool key Escape
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "still running after Escape"
+wait $pid
+status=$?
+pid=
+[ $status = 0 ] || fail "status $status"
+[ "$(head -1 out.txt)" = "QAX by Ostvel" ] || fail "no start banner"
+grep -q "^QAX by Ostvel (.*@.*)$" out.txt || fail "no exit banner"
+echo "viewer additions: all checks passed"
