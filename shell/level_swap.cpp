@@ -36,22 +36,9 @@ std::vector<file_state> watched, seen;
 bool change_seen;
 uint32_t change_since;
 
-std::vector<std::string> wad_files() {
-    const char* env = std::getenv("DOOMWAD");
-    std::string list = env ? env : "doom1.wad";
-    std::vector<std::string> files;
-    for (size_t at = 0;;) {
-        size_t semi = list.find(';', at);
-        files.push_back(list.substr(at, semi == std::string::npos ? std::string::npos : semi - at));
-        if (semi == std::string::npos) break;
-        at = semi + 1;
-    }
-    return files;
-}
-
 std::vector<file_state> current_states() {
     std::vector<file_state> v;
-    for (const std::string& f : wad_files()) {
+    for (const std::string& f : wad_list_files()) {
         file_state s{f, false, 0, {}};
         struct stat st;
         if (stat(f.c_str(), &st) == 0) {
@@ -121,7 +108,7 @@ bool keep_good_copies(std::string& why) {
         good_dir = tmpl;
     }
     std::string list;
-    const std::vector<std::string> files = wad_files();
+    const std::vector<std::string> files = wad_list_files();
     for (size_t i = 0; i < files.size(); i++) {
         const std::string copy = good_dir + "/" + std::to_string(i) + ".wad";
         // A file of the list that is not there stays missing in the copy.

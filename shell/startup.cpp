@@ -36,10 +36,7 @@ void open_configured_wads() {
     open_wad_list(list, level_name ? level_name : list);
 }
 
-namespace {
-
-// The files of the DOOMWAD list, in its order.
-std::vector<std::string> wad_list_names() {
+std::vector<std::string> wad_list_files() {
     const char* env_list = std::getenv("DOOMWAD");
     std::string list = env_list ? env_list : "doom1.wad";
     std::vector<std::string> names;
@@ -52,8 +49,6 @@ std::vector<std::string> wad_list_names() {
     return names;
 }
 
-}  // namespace
-
 int check_level_name(const char* level) {
     const bool ok = run_protected([level] {
         open_configured_wads();
@@ -63,13 +58,13 @@ int check_level_name(const char* level) {
         for (const level_marker& m : markers) {
             if (m.slot == last && std::strncmp(m.name, level, 8) == 0) return;
             if (std::strncmp(m.name, level, 8) == 0 && holder.empty()) {
-                const std::vector<std::string> names = wad_list_names();
+                const std::vector<std::string> names = wad_list_files();
                 holder = (size_t)m.slot < names.size() ? names[(size_t)m.slot] : "?";
             }
             if (!all.empty()) all += ' ';
             all += m.name;
         }
-        const std::vector<std::string> names = wad_list_names();
+        const std::vector<std::string> names = wad_list_files();
         const std::string last_name = last >= 0 && (size_t)last < names.size() ? names[(size_t)last] : "?";
         const std::string where =
             holder.empty() ? "" : "; '" + std::string(level) + "' is in '" + holder + "': the level's file must come last";

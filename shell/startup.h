@@ -1,6 +1,8 @@
 // Start-up: the WAD set and every subsystem prepared for the first frame,
 // and the way back for tests and tools that load another level.
 #pragma once
+#include <string>
+#include <vector>
 
 // 1 when the level is loaded, 0 after a failure reported in error.log.
 int init();
@@ -8,6 +10,9 @@ int init();
 // Opens the WAD set named by DOOMWAD (default "doom1.wad") with the level
 // named by WADLEVEL, as init's first step does. Failures are fatal.
 void open_configured_wads();
+
+// The files of the DOOMWAD list (default "doom1.wad"), in its order.
+std::vector<std::string> wad_list_files();
 
 // For a level named on the command line (not through WADLEVEL, which
 // keeps falling back to the first level): opens the WAD set and fails

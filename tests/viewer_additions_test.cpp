@@ -46,6 +46,18 @@ protected:
         second.add_level(w);
         return w;
     }
+    // two_levels as main.wad, MAP01 loaded and its files kept for reloads,
+    // and a first frame.
+    void load_two_levels() {
+        two_levels().write(path("main.wad"));
+        setenv("DOOMWAD", path("main.wad").c_str(), 1);
+        setenv("WADLEVEL", "MAP01", 1);
+        ASSERT_EQ(load(), 1) << error_log();
+        std::string why;
+        ASSERT_TRUE(keep_good_copies(why)) << why;
+        frame_clock = tick_clock = 0;
+        ASSERT_EQ(frame_at(100, 90, 30), 1);
+    }
 };
 
 TEST_F(viewer_additions_test, a_level_named_on_the_command_line_must_be_in_the_last_file) {
@@ -81,14 +93,8 @@ TEST_F(viewer_additions_test, a_level_named_on_the_command_line_must_be_in_the_l
 }
 
 TEST_F(viewer_additions_test, a_reload_keeps_the_view_and_a_failed_one_keeps_the_level_as_it_was) {
-    two_levels().write(path("main.wad"));
-    setenv("DOOMWAD", path("main.wad").c_str(), 1);
-    setenv("WADLEVEL", "MAP01", 1);
-    ASSERT_EQ(load(), 1) << error_log();
+    ASSERT_NO_FATAL_FAILURE(load_two_levels());
     std::string why;
-    ASSERT_TRUE(keep_good_copies(why)) << why;
-    frame_clock = tick_clock = 0;
-    ASSERT_EQ(frame_at(100, 90, 30), 1);
     eye_height = 55;
     horizon_row = 80;
     // The light moves with the frames.
@@ -138,13 +144,8 @@ TEST_F(viewer_additions_test, a_reload_keeps_the_view_and_a_failed_one_keeps_the
 }
 
 TEST_F(viewer_additions_test, a_thousand_reloads_hold_no_more_memory) {
-    two_levels().write(path("main.wad"));
-    setenv("DOOMWAD", path("main.wad").c_str(), 1);
-    setenv("WADLEVEL", "MAP01", 1);
-    ASSERT_EQ(load(), 1) << error_log();
+    ASSERT_NO_FATAL_FAILURE(load_two_levels());
     std::string why;
-    ASSERT_TRUE(keep_good_copies(why)) << why;
-    ASSERT_EQ(frame_at(100, 90, 30), 1);
     auto rss_kib = [] {
         std::ifstream status("/proc/self/status");
         std::string line;
