@@ -16,6 +16,11 @@
 
 namespace {
 
+// Windows come and go while the tree is walked (a window manager starting,
+// the last viewer's window closing): a request about a window that is gone
+// fails that request only, instead of ending the probe as Xlib would.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
 Window find(Display* d, Window w, const std::string& title) {
     char* name = nullptr;
     if (XFetchName(d, w, &name) && name) {
@@ -45,6 +50,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "x11_probe: cannot open display\n");
         return 2;
     }
+    XSetErrorHandler(ignore_error);
     std::string cmd = argv[1], title = argv[2];
     Window w = find(d, DefaultRootWindow(d), title);
     if (cmd == "wait") {
@@ -63,7 +69,7 @@ int main(int argc, char** argv) {
     }
     if (cmd == "colours") {
         XWindowAttributes a;
-        XGetWindowAttributes(d, w, &a);
+        if (!XGetWindowAttributes(d, w, &a)) return 1;
         XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
         if (!img) return 1;
         std::set<unsigned long> colours;
@@ -82,7 +88,7 @@ int main(int argc, char** argv) {
     }
     if (cmd == "size") {
         XWindowAttributes a;
-        XGetWindowAttributes(d, w, &a);
+        if (!XGetWindowAttributes(d, w, &a)) return 1;
         const Screen* s = DefaultScreenOfDisplay(d);
         std::printf("%dx%d %dx%d\n", a.width, a.height, s->width, s->height);
         return 0;
