@@ -4,32 +4,23 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <unordered_map>
 
 #include "wad/wad.h"
 
 // Every distinct name of the level is kept: names compare as lump names
-// (8 characters at most, any case).
+// (8 characters at most, any case), by their keys in a hash table.
 template <class Value>
 struct name_cache {
-    struct slot {
-        char name[8];
-        Value value;
-    };
-    std::vector<slot> slots;
+    std::unordered_map<uint64_t, Value> values;
 
     const Value* find(const char* name) const {
-        for (const slot& s : slots)
-            if (lump_name_cmp(s.name, name, 8) == 0) return &s.value;
-        return nullptr;
+        auto it = values.find(lump_name_key(name));
+        return it == values.end() ? nullptr : &it->second;
     }
-    void add(const char* name, const Value& value) {
-        slot s{};
-        fill_name_field(s.name, name);
-        s.value = value;
-        slots.push_back(s);
-    }
-    void clear() { slots.clear(); }
+    void add(const char* name, const Value& value) { values.emplace(lump_name_key(name), value); }
+    size_t size() const { return values.size(); }
+    void clear() { values.clear(); }
 };
 
 // Handles take the place of the first four bytes of a name field; the

@@ -111,6 +111,6 @@ const Sprite* sprite_picture(const tobj* t, unsigned f, unsigned r) {
     return nullptr;
 }
 
-uint32_t sprite_names_decoded() { return (uint32_t)sprite_models.slots.size(); }
+uint32_t sprite_names_decoded() { return (uint32_t)sprite_models.size(); }
 
 void sprites_reset() { sprite_models.clear(); }

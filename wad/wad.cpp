@@ -8,12 +8,19 @@
 
 #include "base/error.h"
 #include "base/little_endian.h"
+
+#include <algorithm>
+#include <unordered_map>
 #include "base/heap.h"
 
 wad_slot wad_set[MAX_WADS];
 int32_t sprite_cursor;
 
 namespace {
+
+// Per open file, where each name stands in its directory (in file order):
+// built once when the file opens, so that finding a lump does not scan.
+std::unordered_map<uint64_t, std::vector<int32_t>> lump_index[MAX_WADS];
 
 const char* const level_lump_names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
                                         "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
@@ -48,9 +55,19 @@ void read_directory(wad_slot& slot, const char* file_name) {
     if (!slot.directory) fatal_error("cannot malloc");
     if (std::fread(slot.directory, 1, bytes, f) != bytes) fatal_error("cannot read");
     slot.lump_count = count;
+    auto& index = lump_index[&slot - wad_set];
+    index.clear();
+    index.reserve((size_t)count);
+    for (int32_t i = 0; i < count; i++) index[lump_name_key(slot.directory[i].name)].push_back(i);
 }
 
 }  // namespace
+
+uint64_t lump_name_key(const char* name) {
+    uint64_t key = 0;
+    for (int i = 0; i < 8 && name[i]; i++) key |= (uint64_t)(uint8_t)std::toupper((unsigned char)name[i]) << (8 * i);
+    return key;
+}
 
 int lump_name_cmp(const char* a, const char* b, int n) {
     for (int i = 0; i < n; i++) {
@@ -106,19 +123,21 @@ void load_lump(const char* name, void** data, uint32_t unit, uint32_t* count, ui
     bool level_lump = is_level_lump_name(shown);
     wad_slot* slot = nullptr;
     const wad_entry* entry = nullptr;
+    // Whole names: a requested name must not match a longer lump that
+    // merely begins with it (flat STEP1 is not patch STEP10). In each file
+    // the first lump of the name from the start (for level lumps: from the
+    // level's marker), the last file first.
+    const uint64_t key = lump_name_key(name);
     for (int s = MAX_WADS - 1; s >= 0 && !entry; s--) {
         wad_slot& w = wad_set[s];
         if (!w.file) continue;
-        int32_t start = level_lump ? w.level_marker : 0;
-        for (int32_t i = start; i < w.lump_count; i++) {
-            // Whole names: a requested name must not match a longer lump
-            // that merely begins with it (flat STEP1 is not patch STEP10).
-            if (lump_name_cmp(name, w.directory[i].name, 8) == 0) {
-                slot = &w;
-                entry = &w.directory[i];
-                break;
-            }
-        }
+        auto found = lump_index[s].find(key);
+        if (found == lump_index[s].end()) continue;
+        const int32_t start = level_lump ? w.level_marker : 0;
+        auto at = std::lower_bound(found->second.begin(), found->second.end(), start);
+        if (at == found->second.end()) continue;
+        slot = &w;
+        entry = &w.directory[*at];
     }
     if (!entry) {
         if (std::strcmp(shown, "TEXTURE2") == 0) return;
@@ -170,6 +189,7 @@ const char* next_sprite_lump() {
 }
 
 void wad_reset() {
+    for (auto& index : lump_index) index.clear();
     for (wad_slot& w : wad_set) {
         if (w.file) std::fclose(w.file);
         w = wad_slot{};

@@ -42,6 +42,11 @@ void* read_lump(const char* name);
 // 0 when the first n characters are equal ignoring case, else 1.
 int lump_name_cmp(const char* a, const char* b, int n);
 
+// A name of at most 8 characters (to its terminator) as one number, its
+// letters in upper case: two names are equal as lump names exactly when
+// their keys are.
+uint64_t lump_name_key(const char* name);
+
 // Copies at most eight characters of a name, stopping at its terminator,
 // into an 8-byte field padded with NULs.
 void fill_name_field(char* field, const char* name);
