@@ -16,6 +16,7 @@
 #include "render/view.h"
 #include "shell/frame.h"
 #include "base/keys.h"
+#include "tools/render_floor.h"
 
 namespace {
 
@@ -47,6 +48,28 @@ void BM_floor_one_pass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * w * h);
 }
 BENCHMARK(BM_floor_one_pass)->Args({320, 200})->Args({800, 600});
+
+// The floor as the wall drawers would meet it: column by column, and four
+// neighbouring columns side by side. The faster of the two is the floor.
+template <floor_order order>
+void BM_floor(benchmark::State& state) {
+    drawer_setup d;
+    const int w = (int)state.range(0), h = (int)state.range(1);
+    std::vector<uint8_t> screen((size_t)w * h), texels(64 * 128);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = (uint8_t)(i * 13 | 1);
+    for (auto _ : state) {
+        floor_pass(screen.data(), w, h, texels.data(), d.tables + 5 * 256, order);
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_floor<floor_order::columns>)->Name("BM_floor_columns")->Args({320, 200})->Args({640, 400})->Args({800, 600});
+BENCHMARK(BM_floor<floor_order::four_columns>)
+    ->Name("BM_floor_four_columns")
+    ->Args({320, 200})
+    ->Args({640, 400})
+    ->Args({800, 600});
 
 // 320 columns of one strip, opaque or with every third texel a hole.
 template <void (*draw)(uint8_t*, const wall_event*), bool holes>

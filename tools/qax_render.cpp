@@ -29,6 +29,7 @@
 #include "render/holes.h"
 #include "tools/key_script.h"
 #include "tools/level_info.h"
+#include "tools/render_floor.h"
 #include "shell/png_out.h"
 #include "wad/wad.h"
 
@@ -134,7 +135,9 @@ void add_options(CLI::App& app, options& o) {
     app.add_option("--steps", o.steps_pattern,
                    "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number); a "
                    "picture that cannot be written ends the run after its frame with its reason and status 1");
-    app.add_flag("--bench", o.bench, "print timings: init, frames per second, median and 99th percentile frame time");
+    app.add_flag("--bench", o.bench,
+                 "print timings: init, frames per second, median and 99th percentile frame time, and the median against "
+                 "the floor (every pixel written once from a texel through a shade table) timed at the same size");
     app.add_flag("--holes", o.holes,
                  "count per frame the pixels that no surface wrote (the frames written and shown stay as rendered)");
     app.add_flag("--json", o.json, "print one JSON object summarising the run");
@@ -256,21 +259,29 @@ run_record render_frames(options& o) {
 void print_report(const options& o, const run_record& r, const char* level_name, double init_ms) {
     const double fps = times.total_ms > 0 ? 1000.0 * (double)times.frames / times.total_ms : 0;
     const double median_ms = frame_times_percentile(times, 0.5), p99_ms = frame_times_percentile(times, 0.99);
+    // The floor at the run's size, timed here, so that the ratio compares
+    // two figures of one machine in one state.
+    floor_order order = floor_order::columns;
+    const double floor = o.bench ? floor_ms(o.width, o.height, 201, order) : 0;
+    const char* order_name = order == floor_order::columns ? "columns" : "four columns";
+    const double ratio = floor > 0 ? median_ms / floor : 0;
     if (o.bench && !o.json)
-        std::printf("init %.2f ms, %llu frames, %.1f frames per second, %.3f ms median, %.3f ms p99, peak memory %llu KiB\n",
+        std::printf("init %.2f ms, %llu frames, %.1f frames per second, %.3f ms median, %.3f ms p99, peak memory %llu KiB, "
+                    "floor %.3f ms (%s), median %.2fx the floor\n",
                     init_ms, (unsigned long long)times.frames, fps, median_ms, p99_ms,
-                    (unsigned long long)peak_memory_kib());
+                    (unsigned long long)peak_memory_kib(), floor, order_name, ratio);
     if (o.json) {
         double pixels = (double)times.frames * o.width * o.height;
         std::printf(
             "{\"level\": \"%s\", \"size\": \"%dx%d\", \"frames\": %llu, \"failed\": %s, \"init_ms\": %.3f, \"fps\": %.2f, "
             "\"median_ms\": %.4f, \"p99_ms\": %.4f, \"peak_memory_kib\": %llu, \"holes\": %llu, \"worst_frame_holes\": %llu, "
             "\"hole_fraction\": %.8f, \"peak_wall_events\": %zu, \"peak_floor_events\": %zu, \"peak_tobj_events\": %zu, "
-            "\"floor_pool_full_frames\": %u, \"steps_shown\": %u}\n",
+            "\"floor_pool_full_frames\": %u, \"steps_shown\": %u, \"floor_ms\": %.4f, \"floor_order\": \"%s\", "
+            "\"median_to_floor\": %.3f}\n",
             level_name, o.width, o.height, (unsigned long long)times.frames, r.failed ? "true" : "false", init_ms, fps,
             median_ms, p99_ms, (unsigned long long)peak_memory_kib(), (unsigned long long)r.total_holes,
             (unsigned long long)r.worst_holes, pixels > 0 ? (double)r.total_holes / pixels : 0.0, r.peak_walls,
-            r.peak_floors, r.peak_tobjs, r.floor_pool_full_frames, headless_steps_shown);
+            r.peak_floors, r.peak_tobjs, r.floor_pool_full_frames, headless_steps_shown, floor, order_name, ratio);
     }
 }
 
