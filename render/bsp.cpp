@@ -1,6 +1,8 @@
 // The front-to-back walk of the node tree, with the column clips it closes.
 #include "render/bsp.h"
 
+#include <cmath>
+
 #include "level/locate.h"
 #include "level/records.h"
 #include "render/projection.h"
@@ -16,6 +18,7 @@ int32_t open_columns;
 int32_t first_column, last_column;
 int32_t view_z;
 bool first_subsector;
+bool bsp_culling = true;
 
 int node_front_side(uint32_t n) { return point_on_node_front(n, frame_view_x, frame_view_y); }
 
@@ -50,6 +53,72 @@ void setup_frame() {
     render_node(num_nodes ? (uint16_t)(num_nodes - 1) : (uint16_t)SUBSECTOR_BIT);
 }
 
+namespace {
+
+// Whether every column a node's box can cover is closed, or it covers no
+// column of the view: then no seg inside can draw. Measured in floating
+// point with margins, and only where the renderer's fixed-point view
+// transform cannot wrap; in any doubt the box is not hidden.
+bool box_hidden(const int16_t box[4]) {
+    if (!bsp_culling) return false;
+    constexpr double NEAR = 1.5;        // corners nearer than this: in doubt
+    constexpr double REACH = 12000.0;   // map units within which nothing wraps
+    constexpr int MARGIN = 2;           // columns added on each side
+    const double vx = frame_view_x / 65536.0, vy = frame_view_y / 65536.0;
+    if (vx >= box[BOX_LEFT] - 1.0 && vx <= box[BOX_RIGHT] + 1.0 && vy >= box[BOX_BOTTOM] - 1.0 &&
+        vy <= box[BOX_TOP] + 1.0)
+        return false;
+    const double c = frame_cos / 65536.0, s = frame_sin / 65536.0, px = proj_x / 65536.0;
+    const double half = view_width / 2;
+    double lowest = 0, highest = 0;
+    for (int corner = 0; corner < 4; corner++) {
+        const double dx = (corner & 1 ? box[BOX_RIGHT] : box[BOX_LEFT]) - vx;
+        const double dy = (corner & 2 ? box[BOX_TOP] : box[BOX_BOTTOM]) - vy;
+        if (dx > REACH || dx < -REACH || dy > REACH || dy < -REACH) return false;
+        const double z = dx * c + dy * s, l = dy * c - dx * s;
+        if (z < NEAR) return false;
+        const double column = half - l / (z * px);
+        if (corner == 0 || column < lowest) lowest = column;
+        if (corner == 0 || column > highest) highest = column;
+    }
+    const double first = std::floor(lowest) - MARGIN, last = std::ceil(highest) + MARGIN;
+    if (last < 0 || first > view_width - 1) return true;
+    const int32_t from = first < 0 ? 0 : (int32_t)first;
+    const int32_t to = last > view_width - 1 ? view_width - 1 : (int32_t)last;
+    for (int32_t col = from; col <= to; col++)
+        if (column_clip[col].clip_top < column_clip[col].clip_bottom) return false;
+    return true;
+}
+
+// The walk below a hidden box: the same order and the same early ends as
+// the walk that draws, passing each subsector without its drawing.
+void pass_hidden_node(uint16_t n) {
+    if (open_columns == 0) return;
+    for (;;) {
+        if (n & SUBSECTOR_BIT) {
+            pass_hidden_subsector(n & ~SUBSECTOR_BIT);
+            return;
+        }
+        const node& nd = nodes[n];
+        const bool front = node_front_side(n);
+        const int16_t* near_box = front ? nd.right_box : nd.left_box;
+        const int16_t* far_box = front ? nd.left_box : nd.right_box;
+        if (box_ahead(near_box)) pass_hidden_node(front ? nd.right_child : nd.left_child);
+        if (!box_ahead(far_box)) return;
+        n = front ? nd.left_child : nd.right_child;
+    }
+}
+
+// A child of the walk: drawn, or passed when its box is hidden.
+void visit_child(uint16_t child, const int16_t box[4]) {
+    if (box_hidden(box))
+        pass_hidden_node(child);
+    else
+        render_node(child);
+}
+
+}  // namespace
+
 void render_node(uint16_t n) {
     if (open_columns == 0) return;
     for (;;) {
@@ -59,14 +128,22 @@ void render_node(uint16_t n) {
         }
         const node& nd = nodes[n];
         if (node_front_side(n)) {
-            if (box_ahead(nd.right_box)) render_node(nd.right_child);
+            if (box_ahead(nd.right_box)) visit_child(nd.right_child, nd.right_box);
             if (open_columns == 0) return;
             if (!box_ahead(nd.left_box)) return;
+            if (box_hidden(nd.left_box)) {
+                pass_hidden_node(nd.left_child);
+                return;
+            }
             n = nd.left_child;
         } else {
-            if (box_ahead(nd.left_box)) render_node(nd.left_child);
+            if (box_ahead(nd.left_box)) visit_child(nd.left_child, nd.left_box);
             if (open_columns == 0) return;
             if (!box_ahead(nd.right_box)) return;
+            if (box_hidden(nd.right_box)) {
+                pass_hidden_node(nd.right_child);
+                return;
+            }
             n = nd.right_child;
         }
         if (open_columns == 0) return;

@@ -29,6 +29,11 @@ extern int32_t first_column, last_column;
 extern int32_t view_z;  // eye height in map units for this frame
 extern bool first_subsector;
 
+// When set (the default), subtrees whose boxes lie wholly over closed
+// columns are passed without drawing; cleared, every subtree is drawn as
+// the design's walk draws it (tests compare the two).
+extern bool bsp_culling;
+
 // Resets the frame's events and clips, snapshots the view and walks the
 // tree front to back.
 void setup_frame();

@@ -15,9 +15,6 @@ column_state seg_column;
 
 namespace {
 
-// The texture offset of a scrolling line moves one unit each time it is drawn.
-constexpr uint16_t SCROLLING_LINE = 48;
-
 // A point in view space: depth along the view and lateral offset.
 struct view_point {
     fixed z, l;

@@ -21,10 +21,11 @@ int seg_faces_viewer(const seg& g) {
     return d >= 0;
 }
 
-void render_subsector(uint32_t s) {
-    const subsector& ss = subsectors[s];
-    uint32_t k = ss.seg_count, f = ss.first_seg;
-    cur_sector = &sectors[sidedefs[seg_front_side(segs[f])].sector];
+namespace {
+
+// The sector of the subsector as seen from the eye.
+void enter_subsector(const subsector& ss) {
+    cur_sector = &sectors[sidedefs[seg_front_side(segs[ss.first_seg])].sector];
     cur_light = 31 - cur_sector->light / 8;
     if (first_subsector) {
         view_z += cur_sector->floor_height;
@@ -32,9 +33,26 @@ void render_subsector(uint32_t s) {
     }
     floor_dz = map_to_fixed(view_z - cur_sector->floor_height);
     ceiling_dz = map_to_fixed(cur_sector->ceiling_height - view_z);
+}
+
+}  // namespace
+
+void render_subsector(uint32_t s) {
+    const subsector& ss = subsectors[s];
+    enter_subsector(ss);
     project_things(s);
-    for (uint32_t i = 0; i < k; i++) {
+    for (uint32_t i = 0, k = ss.seg_count, f = ss.first_seg; i < k; i++) {
         const seg& g = segs[f + i];
         if (seg_faces_viewer(g)) render_seg(g);
+    }
+}
+
+void pass_hidden_subsector(uint32_t s) {
+    const subsector& ss = subsectors[s];
+    enter_subsector(ss);
+    project_things(s);
+    for (uint32_t i = 0, k = ss.seg_count, f = ss.first_seg; i < k; i++) {
+        const seg& g = segs[f + i];
+        if (linedefs[g.linedef].special == SCROLLING_LINE && seg_faces_viewer(g)) render_seg(g);
     }
 }

@@ -14,4 +14,9 @@ extern fixed floor_dz;     // eye above floor
 extern fixed ceiling_dz;   // ceiling above eye
 
 void render_subsector(uint32_t s);
+// A subsector that lies wholly over closed columns: what the walk does
+// besides drawing, the same as render_subsector does it (its things are
+// projected, the segs of scrolling lines move on), without the segs that
+// could only find their columns closed.
+void pass_hidden_subsector(uint32_t s);
 int seg_faces_viewer(const seg& g);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
 #include "level/records.h"
+#include "render/bsp.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "surfaces/flats.h"
@@ -182,5 +184,54 @@ TEST(qax_render_tool, info_on_e1m1) {
     EXPECT_NE(out.find("\"segs\": 1392"), std::string::npos) << out;
     EXPECT_NE(out.find("\"things_shown\": "), std::string::npos) << out;
 }
+
+}  // namespace
+
+namespace {
+
+// Passing hidden subtrees changes nothing a frame shows or leaves behind:
+// from the views of a tour of each level, the frame and the offsets of
+// scrolling lines are those of the walk that draws every subtree. Both
+// walks start from the same sectors, sidedefs and movers (a frame moves
+// the movers and scrolls lines).
+class culling_test : public real_level_test {};
+
+TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
+    load_level(GetParam().wad, GetParam().level);
+    std::vector<uint8_t> frame[2] = {std::vector<uint8_t>(320 * 200), std::vector<uint8_t>(320 * 200)};
+    std::vector<sidedef> sides_after[2];
+    const uint32_t step = num_things > 120 ? num_things / 60 : 2;
+    int frames = 0;
+    for (uint32_t i = 0; i < num_things; i += step)
+        for (int d = 0; d < 8; d++) {
+            const std::vector<sector> sectors_before(sectors, sectors + num_sectors);
+            const std::vector<sidedef> sides_before(sidedefs, sidedefs + num_sidedefs);
+            std::vector<uint16_t> directions;
+            for (const mover* m = mover_list; m; m = m->next) directions.push_back(m->direction);
+            for (int pass = 0; pass < 2; pass++) {
+                std::copy(sectors_before.begin(), sectors_before.end(), sectors);
+                std::copy(sides_before.begin(), sides_before.end(), sidedefs);
+                size_t k = 0;
+                for (mover* m = mover_list; m; m = m->next) m->direction = directions[k++];
+                bsp_culling = pass == 1;
+                view_x = things[i].x << 16;
+                view_y = things[i].y << 16;
+                view_angle = (angle_t)(d * 8192);
+                eye_height = 40;
+                ASSERT_EQ(render(frame[pass].data(), 320, 200, 320), 1) << last_error();
+                sides_after[pass].assign(sidedefs, sidedefs + num_sidedefs);
+            }
+            frames++;
+            ASSERT_EQ(frame[0], frame[1]) << GetParam().wad << " " << GetParam().level << " thing " << i << " dir " << d;
+            ASSERT_EQ(0, std::memcmp(sides_after[0].data(), sides_after[1].data(), sizeof(sidedef) * num_sidedefs))
+                << "scrolling offsets or borrowed textures differ: thing " << i << " dir " << d;
+        }
+    bsp_culling = true;
+    frame_reset();
+    RecordProperty("frames", frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(freedoom, culling_test, ::testing::ValuesIn(all_levels()),
+                         [](const auto& info) { return info.param.wad + "_" + info.param.level; });
 
 }  // namespace
