@@ -55,6 +55,9 @@ wait_for() {  # what, command...: up to 20 s
   fail "$what"
 }
 title_has() { title | grep -q -- "$1"; }
+# Keys go to the focused window; a switch of fullscreen or a level may
+# leave the focus elsewhere for a moment on a busy machine.
+focus() { xdotool search --name "^QAX - " windowactivate --sync >/dev/null 2>&1 || true; }
 out_has() { grep -q -- "$1" out.txt; }
 err_has() { grep -q -- "$1" err.txt; }
 
@@ -66,14 +69,17 @@ pid=$!
 wait_for "title without the view: $(title)" title_has "QAX - E1M1 - level.wad - X 3200 Y 1904 angle 90"
 
 # F hides the counter; F12 writes what qax-render renders for the view.
+focus
 xdotool key f
 sleep 0.3
+focus
 xdotool key F12
 wait_for "no screenshot" out_has "qax: wrote qax-E1M1-0000.png"
 "$render" --wad level.wad --level E1M1 --view $view --no-fps --out expected.png >/dev/null || fail "qax-render"
 "$same" qax-E1M1-0000.png expected.png || fail "the screenshot is not qax-render's frame"
 echo "screenshot: equal to qax-render's frame"
 
+focus
 xdotool key p
 wait_for "P printed no view" out_has "^--view 3200,1904,90 (eye height 40, horizon row 100"
 
@@ -89,6 +95,7 @@ wait_for "no reload" out_has "qax: reloaded E1M1"
 sleep 1.5
 [ "$(grep -c "qax: reloaded" out.txt)" = 1 ] || fail "reloaded $(grep -c "qax: reloaded" out.txt) times"
 title_has "X 3200 Y 1904 angle 90" || fail "the reload moved the view: $(title)"
+focus
 xdotool key F12
 wait_for "no second screenshot" out_has "qax: wrote qax-E1M1-0001.png"
 "$render" --wad edited.wad --level E1M1 --view $view --no-fps --out expected-edited.png >/dev/null || fail "qax-render"
@@ -102,6 +109,7 @@ cat cut.wad >level.wad
 wait_for "no failed reload on standard error" err_has "qax: reload of E1M1 failed, the level stays as it was: "
 wait_for "no failure in the title: $(title)" title_has "reload failed: "
 kill -0 $pid || fail "a failed reload ended the viewer"
+focus
 xdotool key F12
 wait_for "no third screenshot" out_has "qax: wrote qax-E1M1-0002.png"
 "$same" qax-E1M1-0002.png expected-edited.png || fail "the failed reload changed the frame"
@@ -116,12 +124,15 @@ xdotool mousemove --sync 512 384 click 1
 sleep 0.5
 xdotool mousemove_relative --sync -- 120 0
 wait_for "the mouse did not turn the view: $(title)" bash -c "! \"$probe\" name QAX | grep -q 'angle 90'"
+focus
 xdotool key m
 echo "mouse: turned to '$(title | grep -o 'angle [0-9]*')'"
 
 # ] and [ go through the levels of the last file.
+focus
 xdotool key bracketright
 wait_for "] did not load E1M2: $(title)" title_has "QAX - E1M2 - "
+focus
 xdotool key bracketleft
 wait_for "[ did not load E1M1: $(title)" title_has "QAX - E1M1 - "
 out_has "qax: loaded E1M2" || fail "no console line for E1M2"
@@ -129,12 +140,15 @@ echo "levels: ] and [ switch"
 
 # F11: the window fills the screen, and back.
 before=$("$probe" size QAX | cut -d' ' -f1)
+focus
 xdotool key F11
 wait_for "F11 did not fill the screen: $("$probe" size QAX)" bash -c "\"$probe\" size QAX | awk '{exit !(\$1 == \$2)}'"
+focus
 xdotool key F11
 wait_for "F11 did not come back: $("$probe" size QAX)" bash -c "[ \"\$(\"$probe\" size QAX | cut -d' ' -f1)\" = $before ]"
 echo "fullscreen: $before -> screen -> $before"
 
+focus
 xdotool key Escape
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "still running after Escape"
