@@ -1,9 +1,11 @@
 // Compares two PNG pictures colour for colour, for the viewer tests:
 //   png_same A.png B.png     status 0 when both have the same size and the
 //                            same colour at every pixel, 1 otherwise
+//   png_same --size A.png    prints its size as WxH
 #include <png.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,12 +29,17 @@ bool read_rgb(const char* path, png_image& image, std::vector<png_byte>& pixels)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: png_same A.png B.png\n");
-        return 2;
-    }
     png_image a, b;
     std::vector<png_byte> pa, pb;
+    if (argc == 3 && std::string(argv[1]) == "--size") {
+        if (!read_rgb(argv[2], a, pa)) return 2;
+        std::printf("%ux%u\n", a.width, a.height);
+        return 0;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: png_same A.png B.png | --size A.png\n");
+        return 2;
+    }
     if (!read_rgb(argv[1], a, pa) || !read_rgb(argv[2], b, pb)) return 2;
     if (a.width != b.width || a.height != b.height) {
         std::printf("sizes differ: %ux%u and %ux%u\n", a.width, a.height, b.width, b.height);

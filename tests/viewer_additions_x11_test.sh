@@ -148,6 +148,16 @@ xdotool key F11
 wait_for "F11 did not come back: $("$probe" size QAX)" bash -c "[ \"\$(\"$probe\" size QAX | cut -d' ' -f1)\" = $before ]"
 echo "fullscreen: $before -> screen -> $before"
 
+# F2: the next frame size; the screenshot has it.
+focus
+xdotool key F2
+wait_for "F2 changed no size" out_has "qax: frame 640x400"
+focus
+xdotool key F12
+wait_for "no screenshot at 640x400" out_has "qax: wrote qax-E1M1-0003.png"
+[ "$("$same" --size qax-E1M1-0003.png)" = 640x400 ] || fail "the screenshot is $("$same" --size qax-E1M1-0003.png)"
+echo "sizes: F2 gives 640x400"
+
 focus
 xdotool key Escape
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
