@@ -9,6 +9,7 @@
 #include "render/drawers.h"
 #include "render/events.h"
 #include "render/projection.h"
+#include "render/workers.h"
 #include "surfaces/sprites.h"
 
 uint8_t* render_buffer;
@@ -24,8 +25,18 @@ constexpr uint32_t SPRITE_FRAME_MS = 64;
 constexpr int64_t SPRITE_TOP_RAISE = 4;
 
 wall_event* saved_heads[MAX_VIEW_COLUMNS];
-floor_row floor_rows[MAX_VIEW_ROWS];
-floor_row* floor_row_chain;
+
+// The columns [first, end) that one worker paints, with its own copy of
+// the rows that still have spans: each band draws its part of every span,
+// so that a pixel gets the writes it gets from one band for the whole
+// frame, in the same order.
+struct column_band {
+    int32_t first, end;
+    floor_row rows[MAX_VIEW_ROWS];
+    floor_row* chain;
+};
+column_band bands[MAX_COMPOSE_THREADS];
+int32_t band_count;
 
 void draw_strip(int32_t x, const wall_event* w) {
     uint8_t* base = render_buffer + x;
@@ -35,14 +46,33 @@ void draw_strip(int32_t x, const wall_event* w) {
         draw_wall_column(base, w);
 }
 
+// The part of a span inside the band's columns.
+void draw_span_part(const column_band& band, uint8_t* row_base, const floor_event* e) {
+    const int32_t end = e->left + e->count;
+    if (e->left >= band.first && end <= band.end) {
+        draw_floor_span(row_base, e);
+        return;
+    }
+    const int32_t from = e->left > band.first ? e->left : band.first, to = end < band.end ? end : band.end;
+    if (from >= to) return;
+    floor_event part = *e;
+    part.left = from;
+    part.count = (uint16_t)(to - from);
+    // The flat position where the cut begins, in the drawer's wrapping
+    // arithmetic.
+    part.u = wrap_add(e->u, wrap_mul(from - e->left, e->u_step));
+    part.v = wrap_add(e->v, wrap_mul(from - e->left, e->v_step));
+    draw_floor_span(row_base, &part);
+}
+
 // Draws the pending spans of every row that lie farther than depth (all of
 // them for depth 0 with all_of set), unlinking rows that run out.
-void flush_spans(uint32_t depth, bool all_of) {
-    floor_row** link = &floor_row_chain;
+void flush_spans(column_band& band, uint32_t depth, bool all_of) {
+    floor_row** link = &band.chain;
     while (floor_row* row = *link) {
         floor_event* e = row->pending;
         while (e && (all_of || e->depth > depth)) {
-            draw_floor_span(row->dest, e);
+            draw_span_part(band, row->dest, e);
             e = e->next;
         }
         row->pending = e;
@@ -58,7 +88,7 @@ void flush_spans(uint32_t depth, bool all_of) {
 // depth, picture_left and picture_top are the picture's left and top edges,
 // view_half is half the view's width, view_top and view_bottom its upper
 // and lower borders.
-void draw_thing(const tobj_event& event) {
+void draw_thing(column_band& band, const tobj_event& event) {
     const tobj& thing = *event.tobj;
     const uint32_t f = (uint32_t)(thing.frame_phase + frame_clock / SPRITE_FRAME_MS) % thing.nstates;
     const Sprite& picture = *sprite_picture(&thing, f, event.rotation);
@@ -105,7 +135,7 @@ void draw_thing(const tobj_event& event) {
     const uint32_t depth_key = (uint32_t)event.depth;
 
     if (step_mode) step_pause();
-    flush_spans(depth_key, false);
+    flush_spans(band, depth_key, false);
 
     wall_event strip{};
     strip.top = (uint32_t)y_first;
@@ -114,7 +144,11 @@ void draw_thing(const tobj_event& event) {
     strip.v = (fixed)v_first;
     strip.v_step = (fixed)ystep;
     const int64_t u_end = (int64_t)picture.width * 65536;
-    for (int64_t x = x_first, u = u_first; u < u_end && x < view_width; x++, u += xstep) {
+    if (x_first < band.first) {
+        u_first += (band.first - x_first) * xstep;
+        x_first = band.first;
+    }
+    for (int64_t x = x_first, u = u_first; u < u_end && x < band.end; x++, u += xstep) {
         strip.column = picture.tinx[u >> 16];
         wall_event*& head = column_walls[x];
         while (head && head->depth >= depth_key) {
@@ -125,14 +159,13 @@ void draw_thing(const tobj_event& event) {
     }
 }
 
-}  // namespace
-
-void compose_frame() {
-    if (keep_list_heads) std::memcpy(saved_heads, column_walls, sizeof(wall_event*) * view_width);
-    floor_row** tail = &floor_row_chain;
+// The whole composition, for the band's columns.
+void compose_band(int index) {
+    column_band& band = bands[index];
+    floor_row** tail = &band.chain;
     for (int32_t r = 0; r < view_height; r++) {
         if (!row_floors[r]) continue;
-        floor_row& row = floor_rows[r];
+        floor_row& row = band.rows[r];
         row.dest = render_buffer + (size_t)r * row_stride;
         row.pending = row_floors[r];
         *tail = &row;
@@ -140,11 +173,33 @@ void compose_frame() {
     }
     *tail = nullptr;
 
-    for (const tobj_event* T = tobj_list; T; T = T->next) draw_thing(*T);
+    for (const tobj_event* T = tobj_list; T; T = T->next) draw_thing(band, *T);
 
-    flush_spans(0, true);
-    for (int32_t x = 0; x < view_width; x++)
+    flush_spans(band, 0, true);
+    for (int32_t x = band.first; x < band.end; x++)
         for (const wall_event* w = column_walls[x]; w; w = w->next) draw_strip(x, w);
+}
+
+}  // namespace
+
+int compose_threads = 1;
+
+void compose_frame() {
+    if (keep_list_heads) std::memcpy(saved_heads, column_walls, sizeof(wall_event*) * view_width);
+    // Step mode shows the frame thing by thing: one band, in order.
+    int32_t n = step_mode ? 1 : compose_threads;
+    if (n > MAX_COMPOSE_THREADS) n = MAX_COMPOSE_THREADS;
+    if (n > view_width / MIN_BAND_COLUMNS) n = view_width / MIN_BAND_COLUMNS;
+    if (n < 1) n = 1;
+    band_count = n;
+    for (int32_t i = 0; i < n; i++) {
+        bands[i].first = (int32_t)((int64_t)view_width * i / n);
+        bands[i].end = (int32_t)((int64_t)view_width * (i + 1) / n);
+    }
+    if (n == 1)
+        compose_band(0);
+    else
+        run_on_workers(compose_band, n);
 }
 
 void recompose_frame() {

@@ -25,6 +25,12 @@ struct floor_row {
 
 void compose_frame();
 
+// How many threads compose a frame, each a band of columns (1: the serial
+// path); step mode always composes on one. The programs set it.
+constexpr int32_t MAX_COMPOSE_THREADS = 8;
+constexpr int32_t MIN_BAND_COLUMNS = 32;
+extern int compose_threads;
+
 // Tools: when set, compose_frame keeps the column list heads so that
 // recompose_frame can paint the same events again (over another background,
 // to find pixels that no surface writes).

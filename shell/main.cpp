@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "base/keys.h"
+#include "render/compositor.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
@@ -28,6 +29,7 @@ namespace {
 struct viewer_options {
     std::string wad, level, size_text, view_text;
     bool fullscreen = false;
+    int threads = 0;
     int width = DISPLAY_WIDTH, height = DISPLAY_HEIGHT;
     view_place place{};
 };
@@ -40,6 +42,7 @@ int view(const viewer_options& o) {
         return 1;
     }
     set_display_size(o.width, o.height);
+    viewer_threads = o.threads;
     if (o.fullscreen) set_fullscreen(true);
     if (!set_graphics_mode()) return 1;
     if (!upload_palette()) {
@@ -95,6 +98,9 @@ int run(int argc, char** argv) {
     app.add_option("--view", o.view_text,
                    "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees "
                    "(taken modulo 360)");
+    app.add_option("--threads", o.threads,
+                   "threads that compose each frame, by bands of columns (default 1)")
+        ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     app.set_version_flag("--version", "qax " QAX_VERSION);
     CLI11_PARSE(app, argc, argv);
     std::string error;

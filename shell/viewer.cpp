@@ -11,6 +11,7 @@
 #include "render/compositor.h"
 #include "render/holes.h"
 #include "render/view.h"
+#include "render/workers.h"
 #include "shell/frame.h"
 #include "shell/level_swap.h"
 #include "shell/palette.h"
@@ -32,6 +33,10 @@ struct frame_size {
 constexpr frame_size SIZES[] = {{320, 200}, {640, 400}, {800, 600}};
 
 std::string current_level;
+
+void choose_threads() {
+    compose_threads = viewer_threads ? viewer_threads : default_compose_threads(display_width(), display_height());
+}
 uint8_t was_down[128];
 bool highlight_holes;
 uint8_t flash_colours[2];
@@ -97,6 +102,7 @@ void cycle_size() {
     for (size_t i = 0; i < sizeof SIZES / sizeof SIZES[0]; i++)
         if (SIZES[i].width == w && SIZES[i].height == h) next = (i + 1) % (sizeof SIZES / sizeof SIZES[0]);
     set_display_size(SIZES[next].width, SIZES[next].height);
+    choose_threads();
     std::printf("qax: frame %dx%d\n", SIZES[next].width, SIZES[next].height);
     std::fflush(stdout);
 }
@@ -133,8 +139,11 @@ std::string view_text() {
            std::to_string(display_height()) + ")";
 }
 
+int viewer_threads;
+
 void viewer_start(const std::string& level) {
     current_level = level;
+    choose_threads();
     std::string why;
     if (!keep_good_copies(why)) std::fprintf(stderr, "qax: %s; a failed reload cannot bring the level back\n", why.c_str());
     watch_wad_files();

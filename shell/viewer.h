@@ -18,5 +18,9 @@ void viewer_after_render(uint8_t* frame);
 void viewer_after_frame();
 void viewer_end();
 
+// Threads composing a frame, as --threads gave (0: the default for the
+// frame's size, chosen again when the size changes).
+extern int viewer_threads;
+
 // The view as a qax-render argument, with what --view does not set.
 std::string view_text();

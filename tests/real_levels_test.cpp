@@ -14,6 +14,7 @@
 #include "surfaces/colormaps.h"
 #include "level/records.h"
 #include "render/bsp.h"
+#include "render/compositor.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "surfaces/flats.h"
@@ -232,6 +233,50 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(freedoom, culling_test, ::testing::ValuesIn(all_levels()),
+                         [](const auto& info) { return info.param.wad + "_" + info.param.level; });
+
+}  // namespace
+
+namespace {
+
+// Frames composed by bands of columns on several threads are those of one
+// thread, at the largest size and at an odd one, along a tour of each
+// level (the same start state for each count, as above).
+class threads_test : public real_level_test {};
+
+TEST_P(threads_test, frames_composed_on_threads_equal_frames_composed_on_one) {
+    load_level(GetParam().wad, GetParam().level);
+    std::vector<uint8_t> one(800 * 600), many(800 * 600);
+    const uint32_t step = num_things > 40 ? num_things / 20 : 2;
+    for (auto [w, h] : {std::pair{800, 600}, std::pair{331, 197}})
+        for (uint32_t i = 0; i < num_things; i += step)
+            for (int d = 0; d < 8; d += 3) {
+                const std::vector<sector> sectors_before(sectors, sectors + num_sectors);
+                const std::vector<sidedef> sides_before(sidedefs, sidedefs + num_sidedefs);
+                std::vector<uint16_t> directions;
+                for (const mover* m = mover_list; m; m = m->next) directions.push_back(m->direction);
+                for (int threads : {1, 4, 3}) {
+                    std::copy(sectors_before.begin(), sectors_before.end(), sectors);
+                    std::copy(sides_before.begin(), sides_before.end(), sidedefs);
+                    size_t k = 0;
+                    for (mover* m = mover_list; m; m = m->next) m->direction = directions[k++];
+                    compose_threads = threads;
+                    view_x = things[i].x << 16;
+                    view_y = things[i].y << 16;
+                    view_angle = (angle_t)(d * 8192);
+                    eye_height = 40;
+                    ASSERT_EQ(render(threads == 1 ? one.data() : many.data(), w, h, w), 1) << last_error();
+                    if (threads != 1) {
+                        ASSERT_EQ(0, std::memcmp(one.data(), many.data(), (size_t)w * h))
+                            << w << "x" << h << " on " << threads << " threads: thing " << i << " dir " << d;
+                    }
+                }
+            }
+    compose_threads = 1;
+    frame_reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(freedoom, threads_test, ::testing::ValuesIn(all_levels()),
                          [](const auto& info) { return info.param.wad + "_" + info.param.level; });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "render/compositor.h"
 #include "render/events.h"
 #include "render/view.h"
+#include "render/workers.h"
 #include "base/error.h"
 #include "shell/frame.h"
 #include "base/heap.h"
@@ -100,7 +101,7 @@ struct options {
     std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern;
     bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
     bool show_holes = false, no_fps = false;
-    uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1;
+    uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1, threads = 0;
     int width = 0, height = 0;
     std::vector<key_range> script;
     view_place place{};
@@ -144,6 +145,10 @@ void add_options(CLI::App& app, options& o) {
     app.add_flag("--show-holes", o.show_holes,
                  "paint every pixel that no surface wrote in the colour nearest magenta, in the frames written");
     app.add_flag("--no-fps", o.no_fps, "leave the frame-rate counter out of the frames");
+    app.add_option("--threads", o.threads,
+                   "threads that compose each frame, by bands of columns (default 1); the frames are the same for any "
+                   "number")
+        ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
 }
 
 // Checks the values that CLI11 leaves as text; false with the message
@@ -212,6 +217,7 @@ run_record render_frames(options& o) {
     frame_times_clear(times);
     keep_list_heads = o.holes || o.show_holes;
     show_fps = !o.no_fps;
+    compose_threads = o.threads ? (int)o.threads : default_compose_threads(o.width, o.height);
     const uint8_t hole_colour = nearest_palette_colour(headless_palette, 255, 0, 255);
     headless_clock = 0;
     frame_clock = tick_clock = clock_ms();
