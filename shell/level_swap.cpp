@@ -84,6 +84,8 @@ void restore_level_state(const level_state& s) {
 
 }  // namespace
 
+bool level_lost;
+
 view_state save_view() { return {view_x, view_y, view_angle, eye_height, horizon_row, fov_x, fov_y}; }
 
 void restore_view(const view_state& v) {
@@ -136,6 +138,12 @@ void forget_good_copies() {
 }
 
 bool swap_level(const std::string& level, bool keep_view, std::string& why) {
+    // Without copies a failed load could not bring the level back: the
+    // loaded level is not given up.
+    if (good_list.empty()) {
+        why = "no copy of the loaded level to come back to, so it is kept";
+        return false;
+    }
     const view_state view = save_view();
     const level_state state = save_level_state();
     const char* env_level = std::getenv("WADLEVEL");
@@ -170,6 +178,7 @@ bool swap_level(const std::string& level, bool keep_view, std::string& why) {
         restore_view(view);
     } else {
         why += "; the level before it could not be loaded again: " + std::string(last_error_message);
+        level_lost = true;
     }
     return false;
 }

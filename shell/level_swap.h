@@ -29,6 +29,9 @@ void forget_good_copies();
 // its movers, offsets and view as they were, and gives the reason in why;
 // false then. The frame driver's size and clock are kept either way.
 bool swap_level(const std::string& level, bool keep_view, std::string& why);
+// Set when neither the new level nor the copies of the old one loaded
+// (the copies went missing): there is no level to show any more.
+extern bool level_lost;
 
 // Records the size and time of each file of DOOMWAD.
 void watch_wad_files();

@@ -71,6 +71,7 @@ int view(const viewer_options& o) {
         frame_clock = clock_ms();
         if (key_down[KEY_ESCAPE]) break;
         viewer_after_frame();
+        if (key_down[KEY_ESCAPE]) break;  // an addition may end the viewer
     }
     viewer_end();
     restore_key_handler();

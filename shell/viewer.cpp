@@ -72,6 +72,13 @@ void load(const std::string& level, bool keep_view, const char* what) {
         std::printf("qax: %sed %s\n", what, name.c_str());
         if (!why.empty()) std::fprintf(stderr, "qax: %s\n", why.c_str());
     } else {
+        if (level_lost) {
+            // Nothing is left to draw: the viewer ends as Escape ends it.
+            std::fprintf(stderr, "qax: %s of %s failed and no level is left to show: %s\n", what, name.c_str(),
+                         why.c_str());
+            key_down[KEY_ESCAPE] = 0x80;
+            return;
+        }
         std::fprintf(stderr, "qax: %s of %s failed, the level stays as it was: %s\n", what, name.c_str(), why.c_str());
         title_note = std::string(what) + " failed: " + why;
     }

@@ -143,6 +143,20 @@ TEST_F(viewer_additions_test, a_reload_keeps_the_view_and_a_failed_one_keeps_the
     EXPECT_STREQ(std::getenv("WADLEVEL"), "MAP02");
 }
 
+TEST_F(viewer_additions_test, without_copies_of_the_level_it_is_kept_rather_than_risked) {
+    two_levels().write(path("main.wad"));
+    setenv("DOOMWAD", path("main.wad").c_str(), 1);
+    setenv("WADLEVEL", "MAP01", 1);
+    ASSERT_EQ(load(), 1) << error_log();
+    const uint32_t segs_before = num_segs;
+    std::string why;
+    EXPECT_FALSE(swap_level("MAP02", false, why));
+    EXPECT_NE(why.find("no copy of the loaded level"), std::string::npos) << why;
+    EXPECT_EQ(num_segs, segs_before);
+    EXPECT_FALSE(level_lost);
+    ASSERT_EQ(frame_at(100, 90, 30), 1);
+}
+
 TEST_F(viewer_additions_test, a_thousand_reloads_hold_no_more_memory) {
     ASSERT_NO_FATAL_FAILURE(load_two_levels());
     std::string why;
