@@ -15,7 +15,7 @@
 #include "shell/platform.h"
 #include "shell/startup.h"
 #include "shell/viewer.h"
-#include "tools/cli_values.h"
+#include "shell/cli_values.h"
 
 #ifndef QAX_CONTACT
 #define QAX_CONTACT "qax@example.org"

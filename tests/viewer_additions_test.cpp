@@ -25,7 +25,7 @@
 #include "shell/startup.h"
 #include "shell/viewer.h"
 #include "tests/frame_env.h"
-#include "tools/cli_values.h"
+#include "shell/cli_values.h"
 
 namespace {
 

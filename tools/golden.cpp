@@ -17,7 +17,7 @@
 #include "shell/palette.h"
 #include "shell/platform.h"
 #include "shell/platform_headless.h"
-#include "tools/cli_values.h"
+#include "shell/cli_values.h"
 #include "render/holes.h"
 #include "shell/png_out.h"
 

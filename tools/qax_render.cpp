@@ -25,7 +25,7 @@
 #include "shell/palette.h"
 #include "shell/platform.h"
 #include "shell/platform_headless.h"
-#include "tools/cli_values.h"
+#include "shell/cli_values.h"
 #include "tools/frame_times.h"
 #include "render/holes.h"
 #include "tools/key_script.h"

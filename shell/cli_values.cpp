@@ -1,5 +1,5 @@
 // Strict parsing of --size and --view: the whole text, finite numbers, in range.
-#include "tools/cli_values.h"
+#include "shell/cli_values.h"
 
 #include <charconv>
 #include <cmath>
