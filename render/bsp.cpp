@@ -90,6 +90,19 @@ bool box_hidden(const int16_t box[4]) {
     return true;
 }
 
+// A node's children as the walk meets them: the one on the viewer's side
+// first.
+struct node_order {
+    uint16_t near_child, far_child;
+    const int16_t *near_box, *far_box;
+};
+
+node_order order_of(uint16_t n) {
+    const node& nd = nodes[n];
+    if (node_front_side(n)) return {nd.right_child, nd.left_child, nd.right_box, nd.left_box};
+    return {nd.left_child, nd.right_child, nd.left_box, nd.right_box};
+}
+
 // The walk below a hidden box: the same order and the same early ends as
 // the walk that draws, passing each subsector without its drawing.
 void pass_hidden_node(uint16_t n) {
@@ -99,22 +112,11 @@ void pass_hidden_node(uint16_t n) {
             pass_hidden_subsector(n & ~SUBSECTOR_BIT);
             return;
         }
-        const node& nd = nodes[n];
-        const bool front = node_front_side(n);
-        const int16_t* near_box = front ? nd.right_box : nd.left_box;
-        const int16_t* far_box = front ? nd.left_box : nd.right_box;
-        if (box_ahead(near_box)) pass_hidden_node(front ? nd.right_child : nd.left_child);
-        if (!box_ahead(far_box)) return;
-        n = front ? nd.left_child : nd.right_child;
+        const node_order o = order_of(n);
+        if (box_ahead(o.near_box)) pass_hidden_node(o.near_child);
+        if (!box_ahead(o.far_box)) return;
+        n = o.far_child;
     }
-}
-
-// A child of the walk: drawn, or passed when its box is hidden.
-void visit_child(uint16_t child, const int16_t box[4]) {
-    if (box_hidden(box))
-        pass_hidden_node(child);
-    else
-        render_node(child);
 }
 
 }  // namespace
@@ -126,26 +128,19 @@ void render_node(uint16_t n) {
             render_subsector(n & ~SUBSECTOR_BIT);
             return;
         }
-        const node& nd = nodes[n];
-        if (node_front_side(n)) {
-            if (box_ahead(nd.right_box)) visit_child(nd.right_child, nd.right_box);
-            if (open_columns == 0) return;
-            if (!box_ahead(nd.left_box)) return;
-            if (box_hidden(nd.left_box)) {
-                pass_hidden_node(nd.left_child);
-                return;
-            }
-            n = nd.left_child;
-        } else {
-            if (box_ahead(nd.left_box)) visit_child(nd.left_child, nd.left_box);
-            if (open_columns == 0) return;
-            if (!box_ahead(nd.right_box)) return;
-            if (box_hidden(nd.right_box)) {
-                pass_hidden_node(nd.right_child);
-                return;
-            }
-            n = nd.right_child;
+        const node_order o = order_of(n);
+        if (box_ahead(o.near_box)) {
+            if (box_hidden(o.near_box))
+                pass_hidden_node(o.near_child);
+            else
+                render_node(o.near_child);
         }
         if (open_columns == 0) return;
+        if (!box_ahead(o.far_box)) return;
+        if (box_hidden(o.far_box)) {
+            pass_hidden_node(o.far_child);
+            return;
+        }
+        n = o.far_child;
     }
 }

@@ -36,7 +36,6 @@ struct column_band {
     floor_row* chain;
 };
 column_band bands[MAX_COMPOSE_THREADS];
-int32_t band_count;
 
 void draw_strip(int32_t x, const wall_event* w) {
     uint8_t* base = render_buffer + x;
@@ -191,7 +190,6 @@ void compose_frame() {
     if (n > MAX_COMPOSE_THREADS) n = MAX_COMPOSE_THREADS;
     if (n > view_width / MIN_BAND_COLUMNS) n = view_width / MIN_BAND_COLUMNS;
     if (n < 1) n = 1;
-    band_count = n;
     for (int32_t i = 0; i < n; i++) {
         bands[i].first = (int32_t)((int64_t)view_width * i / n);
         bands[i].end = (int32_t)((int64_t)view_width * (i + 1) / n);

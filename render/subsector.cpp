@@ -35,24 +35,21 @@ void enter_subsector(const subsector& ss) {
     ceiling_dz = map_to_fixed(cur_sector->ceiling_height - view_z);
 }
 
-}  // namespace
-
-void render_subsector(uint32_t s) {
+// Hidden, only the segs of scrolling lines are run: their offsets move
+// when their column test passes, whether or not a column is open.
+void walk_subsector(uint32_t s, bool hidden) {
     const subsector& ss = subsectors[s];
     enter_subsector(ss);
     project_things(s);
     for (uint32_t i = 0, k = ss.seg_count, f = ss.first_seg; i < k; i++) {
         const seg& g = segs[f + i];
+        if (hidden && linedefs[g.linedef].special != SCROLLING_LINE) continue;
         if (seg_faces_viewer(g)) render_seg(g);
     }
 }
 
-void pass_hidden_subsector(uint32_t s) {
-    const subsector& ss = subsectors[s];
-    enter_subsector(ss);
-    project_things(s);
-    for (uint32_t i = 0, k = ss.seg_count, f = ss.first_seg; i < k; i++) {
-        const seg& g = segs[f + i];
-        if (linedefs[g.linedef].special == SCROLLING_LINE && seg_faces_viewer(g)) render_seg(g);
-    }
-}
+}  // namespace
+
+void render_subsector(uint32_t s) { walk_subsector(s, false); }
+
+void pass_hidden_subsector(uint32_t s) { walk_subsector(s, true); }

@@ -1,9 +1,12 @@
-// Strict parsing of --size and --view: the whole text, finite numbers, in range.
+// Strict parsing of --size and --view (the whole text, finite numbers, in
+// range), and placing the viewer where --view says.
 #include "shell/cli_values.h"
 
 #include <charconv>
 #include <cmath>
 #include <vector>
+
+#include "render/view.h"
 
 namespace {
 
@@ -67,4 +70,10 @@ bool parse_view(const std::string& text, view_place& out, std::string& error) {
     // to it: the angle wraps there.
     out.angle = (angle_t)(int64_t)(deg * 65536.0 / 360.0);
     return true;
+}
+
+void place_view(const view_place& place) {
+    view_x = place.x;
+    view_y = place.y;
+    view_angle = place.angle;
 }

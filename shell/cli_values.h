@@ -10,6 +10,9 @@ struct view_place {
     angle_t angle;
 };
 
+// Puts the viewer there (after loading, which starts it at the player start).
+void place_view(const view_place& place);
+
 // "WxH", two decimal integers and nothing else. false with the reason in
 // error for anything else, or a size outside min..max.
 bool parse_size(const std::string& text, int min_w, int min_h, int max_w, int max_h, int& w, int& h,

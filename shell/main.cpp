@@ -50,11 +50,7 @@ int view(const viewer_options& o) {
         std::printf("palette upload failed.. see error.log\n");
         return 1;
     }
-    if (!o.view_text.empty()) {
-        view_x = o.place.x;
-        view_y = o.place.y;
-        view_angle = o.place.angle;
-    }
+    if (!o.view_text.empty()) place_view(o.place);
     install_key_handler();
     const char* level = std::getenv("WADLEVEL");
     viewer_start(level ? level : "");

@@ -52,20 +52,18 @@ std::vector<std::string> wad_list_files() {
 int check_level_name(const char* level) {
     const bool ok = run_protected([level] {
         open_configured_wads();
-        const std::vector<level_marker> markers = level_markers();
         const int last = last_wad_slot();
+        const std::vector<std::string> names = wad_list_files();
+        auto file_at = [&](int slot) { return slot >= 0 && (size_t)slot < names.size() ? names[(size_t)slot] : "?"; };
         std::string all, holder;
-        for (const level_marker& m : markers) {
-            if (m.slot == last && std::strncmp(m.name, level, 8) == 0) return;
-            if (std::strncmp(m.name, level, 8) == 0 && holder.empty()) {
-                const std::vector<std::string> names = wad_list_files();
-                holder = (size_t)m.slot < names.size() ? names[(size_t)m.slot] : "?";
-            }
+        for (const level_marker& m : level_markers()) {
+            const bool named = std::strncmp(m.name, level, 8) == 0;
+            if (named && m.slot == last) return;
+            if (named && holder.empty()) holder = file_at(m.slot);
             if (!all.empty()) all += ' ';
             all += m.name;
         }
-        const std::vector<std::string> names = wad_list_files();
-        const std::string last_name = last >= 0 && (size_t)last < names.size() ? names[(size_t)last] : "?";
+        const std::string last_name = file_at(last);
         const std::string where =
             holder.empty() ? "" : "; '" + std::string(level) + "' is in '" + holder + "': the level's file must come last";
         fatal_error("no level '%s' in '%s', the last file of the list; the set has: %s%s", level, last_name.c_str(),

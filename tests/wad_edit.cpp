@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/little_endian.h"
+
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: wad_edit IN OUT LUMP VALUE\n");
@@ -21,9 +23,7 @@ int main(int argc, char** argv) {
     unsigned char buf[65536];
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) wad.insert(wad.end(), buf, buf + n);
     std::fclose(in);
-    auto u32 = [&](size_t at) {
-        return (uint32_t)wad[at] | (uint32_t)wad[at + 1] << 8 | (uint32_t)wad[at + 2] << 16 | (uint32_t)wad[at + 3] << 24;
-    };
+    auto u32 = [&](size_t at) { return read_u32(&wad[at]); };
     if (wad.size() < 12) return 1;
     const uint32_t count = u32(4), directory = u32(8);
     bool found = false;

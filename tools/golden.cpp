@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "shell/startup.h"
+#include "base/little_endian.h"
 #include "render/compositor.h"
 #include "render/view.h"
 #include "shell/frame.h"
@@ -61,9 +62,7 @@ bool identify_wad(const std::string& path, golden_wad& wad) {
     uint8_t header[12];
     in.seekg(0);
     if (!in.read((char*)header, sizeof header)) return false;
-    uint32_t count, offset;
-    std::memcpy(&count, header + 4, 4);
-    std::memcpy(&offset, header + 8, 4);
+    const uint32_t count = read_u32(header + 4), offset = read_u32(header + 8);
     if ((uint64_t)offset + 16ull * count > size) return false;
     std::vector<uint8_t> directory(16ull * count);
     in.seekg(offset);
@@ -188,9 +187,7 @@ bool render_golden(const golden_entry& e, const std::string& doom_dir, std::vect
         view_place place;
         std::string why;
         parse_view(e.view, place, why);  // checked when the table was read
-        view_x = place.x;
-        view_y = place.y;
-        view_angle = place.angle;
+        place_view(place);
     }
     frame.assign((size_t)e.width * e.height, 0);
     keep_list_heads = true;

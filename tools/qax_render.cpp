@@ -331,11 +331,7 @@ int run(int argc, char** argv) {
         std::printf("init failed.. see error.log\n");
         return 1;
     }
-    if (!o.view_text.empty()) {
-        view_x = o.place.x;
-        view_y = o.place.y;
-        view_angle = o.place.angle;
-    }
+    if (!o.view_text.empty()) place_view(o.place);
     const run_record r = render_frames(o);
     if (r.write_failed) return 1;
     print_report(o, r, level_name, init_ms);

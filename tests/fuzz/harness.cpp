@@ -48,6 +48,7 @@ const std::string& work_file() {
 
 void enter() {
     verdict = {};
+    last_error_message[0] = 0;
     char cwd[4096];
     home_dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
     work_file();
@@ -61,24 +62,8 @@ void write_file(const std::vector<uint8_t>& b) {
     std::fclose(f);
 }
 
-// The message of the last entry of error.log.
-std::string last_logged_error() {
-    FILE* f = std::fopen("error.log", "rb");
-    if (!f) return "";
-    std::string log;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) log.append(buf, n);
-    std::fclose(f);
-    const std::string mark = "\n---error---\n";
-    size_t at = log.rfind(mark);
-    if (at == std::string::npos) return "";
-    std::string message = log.substr(at + mark.size());
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    return message;
-}
-
 void finish() {
-    verdict.error = last_logged_error();
+    verdict.error = last_error_message;
     frame_reset();
     level_reset();
     for (auto& k : key_down) k = 0;
