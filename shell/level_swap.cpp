@@ -23,8 +23,10 @@ std::string good_list;           // DOOMWAD naming those copies, in the same ord
 std::string good_level;          // the level they held
 bool good_level_set;
 
+// What the watch compares of a file: whether it is there, its size and its
+// time. The paths are taken once, when the watch starts; the states live in
+// vectors of fixed length, so a look at the files allocates nothing.
 struct file_state {
-    std::string path;
     bool exists;
     off_t size;
     timespec mtime;
@@ -32,23 +34,18 @@ struct file_state {
         return exists == o.exists && size == o.size && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
     }
 };
-std::vector<file_state> watched, seen;
+std::vector<std::string> watched_paths;
+std::vector<file_state> watched, seen, now_states;
 bool change_seen;
 uint32_t change_since;
 
-std::vector<file_state> current_states() {
-    std::vector<file_state> v;
-    for (const std::string& f : wad_list_files()) {
-        file_state s{f, false, 0, {}};
+void look_at_files(std::vector<file_state>& states) {
+    for (size_t i = 0; i < watched_paths.size(); i++) {
+        file_state s{false, 0, {}};
         struct stat st;
-        if (stat(f.c_str(), &st) == 0) {
-            s.exists = true;
-            s.size = st.st_size;
-            s.mtime = st.st_mtim;
-        }
-        v.push_back(s);
+        if (stat(watched_paths[i].c_str(), &st) == 0) s = {true, st.st_size, st.st_mtim};
+        states[i] = s;
     }
-    return v;
 }
 
 void set_level_variable(const std::string& level, bool set) {
@@ -184,26 +181,30 @@ bool swap_level(const std::string& level, bool keep_view, std::string& why) {
 }
 
 void watch_wad_files() {
-    watched = seen = current_states();
+    watched_paths = wad_list_files();
+    watched.resize(watched_paths.size());
+    now_states.resize(watched_paths.size());
+    look_at_files(watched);
+    seen = watched;
     change_seen = false;
 }
 
 bool wad_files_changed(uint32_t now_ms, uint32_t settle_ms) {
-    std::vector<file_state> now = current_states();
+    look_at_files(now_states);
     if (!change_seen) {
-        if (now == watched) return false;
+        if (now_states == watched) return false;
         change_seen = true;
         change_since = now_ms;
-        seen = now;
+        seen = now_states;
         return false;
     }
-    if (!(now == seen)) {
-        seen = now;
+    if (!(now_states == seen)) {
+        seen = now_states;
         change_since = now_ms;
         return false;
     }
     if ((uint32_t)(now_ms - change_since) < settle_ms) return false;
-    watched = now;
+    watched = now_states;
     change_seen = false;
     return true;
 }
