@@ -7,19 +7,12 @@
 #include <string>
 
 #include "base/error.h"
-#include "base/keys.h"
 #include "render/compositor.h"
-#include "render/view.h"
-#include "shell/frame.h"
-#include "shell/palette.h"
+#include "shell/cli_values.h"
+#include "shell/main_loop.h"
 #include "shell/platform.h"
 #include "shell/startup.h"
-#include "shell/viewer.h"
-#include "shell/cli_values.h"
 
-#ifndef QAX_CONTACT
-#define QAX_CONTACT "qax@example.org"
-#endif
 #ifndef QAX_VERSION
 #define QAX_VERSION "0"
 #endif
@@ -35,46 +28,17 @@ struct viewer_options {
 };
 
 int view(const viewer_options& o) {
-    std::printf("QAX by Ostvel\n");
-    std::fflush(stdout);
-    if ((!o.level.empty() && !check_level_name(o.level.c_str())) || !init()) {
-        std::printf("init failed.. see error.log\n");
+    if (!o.level.empty() && !check_level_name(o.level.c_str())) {
+        std::printf("QAX by Ostvel\ninit failed.. see error.log\n");
         return 1;
     }
-    set_display_size(o.width, o.height);
-    viewer_threads = o.threads;
-    if (o.fullscreen) set_fullscreen(true);
-    if (!set_graphics_mode()) return 1;
-    if (!upload_palette()) {
-        set_text_mode();
-        std::printf("palette upload failed.. see error.log\n");
-        return 1;
+    const viewer_setup setup{o.width, o.height, o.fullscreen, o.threads, !o.view_text.empty(), o.place};
+    const int status = open_viewer(setup);
+    if (status >= 0) return status;
+    loop_step last;
+    while ((last = main_loop_step()) == loop_step::go_on) {
     }
-    if (!o.view_text.empty()) place_view(o.place);
-    install_key_handler();
-    const char* level = std::getenv("WADLEVEL");
-    viewer_start(level ? level : "");
-    frame_clock = tick_clock = clock_ms();
-    bool failed = false;
-    for (;;) {
-        viewer_before_frame();
-        if (!render(frame_memory(), display_width(), display_height(), display_width())) {
-            failed = true;
-            break;
-        }
-        viewer_after_render(frame_memory());
-        show_frame();
-        frame_clock = clock_ms();
-        if (key_down[KEY_ESCAPE]) break;
-        viewer_after_frame();
-        if (key_down[KEY_ESCAPE]) break;  // an addition may end the viewer
-    }
-    viewer_end();
-    restore_key_handler();
-    set_text_mode();
-    std::printf("QAX by Ostvel (%s)\n", QAX_CONTACT);
-    if (failed) std::printf("render() failed.. see error.log\n");
-    return failed ? 1 : 0;
+    return close_viewer(last);
 }
 
 int run(int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "base/keys.h"
+#include "shell/key_map.h"
 #include "shell/platform.h"
 
 namespace {
@@ -23,65 +24,7 @@ bool fullscreen;
 int mouse_dx, mouse_dy;
 bool keys_installed;
 bool closing;
-// Keys pressed during the current poll, and releases held back because
-// their press came in the same poll: a tap shorter than a frame is then
-// still seen down for one frame.
-bool pressed_now[128];
-bool release_due[128];
 uint64_t start_ticks;
-
-// SDL scancodes to set-1 make codes; 0 for keys without one.
-uint8_t set1_code(SDL_Scancode s) {
-    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) {
-        static const uint8_t letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-        return letters[s - SDL_SCANCODE_A];
-    }
-    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) return (uint8_t)(2 + (s - SDL_SCANCODE_1));
-    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return (uint8_t)(59 + (s - SDL_SCANCODE_F1));
-    switch (s) {
-        case SDL_SCANCODE_ESCAPE: return KEY_ESCAPE;
-        case SDL_SCANCODE_MINUS: return 12;
-        case SDL_SCANCODE_EQUALS: return 13;
-        case SDL_SCANCODE_BACKSPACE: return 14;
-        case SDL_SCANCODE_TAB: return KEY_TAB;
-        case SDL_SCANCODE_LEFTBRACKET: return 26;
-        case SDL_SCANCODE_RIGHTBRACKET: return 27;
-        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 28;
-        case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return KEY_CTRL;
-        case SDL_SCANCODE_SEMICOLON: return 39;
-        case SDL_SCANCODE_APOSTROPHE: return 40;
-        case SDL_SCANCODE_GRAVE: return 41;
-        case SDL_SCANCODE_LSHIFT: return KEY_LEFT_SHIFT;
-        case SDL_SCANCODE_BACKSLASH: return 43;
-        case SDL_SCANCODE_COMMA: return 51;
-        case SDL_SCANCODE_PERIOD: return 52;
-        case SDL_SCANCODE_SLASH: return 53;
-        case SDL_SCANCODE_RSHIFT: return KEY_RIGHT_SHIFT;
-        case SDL_SCANCODE_KP_MULTIPLY: return 55;
-        case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 56;
-        case SDL_SCANCODE_SPACE: return 57;
-        case SDL_SCANCODE_CAPSLOCK: return 58;
-        case SDL_SCANCODE_NUMLOCKCLEAR: return 69;
-        case SDL_SCANCODE_SCROLLLOCK: return 70;
-        case SDL_SCANCODE_HOME: case SDL_SCANCODE_KP_7: return KEY_HOME;
-        case SDL_SCANCODE_UP: case SDL_SCANCODE_KP_8: return KEY_UP;
-        case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_KP_9: return KEY_PGUP;
-        case SDL_SCANCODE_KP_MINUS: return 74;
-        case SDL_SCANCODE_LEFT: case SDL_SCANCODE_KP_4: return KEY_LEFT;
-        case SDL_SCANCODE_KP_5: return 76;
-        case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_KP_6: return KEY_RIGHT;
-        case SDL_SCANCODE_KP_PLUS: return 78;
-        case SDL_SCANCODE_END: case SDL_SCANCODE_KP_1: return KEY_END;
-        case SDL_SCANCODE_DOWN: case SDL_SCANCODE_KP_2: return KEY_DOWN;
-        case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_KP_3: return KEY_PGDN;
-        case SDL_SCANCODE_INSERT: case SDL_SCANCODE_KP_0: return 82;
-        case SDL_SCANCODE_DELETE: case SDL_SCANCODE_KP_PERIOD: return 83;
-        case SDL_SCANCODE_F11: return 87;
-        case SDL_SCANCODE_F12: return 88;
-        default: return 0;
-    }
-}
 
 // The texture of the display's size, and the 4:3 picture it fills: each
 // pixel of 320x200 (and 640x400) is 1.2 times as tall as wide, letter-boxed
@@ -205,10 +148,7 @@ void install_key_handler() {
 void restore_key_handler() { keys_installed = false; }
 
 void poll_keys() {
-    for (int i = 0; i < 128; i++) {
-        if (release_due[i]) key_down[i] = 0;
-        release_due[i] = pressed_now[i] = false;
-    }
+    begin_key_poll();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) {
@@ -216,21 +156,10 @@ void poll_keys() {
             closing = true;
             key_down[KEY_ESCAPE] = 0x80;
         } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && keys_installed) {
-            uint8_t code = set1_code(e.key.keysym.scancode);
-            if (!code) continue;
-            if (e.type == SDL_KEYDOWN) {
-                key_down[code] = 0x80;
-                pressed_now[code] = true;
-                release_due[code] = false;
-            } else if (pressed_now[code]) {
-                release_due[code] = true;
-            } else {
-                key_down[code] = 0;
-            }
+            // SDL's scancodes are the keys' USB usage numbers.
+            key_event(set1_from_usb_usage(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
         } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            // Keys released while another window has the focus never arrive.
-            for (auto& k : key_down) k = 0;
-            for (int i = 0; i < 128; i++) release_due[i] = pressed_now[i] = false;
+            forget_keys();
             release_mouse();
         } else if (e.type == SDL_MOUSEBUTTONDOWN && keys_installed) {
             SDL_SetRelativeMouseMode(SDL_TRUE);

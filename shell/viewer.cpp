@@ -61,6 +61,13 @@ void update_title(bool now) {
     set_window_title(title);
 }
 
+// The files just loaded may bring another palette.
+void loaded_anew() {
+    upload_palette();
+    flash_colours[0] = nearest_palette_colour(display_palette(), 255, 0, 255);
+    flash_colours[1] = nearest_palette_colour(display_palette(), 0, 255, 0);
+}
+
 // Loads another level (or the same again, what is "reload") and says how
 // it went.
 void load(const std::string& level, bool keep_view, const char* what) {
@@ -69,6 +76,7 @@ void load(const std::string& level, bool keep_view, const char* what) {
     if (swap_level(level, keep_view, why)) {
         current_level = level;
         title_note.clear();
+        loaded_anew();
         std::printf("qax: %sed %s\n", what, name.c_str());
         if (!why.empty()) std::fprintf(stderr, "qax: %s\n", why.c_str());
     } else {
@@ -90,10 +98,7 @@ void load(const std::string& level, bool keep_view, const char* what) {
 // The next or previous level of the list's last file, where levels are
 // looked for; round at the ends.
 void step_level(int direction) {
-    std::vector<std::string> names;
-    const int last = last_wad_slot();
-    for (const level_marker& m : level_markers())
-        if (m.slot == last) names.push_back(m.name);
+    const std::vector<std::string> names = viewer_levels();
     if (names.empty()) return;
     int at = -1;
     for (size_t i = 0; i < names.size(); i++)
@@ -114,7 +119,9 @@ void cycle_size() {
     std::fflush(stdout);
 }
 
-void screenshot() {
+}  // namespace
+
+void viewer_screenshot() {
     std::string name, why;
     if (write_screenshot(current_level.empty() ? "level" : current_level, frame_memory(), display_width(),
                          display_height(), display_palette(), name, why))
@@ -123,6 +130,8 @@ void screenshot() {
         std::fprintf(stderr, "qax: %s\n", why.c_str());
     std::fflush(stdout);
 }
+
+namespace {
 
 // Decimal text that reads back as exactly the same 16.16 or angle value.
 std::string exact(double v, int places) {
@@ -181,7 +190,7 @@ void viewer_after_render(uint8_t* frame) {
 void viewer_after_frame() {
     if (pressed(KEY_F2)) cycle_size();
     if (pressed(KEY_F11) || (key_down[KEY_ALT] && pressed(KEY_ENTER))) set_fullscreen(!is_fullscreen());
-    if (pressed(KEY_F12)) screenshot();
+    if (pressed(KEY_F12)) viewer_screenshot();
     if (pressed(KEY_P)) {
         std::printf("%s\n", view_text().c_str());
         std::fflush(stdout);
@@ -205,3 +214,47 @@ void viewer_after_frame() {
 }
 
 void viewer_end() { forget_good_copies(); }
+
+std::vector<std::string> viewer_levels() {
+    std::vector<std::string> names;
+    const int last = last_wad_slot();
+    for (const level_marker& m : level_markers())
+        if (m.slot == last) names.push_back(m.name);
+    return names;
+}
+
+const std::string& viewer_level() { return current_level; }
+
+void viewer_load_level(const std::string& level) { load(level, false, "load"); }
+
+bool viewer_open_files(const std::string& list, std::string& why) {
+    const char* before = std::getenv("DOOMWAD");
+    const bool had_list = before != nullptr;
+    const std::string old_list = before ? before : "";
+    setenv("DOOMWAD", list.c_str(), 1);
+    if (swap_level("", false, why)) {
+        current_level.clear();
+        title_note.clear();
+        loaded_anew();
+        std::printf("qax: opened %s\n", list.c_str());
+        std::fflush(stdout);
+        watch_wad_files();
+        update_title(true);
+        return true;
+    }
+    // The level before stays, and so does the list it came from.
+    if (had_list)
+        setenv("DOOMWAD", old_list.c_str(), 1);
+    else
+        unsetenv("DOOMWAD");
+    if (level_lost) {
+        std::fprintf(stderr, "qax: opening %s failed and no level is left to show: %s\n", list.c_str(), why.c_str());
+        key_down[KEY_ESCAPE] = 0x80;
+        return false;
+    }
+    std::fprintf(stderr, "qax: opening %s failed, the level stays as it was: %s\n", list.c_str(), why.c_str());
+    title_note = "open failed: " + why;
+    watch_wad_files();
+    update_title(true);
+    return false;
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Starts the additions on the loaded level (level: as named, "" when
 // WADLEVEL is unset).
@@ -24,3 +25,17 @@ extern int viewer_threads;
 
 // The view as a qax-render argument, with what --view does not set.
 std::string view_text();
+
+// F12: the frame as a screenshot.
+void viewer_screenshot();
+
+// The levels of the list's last file, where levels are looked for.
+std::vector<std::string> viewer_levels();
+// The level as named when loaded ("" for the first level).
+const std::string& viewer_level();
+// Loads another level of the set, as ] and [ do.
+void viewer_load_level(const std::string& level);
+// Opens another WAD list (';'-separated, as DOOMWAD) on its first level.
+// A list that fails to load leaves the level and the list as they were,
+// with the reason in why; false then.
+bool viewer_open_files(const std::string& list, std::string& why);

@@ -1,0 +1,64 @@
+// The viewer's run: start-up, the main loop's pass, shutdown.
+#include "shell/main_loop.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/keys.h"
+#include "render/view.h"
+#include "shell/frame.h"
+#include "shell/palette.h"
+#include "shell/platform.h"
+#include "shell/startup.h"
+#include "shell/viewer.h"
+
+#ifndef QAX_CONTACT
+#define QAX_CONTACT "qax@example.org"
+#endif
+
+int open_viewer(const viewer_setup& setup) {
+    std::printf("QAX by Ostvel\n");
+    std::fflush(stdout);
+    if (!init()) {
+        std::printf("init failed.. see error.log\n");
+        return 1;
+    }
+    set_display_size(setup.width, setup.height);
+    viewer_threads = setup.threads;
+    if (setup.fullscreen) set_fullscreen(true);
+    if (!set_graphics_mode()) return 1;
+    if (!upload_palette()) {
+        set_text_mode();
+        std::printf("palette upload failed.. see error.log\n");
+        return 1;
+    }
+    if (setup.place) place_view(setup.view);
+    install_key_handler();
+    const char* level = std::getenv("WADLEVEL");
+    viewer_start(level ? level : "");
+    frame_clock = tick_clock = clock_ms();
+    return -1;
+}
+
+loop_step main_loop_step() {
+    viewer_before_frame();
+    if (!render(frame_memory(), display_width(), display_height(), display_width())) return loop_step::failed;
+    viewer_after_render(frame_memory());
+    show_frame();
+    frame_clock = clock_ms();
+    if (key_down[KEY_ESCAPE]) return loop_step::escape;
+    viewer_after_frame();
+    if (key_down[KEY_ESCAPE]) return loop_step::escape;  // an addition may end the viewer
+    return loop_step::go_on;
+}
+
+int close_viewer(loop_step last) {
+    viewer_end();
+    restore_key_handler();
+    set_text_mode();
+    std::printf("QAX by Ostvel (%s)\n", QAX_CONTACT);
+    const bool failed = last == loop_step::failed;
+    if (failed) std::printf("render() failed.. see error.log\n");
+    std::fflush(stdout);
+    return failed ? 1 : 0;
+}

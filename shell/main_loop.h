@@ -1,0 +1,27 @@
+// The viewer's run: start-up, one pass of the main loop at a time, and
+// shutdown. A desktop calls the passes back to back; a browser calls one
+// for each frame it paints.
+#pragma once
+
+#include "shell/cli_values.h"
+
+struct viewer_setup {
+    int width, height;   // the frame's size
+    bool fullscreen;
+    int threads;         // --threads (0: the default for the size)
+    bool place;          // put the viewer at view after loading
+    view_place view;
+};
+
+// Start-up: the banner, init, the display, the palette, the keys and the
+// clock, then the viewer's additions. -1 when the main loop may start,
+// else the exit status (the reason printed).
+int open_viewer(const viewer_setup& setup);
+
+enum class loop_step { go_on, escape, failed };
+// One pass: the frame made and shown, the clock read, the keys acted on.
+loop_step main_loop_step();
+
+// Shutdown after the last pass: the keys and the display given back, the
+// exit banner. The exit status.
+int close_viewer(loop_step last);
