@@ -3,12 +3,32 @@
 #include "shell/cli_values.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "render/view.h"
 
 namespace {
+
+const char* parse_number(const char* p, const char* end, int& value) {
+    auto [next, ec] = std::from_chars(p, end, value);
+    return ec == std::errc() ? next : p;
+}
+
+// The decimal forms that from_chars reads, read by strtod, which every
+// C++ library has for doubles: a blank, a '+' or a hexadecimal form, which
+// strtod alone would take, is refused.
+const char* parse_number(const char* p, const char* end, double& value) {
+    const std::string piece(p, end);
+    if (piece.empty() || std::isspace((unsigned char)piece[0]) || piece[0] == '+') return p;
+    char* stop = nullptr;
+    value = std::strtod(piece.c_str(), &stop);
+    for (const char* c = piece.c_str(); c < stop; c++)
+        if (*c == 'x' || *c == 'X') return p;
+    return p + (stop - piece.c_str());
+}
 
 // Splits at sep; every piece must be a whole number of the type.
 template <typename T>
@@ -18,8 +38,8 @@ bool parse_list(const std::string& text, char sep, size_t count, std::vector<T>&
     const char* end = p + text.size();
     while (true) {
         T value{};
-        auto [next, ec] = std::from_chars(p, end, value);
-        if (ec != std::errc() || next == p) return false;
+        const char* next = parse_number(p, end, value);
+        if (next == p) return false;
         out.push_back(value);
         p = next;
         if (p == end) break;

@@ -82,6 +82,7 @@ void restore_level_state(const level_state& s) {
 }  // namespace
 
 bool level_lost;
+bool wad_files_fixed;
 
 view_state save_view() { return {view_x, view_y, view_angle, eye_height, horizon_row, fov_x, fov_y}; }
 
@@ -98,6 +99,14 @@ void restore_view(const view_state& v) {
 bool keep_good_copies(std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    if (wad_files_fixed) {
+        const char* list = std::getenv("DOOMWAD");
+        good_list = list ? list : "doom1.wad";
+        const char* level = std::getenv("WADLEVEL");
+        good_level_set = level != nullptr;
+        good_level = level ? level : "";
+        return true;
+    }
     if (good_dir.empty()) {
         std::string tmpl = (fs::temp_directory_path(ec) / "qax-good-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) {

@@ -16,6 +16,11 @@ struct view_state {
 view_state save_view();
 void restore_view(const view_state& v);
 
+// Set where no file of the set can change while the viewer runs (the
+// browser's page writes each set under new names): the loaded files are then
+// their own good copies, and a 30 MB set is not copied at every load.
+extern bool wad_files_fixed;
+
 // Copies the files of DOOMWAD as they are now (they just loaded), so that a
 // failed load can bring this level back although the files changed. false
 // with the reason when they cannot be copied.

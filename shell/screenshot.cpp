@@ -10,24 +10,9 @@
 
 #include "shell/png_out.h"
 
-namespace {
-
-// A level name comes from the WAD: only letters, digits, '_' and '-' go
-// into a file name, so that no name can point elsewhere.
-std::string file_safe(const std::string& level) {
-    std::string out;
-    for (char c : level) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-        out += ok ? c : '_';
-    }
-    return out.empty() ? "level" : out;
-}
-
-}  // namespace
-
 bool write_screenshot(const std::string& level, const uint8_t* pixels, int width, int height, const uint8_t* palette,
                       std::string& name, std::string& why) {
-    const std::string base = "qax-" + file_safe(level) + "-";
+    const std::string base = screenshot_stem(level);
     for (int n = 0; n <= 9999; n++) {
         char number[8];
         std::snprintf(number, sizeof number, "%04d", n);

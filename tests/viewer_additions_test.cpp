@@ -33,6 +33,7 @@ class viewer_additions_test : public frame_test {
 protected:
     void TearDown() override {
         forget_good_copies();
+        wad_files_fixed = false;
         frame_test::TearDown();
     }
     // Two levels in one file, MAP01 a room with a flickering light.
@@ -157,6 +158,50 @@ TEST_F(viewer_additions_test, without_copies_of_the_level_it_is_kept_rather_than
     ASSERT_EQ(frame_at(100, 90, 30), 1);
 }
 
+// The browser's page: another set of files replaces the loaded one, and
+// one that does not load changes nothing, the list included. Its files
+// never change, so they are their own good copies.
+TEST_F(viewer_additions_test, another_set_of_files_opens_on_its_first_level_and_a_bad_one_changes_nothing) {
+    wad_files_fixed = true;
+    two_levels().write(path("main.wad"));
+    level_fixture other = room_fixture();
+    other.marker = "E1M1";
+    other.things[0].x = 32;
+    other.wad().write(path("other.wad"));
+    const std::string text = "these are notes, not a WAD file";
+    write_file(path("notes.wad"), bytes(text.begin(), text.end()));
+    setenv("DOOMWAD", path("main.wad").c_str(), 1);
+    unsetenv("WADLEVEL");
+    ASSERT_EQ(load(), 1) << error_log();
+    std::string why;
+    ASSERT_TRUE(keep_good_copies(why)) << why;
+    eye_height = 55;
+
+    EXPECT_FALSE(viewer_open_files(path("notes.wad"), why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_NE(last_error().find(why.substr(0, 20)), std::string::npos) << "error.log has the reason: " << why;
+    EXPECT_STREQ(std::getenv("DOOMWAD"), path("main.wad").c_str());
+    EXPECT_EQ(viewer_levels(), (std::vector<std::string>{"MAP01", "MAP02"}));
+    EXPECT_EQ(eye_height, 55) << "the level and the view as they were";
+    EXPECT_FALSE(level_lost);
+    ASSERT_EQ(frame_at(100, 90, 30), 1);
+
+    ASSERT_TRUE(viewer_open_files(path("other.wad"), why)) << why;
+    EXPECT_EQ(viewer_levels(), std::vector<std::string>{"E1M1"});
+    EXPECT_EQ(view_x, 32 << 16) << "at the new level's start";
+    EXPECT_STREQ(std::getenv("DOOMWAD"), path("other.wad").c_str());
+    EXPECT_EQ(viewer_level(), "");
+    ASSERT_EQ(frame_at(100, 90, 30), 1);
+
+    // A failure now comes back to the new set, straight from its files.
+    const fixed x_before = view_x;
+    EXPECT_FALSE(viewer_open_files(path("missing.wad"), why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(viewer_levels(), std::vector<std::string>{"E1M1"});
+    EXPECT_EQ(view_x, x_before);
+    EXPECT_STREQ(std::getenv("DOOMWAD"), path("other.wad").c_str());
+}
+
 TEST_F(viewer_additions_test, a_thousand_reloads_hold_no_more_memory) {
     ASSERT_NO_FATAL_FAILURE(load_two_levels());
     std::string why;
@@ -240,6 +285,43 @@ TEST_F(viewer_additions_test, the_printed_view_reads_back_as_the_same_view) {
         EXPECT_EQ(place.x, c.x) << arg;
         EXPECT_EQ(place.y, c.y) << arg;
         EXPECT_EQ(place.angle, c.angle) << arg;
+    }
+}
+
+// --view and --size take plain decimal numbers only, in every C++ library.
+TEST(cli_values, views_and_sizes_are_read_strictly) {
+    const struct {
+        const char* text;
+        bool ok;
+        double x, y, deg;
+    } views[] = {
+        {"3200,1904,90", true, 3200, 1904, 90},     {"-1.5,2.25,-90", true, -1.5, 2.25, 270},
+        {"1e2,2E1,720", true, 100, 20, 0},          {"0.000000000000000000000000000000000000000000000000000000000000000001,0,0", true, 0, 0, 0},
+        {" 1,2,3", false, 0, 0, 0},                  {"+1,2,3", false, 0, 0, 0},
+        {"1, 2,3", false, 0, 0, 0},                  {"0x10,2,3", false, 0, 0, 0},
+        {"inf,2,3", false, 0, 0, 0},                 {"1,2,nan", false, 0, 0, 0},
+        {"1,2", false, 0, 0, 0},                     {"1,2,3,", false, 0, 0, 0},
+        {"1,,3", false, 0, 0, 0},                    {"1,2,3x", false, 0, 0, 0},
+        {"32768,0,0", false, 0, 0, 0},               {"", false, 0, 0, 0},
+    };
+    for (const auto& v : views) {
+        view_place place{};
+        std::string error;
+        EXPECT_EQ(parse_view(v.text, place, error), v.ok) << v.text << ": " << error;
+        if (!v.ok) continue;
+        EXPECT_EQ(place.x, (fixed)(int64_t)(v.x * 65536)) << v.text;
+        EXPECT_EQ(place.y, (fixed)(int64_t)(v.y * 65536)) << v.text;
+        EXPECT_EQ(place.angle, (angle_t)(int64_t)(v.deg * 65536 / 360)) << v.text;
+    }
+    const struct {
+        const char* text;
+        bool ok;
+    } sizes[] = {{"320x200", true}, {"800x600", true}, {"16x8", true}, {"15x8", false}, {"801x600", false},
+                 {"320x", false},   {"x200", false},   {"+320x200", false}, {"320x200x1", false}, {"3.5x200", false}};
+    for (const auto& c : sizes) {
+        int w = 0, h = 0;
+        std::string error;
+        EXPECT_EQ(parse_size(c.text, 16, 8, 800, 600, w, h, error), c.ok) << c.text;
     }
 }
 

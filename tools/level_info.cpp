@@ -24,8 +24,9 @@ std::string level_info_json(const char* level) {
     std::snprintf(buf, sizeof buf,
                   "{\"level\": \"%s\", \"vertexes\": %u, \"linedefs\": %u, \"sidedefs\": %u, \"sectors\": %u, "
                   "\"segs\": %u, \"subsectors\": %u, \"nodes\": %u, \"things\": %u, \"things_shown\": %u, "
-                  "\"textures\": %u, \"flats\": %u, \"sprites\": %u, \"movers\": %u}",
+                  "\"textures\": %u, \"flats\": %u, \"sprites\": %u, \"movers\": %u, \"start\": [%d, %d, %g]}",
                   level, num_vertexes, num_linedefs, num_sidedefs, num_sectors, num_segs, num_subsectors, num_nodes,
-                  num_things, tobjs_made, textures_composed(), flats_loaded(), sprite_names_decoded(), movers_made());
+                  num_things, tobjs_made, textures_composed(), flats_loaded(), sprite_names_decoded(), movers_made(),
+                  start_x >> 16, start_y >> 16, (double)start_angle * 360.0 / 65536.0);
     return buf;
 }

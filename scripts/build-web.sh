@@ -1,0 +1,35 @@
+#!/bin/sh
+# Builds qax for the browser with Debian's emscripten and writes the static
+# site into build-web/site: index.html, page.js, qax.js, qax.wasm and
+# Freedoom's first episode. Installs emscripten when it is missing.
+# Usage: scripts/build-web.sh [cmake options, e.g. -DQAX_WEB_BLOCKING_LOOP=ON]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QAX_WEB_BUILD:-$root/build-web}
+freedoom=${QAX_FREEDOOM_DIR:-/usr/share/games/doom}
+
+missing=""
+command -v emcmake >/dev/null 2>&1 || missing="$missing emscripten"
+[ -f /usr/share/nodejs/acorn/package.json ] || missing="$missing node-acorn"
+command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
+[ -f /usr/include/CLI/CLI.hpp ] || missing="$missing libcli11-dev"
+[ -f "$freedoom/freedoom1.wad" ] || missing="$missing freedoom"
+if [ -n "$missing" ]; then
+  echo "installing:$missing"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
+fi
+
+# Debian's emscripten finds its acorn module through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+cmake --build "$build"
+
+site=$build/site
+mkdir -p "$site"
+cp "$root/web/index.html" "$root/web/page.js" "$build/qax.js" "$build/qax.wasm" "$site/"
+cp "$freedoom/freedoom1.wad" "$site/freedoom1.wad"
+echo "site: $site"

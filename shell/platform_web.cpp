@@ -1,0 +1,193 @@
+// The platform in a browser: the frame painted on the page's canvas through
+// the palette, the page's key events as set-1 scan codes, the mouse while
+// the pointer is locked, and the browser's millisecond clock. The page
+// (its script sets Module.qax_page) scales the canvas to 4:3 with crisp
+// pixels and owns the buttons.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstring>
+
+#include "base/keys.h"
+#include "shell/key_map.h"
+#include "shell/platform.h"
+
+namespace {
+
+uint8_t display[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];
+uint32_t rgba[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];  // what the canvas is given
+int display_w = DISPLAY_WIDTH, display_h = DISPLAY_HEIGHT;
+uint32_t palette[256];  // R, G, B, A in memory order
+uint8_t palette_rgb[768];
+int mouse_dx, mouse_dy;
+bool keys_installed;
+double start_ms;
+
+// Key events as they arrive between two polls; the poll hands them on in
+// order, so that a tap shorter than a frame is seen as on the desktop.
+struct key_change {
+    uint8_t code;
+    bool down;
+};
+key_change key_queue[256];
+int key_queue_length;
+
+EM_JS(void, page_present, (const uint32_t* pixels, int width, int height), {
+    Module.qax_page.present(pixels, width, height);
+});
+EM_JS(void, page_set_size, (int width, int height), { Module.qax_page.set_size(width, height); });
+EM_JS(void, page_set_fullscreen, (int on), { Module.qax_page.set_fullscreen(on); });
+EM_JS(int, page_is_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+EM_JS(void, page_set_title, (const char* title), { Module.qax_page.set_title(UTF8ToString(title)); });
+// Keys typed into the page's own controls (the level list, the file
+// picker) are theirs.
+EM_JS(int, page_control_has_focus, (), {
+    const e = document.activeElement;
+    return e && (e.tagName == "SELECT" || e.tagName == "INPUT" || e.tagName == "BUTTON") ? 1 : 0;
+});
+
+EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
+    if (!keys_installed || page_control_has_focus()) return EM_FALSE;
+    const uint8_t code = set1_from_dom_code(e->code);
+    if (!code) return EM_FALSE;
+    if (key_queue_length < (int)(sizeof key_queue / sizeof key_queue[0]))
+        key_queue[key_queue_length++] = {code, type == EMSCRIPTEN_EVENT_KEYDOWN};
+    // The browser's own use of these keys (scrolling, reloading, leaving
+    // the page by Tab) would fight the viewer's.
+    return EM_TRUE;
+}
+
+EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
+    // Keys released while another window has the focus never arrive.
+    key_queue_length = 0;
+    forget_keys();
+    release_mouse();
+    return EM_FALSE;
+}
+
+EM_BOOL on_click(int, const EmscriptenMouseEvent*, void*) {
+    if (keys_installed) emscripten_request_pointerlock("#screen", EM_FALSE);
+    return EM_FALSE;
+}
+
+EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
+    EmscriptenPointerlockChangeEvent lock;
+    if (emscripten_get_pointerlock_status(&lock) == EMSCRIPTEN_RESULT_SUCCESS && lock.isActive) {
+        mouse_dx += (int)e->movementX;
+        mouse_dy += (int)e->movementY;
+    }
+    return EM_FALSE;
+}
+
+void present(const uint8_t* pixels, int width, int height, int pitch) {
+    const int w = width < display_w ? width : display_w, h = height < display_h ? height : display_h;
+    for (int y = 0; y < display_h; y++) {
+        uint32_t* row = rgba + (size_t)y * display_w;
+        int x = 0;
+        if (y < h) {
+            const uint8_t* src = pixels + (size_t)y * pitch;
+            for (; x < w; x++) row[x] = palette[src[x]];
+        }
+        for (; x < display_w; x++) row[x] = 0xFF000000u;
+    }
+    page_present(rgba, display_w, display_h);
+}
+
+}  // namespace
+
+bool set_graphics_mode() {
+    start_ms = emscripten_get_now();
+    page_set_size(display_w, display_h);
+    return true;
+}
+
+void set_text_mode() {}
+
+void set_palette_entry(int index, int red, int green, int blue) {
+    uint8_t* p = palette_rgb + 3 * (index & 255);
+    p[0] = palette_8bit(red);
+    p[1] = palette_8bit(green);
+    p[2] = palette_8bit(blue);
+    palette[index & 255] = 0xFF000000u | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+}
+
+uint8_t* frame_memory() { return display; }
+
+void show_frame() {
+    present(display, display_w, display_h, display_w);
+    poll_keys();
+}
+
+void show_partial_frame(const uint8_t* buffer, int width, int height, int pitch) {
+    present(buffer, width, height, pitch);
+    poll_keys();
+}
+
+void wait_for_step_key() {
+    // The browser paints the partial frame and delivers the keys while the
+    // viewer sleeps here; Escape ends the wait.
+    while (!key_down[KEY_S] && !key_down[KEY_ESCAPE]) {
+        emscripten_sleep(10);
+        poll_keys();
+    }
+    while (key_down[KEY_S] && !key_down[KEY_ESCAPE]) {
+        emscripten_sleep(10);
+        poll_keys();
+    }
+}
+
+void install_key_handler() {
+    for (auto& k : key_down) k = 0;
+    key_queue_length = 0;
+    keys_installed = true;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_blur);
+    emscripten_set_click_callback("#screen", nullptr, EM_TRUE, on_click);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_mouse_move);
+}
+
+void restore_key_handler() {
+    keys_installed = false;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    release_mouse();
+}
+
+void poll_keys() {
+    begin_key_poll();
+    for (int i = 0; i < key_queue_length; i++) key_event(key_queue[i].code, key_queue[i].down);
+    key_queue_length = 0;
+}
+
+uint32_t clock_ms() { return (uint32_t)(emscripten_get_now() - start_ms); }
+
+void set_display_size(int width, int height) {
+    display_w = width < 1 ? 1 : width > MAX_DISPLAY_WIDTH ? MAX_DISPLAY_WIDTH : width;
+    display_h = height < 1 ? 1 : height > MAX_DISPLAY_HEIGHT ? MAX_DISPLAY_HEIGHT : height;
+    page_set_size(display_w, display_h);
+}
+
+int display_width() { return display_w; }
+int display_height() { return display_h; }
+
+void set_fullscreen(bool on) { page_set_fullscreen(on ? 1 : 0); }
+
+bool is_fullscreen() { return page_is_fullscreen() != 0; }
+
+void set_window_title(const char* title) { page_set_title(title); }
+
+void take_mouse_motion(int& dx, int& dy) {
+    dx = mouse_dx;
+    dy = mouse_dy;
+    mouse_dx = mouse_dy = 0;
+}
+
+void release_mouse() {
+    EmscriptenPointerlockChangeEvent lock;
+    if (emscripten_get_pointerlock_status(&lock) == EMSCRIPTEN_RESULT_SUCCESS && lock.isActive)
+        emscripten_exit_pointerlock();
+    mouse_dx = mouse_dy = 0;
+}
+
+const uint8_t* display_palette() { return palette_rgb; }

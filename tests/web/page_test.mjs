@@ -1,0 +1,267 @@
+// The browser build's page in Debian's chromium: the frame it paints is the
+// frame qax-render renders, the keys move the viewer and step through a
+// frame, a file that is not a WAD is refused on the page without breaking
+// it, screenshots download the frame, and the console stays clean.
+//
+// Environment: QAX_WEB_SITE (the site folder), QAX_RENDER (qax-render),
+// QAX_FREEDOOM_DIR, and optionally QAX_CHROMIUM (else chromium on PATH).
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const site = process.env.QAX_WEB_SITE;
+const render = process.env.QAX_RENDER;
+const doom = process.env.QAX_FREEDOOM_DIR || "/usr/share/games/doom";
+assert.ok(site && fs.existsSync(path.join(site, "qax.wasm")), "QAX_WEB_SITE must name the built site");
+assert.ok(render && fs.existsSync(render), "QAX_RENDER must name qax-render");
+
+function find_chromium() {
+  if (process.env.QAX_CHROMIUM) return process.env.QAX_CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(":")) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const p = path.join(dir, name);
+      if (fs.existsSync(p)) return p;
+    }
+  }
+  throw new Error("no chromium on PATH (set QAX_CHROMIUM)");
+}
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "qax-web-test-"));
+const downloads = path.join(work, "downloads");
+fs.mkdirSync(downloads);
+const STATIC_VIEW = "3200,1904,90";  // E1M1: nothing moves in sight
+
+// The site at /, the test's own files at /work/.
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png" };
+const server = http.createServer((req, res) => {
+  const url = new URL(req.url, "http://localhost");
+  let file;
+  if (url.pathname.startsWith("/work/")) file = path.join(work, path.normalize(url.pathname.slice(6)).replace(/^(\.\.[/\\])+/, ""));
+  else file = path.join(site, path.normalize(url.pathname === "/" ? "index.html" : url.pathname).replace(/^(\.\.[/\\])+/, ""));
+  fs.readFile(file, (err, data) => {
+    if (err) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    res.end(data);
+  });
+});
+
+let browser, base;
+const console_errors = [];
+
+async function open_page(query) {
+  const page = await browser.newPage();
+  page.on("console", m => { if (m.type() === "error") console_errors.push(m.text()); });
+  page.on("pageerror", e => console_errors.push("page error: " + e.message));
+  await page.setViewport({ width: 1000, height: 800 });
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await page.goto(base + query);
+  await page.waitForFunction(() => window.qax_stats && window.qax_stats.frames > 3, { timeout: 60000 });
+  await page.focus("#screen");
+  return page;
+}
+
+// FNV-1a over the canvas's pixels, to tell frames apart.
+const canvas_hash = page => page.evaluate(() => {
+  const c = document.getElementById("screen");
+  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  let h = 0x811c9dc5;
+  for (let i = 0; i < d.length; i++) h = Math.imul(h ^ d[i], 16777619) >>> 0;
+  return h.toString(16);
+});
+
+// The canvas against a PNG served at url, colour for colour.
+const compare_with_png = (page, url) => page.evaluate(async url => {
+  const img = new Image();
+  img.src = url;
+  await img.decode();
+  const c = document.getElementById("screen");
+  if (img.width !== c.width || img.height !== c.height)
+    return { size: `${img.width}x${img.height} against ${c.width}x${c.height}` };
+  const o = document.createElement("canvas");
+  o.width = img.width;
+  o.height = img.height;
+  const octx = o.getContext("2d");
+  octx.drawImage(img, 0, 0);
+  const want = octx.getImageData(0, 0, o.width, o.height).data;
+  const got = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  let differ = 0, first = -1;
+  for (let i = 0; i < want.length; i += 4) {
+    if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) {
+      if (first < 0) first = i / 4;
+      differ++;
+    }
+  }
+  return { differ, first, pixels: want.length / 4 };
+}, url);
+
+const frames = page => page.evaluate(() => window.qax_stats.frames);
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+const view = page => page.evaluate(() => window.qax_view());
+
+// Waits until no frame has been shown for quiet ms: the viewer waits for S.
+async function until_still(page, quiet = 300) {
+  let n = await frames(page);
+  for (let i = 0; i < 50; i++) {
+    await sleep(quiet);
+    const m = await frames(page);
+    if (m === n) return m;
+    n = m;
+  }
+  throw new Error("the frames never stopped");
+}
+
+before(async () => {
+  await new Promise(r => server.listen(0, "127.0.0.1", r));
+  base = `http://127.0.0.1:${server.address().port}/`;
+  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", `--user-data-dir=${path.join(work, "profile")}`];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");  // chromium will not start as root without it
+  browser = await puppeteer.launch({ executablePath: find_chromium(), headless: true, args });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+test("the first frame is qax-render's frame of the same view, colour for colour", async () => {
+  execFileSync(render, ["--wad", path.join(doom, "freedoom1.wad"), "--level", "E1M1", "--view", STATIC_VIEW,
+                        "--no-fps", "--rgb", "--out", path.join(work, "e1m1.png")], { cwd: work });
+  const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
+  // The counter is not in qax-render's frame: F hides it.
+  await page.keyboard.press("KeyF");
+  await page.waitForFunction(n => window.qax_stats.frames > n + 2, {}, await frames(page));
+  const r = await compare_with_png(page, "/work/e1m1.png");
+  assert.equal(r.size, undefined, r.size);
+  assert.equal(r.differ, 0, `${r.differ} of ${r.pixels} pixels differ, the first at ${r.first}`);
+
+  // The screenshot button downloads the same frame as PNG.
+  await page.click("#screenshot");
+  const shot = path.join(downloads, "qax-E1M1-0000.png");
+  for (let i = 0; i < 100 && !fs.existsSync(shot); i++) await sleep(100);
+  assert.ok(fs.existsSync(shot), "the screenshot was downloaded as qax-E1M1-0000.png");
+  fs.copyFileSync(shot, path.join(work, "shot.png"));
+  const s = await compare_with_png(page, "/work/shot.png");
+  assert.equal(s.differ, 0, `the screenshot differs from the frame in ${s.differ} pixels`);
+  await page.close();
+});
+
+test("Tab then S steps through a frame; holding Up moves the viewer", async () => {
+  const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
+  const full = await canvas_hash(page);
+  await page.keyboard.down("Tab");
+  const waiting = await until_still(page);
+  // Before the first thing nothing is drawn yet: the frame is still all
+  // colour 255, as Tab cleared it.
+  const colours = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    const d = new Uint32Array(c.getContext("2d").getImageData(0, 0, c.width, c.height).data.buffer);
+    return new Set(d).size;
+  });
+  assert.equal(colours, 1, "the first step shows the cleared frame");
+  const first = await canvas_hash(page);
+  assert.notEqual(first, full);
+  await sleep(300);
+  assert.equal(await frames(page), waiting, "without S the frame stays where it is");
+  await page.keyboard.press("KeyS");
+  const after_s = await until_still(page);
+  assert.equal(after_s, waiting + 1, "one S, one step");
+  assert.notEqual(await canvas_hash(page), first, "the step drew more of the frame");
+
+  // Let go of Tab and step to the end of the frame: the frames flow again.
+  await page.keyboard.up("Tab");
+  let flowing = false;
+  for (let i = 0; i < 400 && !flowing; i++) {
+    await page.keyboard.press("KeyS");
+    const n = await frames(page);
+    await sleep(60);
+    flowing = (await frames(page)) > n + 1;
+  }
+  assert.ok(flowing, "after the last step the viewer goes on");
+
+  const start = await view(page);
+  await page.keyboard.down("ArrowUp");
+  await sleep(500);
+  await page.keyboard.up("ArrowUp");
+  const moved = await view(page);
+  const y = v => Number(/^--view [^,]+,([^,]+),/.exec(v)[1]);
+  assert.ok(y(moved) > y(start) + 16, `facing north, Up goes north: ${start} then ${moved}`);
+  assert.notEqual(await canvas_hash(page), full, "and the frame shows it");
+  await page.close();
+});
+
+test("a file that is not a WAD is refused on the page, and freedoom2 MAP01 loads after it", async () => {
+  const notes = path.join(work, "notes.wad");
+  fs.writeFileSync(notes, "these are notes about a level, not a WAD file\n");
+  // What error.log is given for it: qax-render prints the same message.
+  let expected = "";
+  try {
+    execFileSync(render, ["--wad", notes, "--info"], { stdio: "pipe", cwd: work });
+  } catch (e) {
+    expected = e.stderr.toString().trim().replace(/^qax-render: /, "");
+  }
+  assert.ok(expected, "qax-render refuses the file too");
+
+  const page = await open_page("");
+  const input = await page.$("#files");
+  await input.uploadFile(notes);
+  await page.waitForFunction(() => document.getElementById("error").textContent !== "", { timeout: 30000 });
+  const error = await page.$eval("#error", e => e.textContent);
+  assert.ok(error.startsWith("Could not load notes.wad: "), error);
+  // The same message, but for where each keeps the file.
+  const same_path = t => t.replace(/'[^']*notes\.wad'/g, "'notes.wad'");
+  assert.ok(same_path(error).includes(same_path(expected)), `${error} holds ${expected}`);
+  const before = await frames(page);
+  await sleep(300);
+  assert.ok((await frames(page)) > before + 3, "the viewer goes on with the level it had");
+  assert.equal(await page.$eval("#levels", s => s.value), "E1M1");
+
+  await input.uploadFile(path.join(doom, "freedoom2.wad"));
+  await page.waitForFunction(() => document.getElementById("levels").options.length === 32, { timeout: 60000 });
+  assert.equal(await page.$eval("#error", e => e.textContent), "", "the error is gone");
+  assert.equal(await page.$eval("#levels", s => s.value), "MAP01");
+  const names = await page.$$eval("#levels option", o => o.map(x => x.value));
+  assert.deepEqual(names, Array.from({ length: 32 }, (_, i) => "MAP" + String(i + 1).padStart(2, "0")));
+  await page.waitForFunction(() => document.title.includes("freedoom2.wad"));
+
+  // MAP01 from its player start, where qax-render finds it.
+  const info = JSON.parse(execFileSync(render, ["--wad", path.join(doom, "freedoom2.wad"), "--level", "MAP01",
+                                                "--info"], { cwd: work }).toString());
+  const start = await view(page);
+  const [x, yv] = /^--view ([^,]+),([^,]+),/.exec(start).slice(1).map(Number);
+  assert.deepEqual([x, yv], info.start.slice(0, 2), start);
+  const n = await frames(page);
+  await sleep(300);
+  assert.ok((await frames(page)) > n + 3, "MAP01 is shown frame after frame");
+  await page.close();
+});
+
+test("the frame rate and the load time, for the record", async () => {
+  for (const size of ["320x200", "800x600"]) {
+    const page = await open_page(`?level=E1M1&size=${size}`);
+    let ms = Infinity;  // the best of five runs: the first one also compiles
+    for (let i = 0; i < 5; i++) ms = Math.min(ms, await page.evaluate(() => window.qax_time_passes(300)));
+    const stats = await page.evaluate(() => window.qax_stats);
+    const paced = await page.evaluate(async () => {
+      const n = window.qax_stats.frames, t = performance.now();
+      await new Promise(r => setTimeout(r, 1000));
+      return (window.qax_stats.frames - n) * 1000 / (performance.now() - t);
+    });
+    console.log(`# ${size}: ${(ms / 300).toFixed(3)} ms a pass back to back (${(300000 / ms).toFixed(0)} fps), ` +
+                `${paced.toFixed(0)} fps paced by the browser; WAD fetched at ${stats.fetch_ms.toFixed(0)} ms, ` +
+                `first frame at ${stats.first_frame_ms.toFixed(0)} ms`);
+    assert.ok(ms > 0);
+    await page.close();
+  }
+});
+
+test("the console has no errors", () => {
+  assert.deepEqual(console_errors, []);
+});

@@ -1,0 +1,228 @@
+// The page around the viewer: it fetches Freedoom's first level, writes WAD
+// files into the module's file system, and offers the level list, the file
+// picker, drag and drop, fullscreen and screenshots. The viewer's own code
+// (qax.js) calls Module.qax_page to paint, resize and title the frame.
+"use strict";
+
+const MAX_FILES = 5;  // the WAD set's slots
+const DEFAULT_WAD = "freedoom1.wad";
+
+const page = {
+  canvas: null,
+  context: null,
+  image: null,          // ImageData over the module's frame, remade when it moves
+  image_pointer: 0,
+  image_buffer: null,
+  requests: [],         // calls into the viewer, made between two passes
+  files: [],            // paths of the loaded set, in list order
+  generation: 0,        // keeps the paths of one set apart from the next
+  started_at: performance.now(),
+  stats: { fetch_ms: 0, first_frame_ms: 0, frames: 0 },
+  running: false,
+};
+
+function show_error(text) { document.getElementById("error").textContent = text; }
+function show_status(text) { document.getElementById("status").textContent = text; }
+
+// Runs fn at the end of the viewer's current pass, where a call into it is
+// safe (the step mode may be waiting inside a frame); the promise gives
+// fn's result.
+function request(fn) {
+  return new Promise((resolve, reject) => {
+    page.requests.push(() => {
+      try { resolve(fn()); } catch (e) { reject(e); }
+    });
+  });
+}
+
+function fill_levels(selected) {
+  const select = document.getElementById("levels");
+  const names = Module.UTF8ToString(Module._qax_levels()).split("\n").filter(n => n);
+  select.replaceChildren(...names.map(n => new Option(n, n)));
+  const current = selected || Module.UTF8ToString(Module._qax_level()) || names[0] || "";
+  select.value = current;
+}
+
+// A file's name as a path of the module's file system: nothing in it can
+// lead out of /wads or split the ';'-separated list.
+function file_path(index, name) {
+  const safe = name.replace(/[^A-Za-z0-9._-]/g, "_").replace(/^\.+/, "_");
+  return `/wads/${page.generation}-${index}-${safe}`;
+}
+
+function remove_files(paths) {
+  for (const p of paths) {
+    if (page.files.includes(p)) continue;
+    try { Module.FS.unlink(p); } catch (e) { /* already gone */ }
+  }
+}
+
+async function open_files(file_list) {
+  const files = Array.from(file_list);
+  if (files.length === 0) return;
+  if (files.length > MAX_FILES) {
+    show_error(`At most ${MAX_FILES} WAD files at once (${files.length} given).`);
+    return;
+  }
+  page.generation++;
+  const paths = [];
+  show_status("Reading " + files.map(f => f.name).join(", ") + "…");
+  for (const [i, f] of files.entries()) {
+    const path = file_path(i, f.name);
+    Module.FS.writeFile(path, new Uint8Array(await f.arrayBuffer()));
+    paths.push(path);
+  }
+  const ok = await request(() => Module.ccall("qax_open_files", "number", ["string"], [paths.join(";")]));
+  if (ok) {
+    const old = page.files;
+    page.files = paths;
+    remove_files(old);
+    show_error("");
+    fill_levels();
+  } else {
+    const reason = Module.UTF8ToString(Module._qax_reason());
+    remove_files(paths);
+    show_error("Could not load " + files.map(f => f.name).join(", ") + ": " + reason);
+  }
+}
+
+var Module = {
+  print: text => console.log(text),
+  // The viewer's reports on standard error (a failed load among them) are
+  // shown on the page; they are not the page's errors.
+  printErr: text => console.warn(text),
+  qax_page: {
+    present(pointer, width, height) {
+      const heap = Module.HEAPU8;
+      if (!page.image || page.image.width !== width || page.image.height !== height ||
+          page.image_pointer !== pointer || page.image_buffer !== heap.buffer) {
+        page.image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4), width, height);
+        page.image_pointer = pointer;
+        page.image_buffer = heap.buffer;
+      }
+      page.context.putImageData(page.image, 0, 0);
+      if (page.stats.frames++ === 0) {
+        page.stats.first_frame_ms = performance.now() - page.started_at;
+        show_status(document.title);
+      }
+    },
+    set_size(width, height) {
+      page.canvas.width = width;
+      page.canvas.height = height;
+      page.image = null;
+    },
+    set_fullscreen(on) {
+      const stage = document.getElementById("stage");
+      if (on && !document.fullscreenElement) stage.requestFullscreen().catch(() => {});
+      if (!on && document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    },
+    set_title(title) {
+      document.title = title;
+      if (page.stats.frames) show_status(title);
+    },
+    download_frame(name, pixels, width, height, palette) {
+      const heap = Module.HEAPU8;
+      const shot = document.createElement("canvas");
+      shot.width = width;
+      shot.height = height;
+      const image = new ImageData(width, height);
+      for (let i = 0; i < width * height; i++) {
+        const c = heap[pixels + i] * 3;
+        image.data[4 * i] = heap[palette + c];
+        image.data[4 * i + 1] = heap[palette + c + 1];
+        image.data[4 * i + 2] = heap[palette + c + 2];
+        image.data[4 * i + 3] = 255;
+      }
+      shot.getContext("2d").putImageData(image, 0, 0);
+      shot.toBlob(blob => {
+        const link = document.createElement("a");
+        link.href = URL.createObjectURL(blob);
+        link.download = name;
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      }, "image/png");
+      return 1;
+    },
+    run_requests() {
+      for (const r of page.requests.splice(0)) r();
+    },
+    ended(status) {
+      page.running = false;
+      show_status(status === 0 ? "The viewer ended (Escape). Reload the page to start again."
+                               : "The viewer ended with status " + status + ".");
+      const reason = Module.UTF8ToString(Module._qax_last_error());
+      if (status !== 0 && reason) show_error("init failed: " + reason);
+    },
+  },
+  onRuntimeInitialized() { start(); },
+};
+
+// Options in the page's address, as the desktop takes them:
+// ?level=E1M1&view=3200,1904,90&size=640x400
+function address_options() {
+  const query = new URLSearchParams(location.search);
+  const args = [];
+  for (const name of ["level", "view", "size"]) {
+    const value = query.get(name);
+    if (value) args.push("--" + name, value);
+  }
+  return args;
+}
+
+async function start() {
+  page.canvas = document.getElementById("screen");
+  page.context = page.canvas.getContext("2d", { alpha: false });
+  Module.FS.mkdir("/wads");
+  show_status("Loading " + DEFAULT_WAD + "…");
+  let data;
+  try {
+    const response = await fetch(DEFAULT_WAD);
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+    data = new Uint8Array(await response.arrayBuffer());
+  } catch (e) {
+    show_error(`Could not fetch ${DEFAULT_WAD}: ${e.message}. Choose WAD files above.`);
+    return;
+  }
+  page.stats.fetch_ms = performance.now() - page.started_at;
+  const path = file_path(0, DEFAULT_WAD);
+  Module.FS.writeFile(path, data);
+  page.files = [path];
+  page.running = true;
+  Module.callMain(["--wad", path, ...address_options()]);
+  if (page.running) fill_levels(new URLSearchParams(location.search).get("level"));
+}
+
+window.addEventListener("DOMContentLoaded", () => {
+  const files = document.getElementById("files");
+  files.addEventListener("change", () => {
+    open_files(files.files).finally(() => { files.value = ""; files.blur(); });
+  });
+  const levels = document.getElementById("levels");
+  levels.addEventListener("change", () => {
+    const name = levels.value;
+    levels.blur();
+    request(() => Module.ccall("qax_load_level", "number", ["string"], [name]));
+  });
+  document.getElementById("fullscreen").addEventListener("click", e => {
+    e.target.blur();
+    document.getElementById("stage").requestFullscreen().catch(() => {});
+  });
+  document.getElementById("screenshot").addEventListener("click", e => {
+    e.target.blur();
+    request(() => Module._qax_screenshot());
+  });
+  // Drag and drop anywhere on the page.
+  document.addEventListener("dragover", e => { e.preventDefault(); document.body.classList.add("dragging"); });
+  document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+  document.addEventListener("drop", e => {
+    e.preventDefault();
+    document.body.classList.remove("dragging");
+    open_files(e.dataTransfer.files);
+  });
+});
+
+// For the page's tests and for anyone curious: load figures, and the time
+// of count passes made back to back.
+window.qax_stats = page.stats;
+window.qax_time_passes = count => request(() => Module._qax_time_passes(count));
+window.qax_view = () => request(() => Module.UTF8ToString(Module._qax_view()));
