@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds QAX and runs every test: once in an
-# optimised build, then each fuzz target for a bounded time (QAX_FUZZ_SECONDS,
-# 60 by default), then the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# optimised build, then the browser build's page in chromium, then each fuzz
+# target for a bounded time (QAX_FUZZ_SECONDS, 60 by default), then the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh xvfb xdotool openbox
@@ -11,6 +11,8 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 (cd build && ctest --output-on-failure -j"$jobs")
+
+scripts/test-web.sh
 
 scripts/fuzz.sh
 
