@@ -197,6 +197,22 @@ test("Tab then S steps through a frame; holding Up moves the viewer", async () =
   await page.close();
 });
 
+test("a click captures the mouse, which turns the view, and M lets it go", async () => {
+  const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
+  await page.mouse.click(500, 400);
+  await page.waitForFunction(() => document.pointerLockElement?.id === "screen");
+  await page.mouse.move(540, 400, { steps: 4 });
+  await sleep(300);
+  // 40 pixels to the right, 32 angle units each: 7.03 degrees clockwise.
+  assert.match(await view(page), /^--view 3200,1904,82\.96875 /);
+  await page.keyboard.press("KeyM");
+  await page.waitForFunction(() => document.pointerLockElement === null);
+  await page.mouse.move(600, 400, { steps: 4 });
+  await sleep(300);
+  assert.match(await view(page), /^--view 3200,1904,82\.96875 /, "a free mouse turns nothing");
+  await page.close();
+});
+
 test("a file that is not a WAD is refused on the page, and freedoom2 MAP01 loads after it", async () => {
   const notes = path.join(work, "notes.wad");
   fs.writeFileSync(notes, "these are notes about a level, not a WAD file\n");
@@ -221,6 +237,26 @@ test("a file that is not a WAD is refused on the page, and freedoom2 MAP01 loads
   const before = await frames(page);
   await sleep(300);
   assert.ok((await frames(page)) > before + 3, "the viewer goes on with the level it had");
+
+  // A drop on the page takes files the same way; more than five are refused.
+  const dropped = await page.evaluate(async () => {
+    const drop = files => {
+      const transfer = new DataTransfer();
+      for (const f of files) transfer.items.add(f);
+      document.getElementById("stage").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+    };
+    const error = () => document.getElementById("error").textContent;
+    const changed = async old => { for (let i = 0; i < 100 && error() === old; i++) await new Promise(r => setTimeout(r, 50)); return error(); };
+    const six = Array.from({ length: 6 }, (_, i) => new File(["x"], `f${i}.wad`));
+    let old = error();
+    drop(six);
+    const too_many = await changed(old);
+    old = too_many;
+    drop([new File(["PWAD but not really"], "dropped.wad")]);
+    return [too_many, await changed(old)];
+  });
+  assert.equal(dropped[0], "At most 5 WAD files at once (6 given).");
+  assert.ok(dropped[1].startsWith("Could not load dropped.wad: "), dropped[1]);
   assert.equal(await page.$eval("#levels", s => s.value), "E1M1");
 
   await input.uploadFile(path.join(doom, "freedoom2.wad"));
