@@ -197,7 +197,7 @@ test("Tab then S steps through a frame; holding Up moves the viewer", async () =
   await page.close();
 });
 
-test("a click captures the mouse, which turns the view, and M lets it go", async () => {
+test("a click captures the mouse, which turns the view, M lets it go, F2 sizes the frame", async () => {
   const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
   await page.mouse.click(500, 400);
   await page.waitForFunction(() => document.pointerLockElement?.id === "screen");
@@ -210,6 +210,10 @@ test("a click captures the mouse, which turns the view, and M lets it go", async
   await page.mouse.move(600, 400, { steps: 4 });
   await sleep(300);
   assert.match(await view(page), /^--view 3200,1904,82\.96875 /, "a free mouse turns nothing");
+  // F2: the next frame size, on a canvas of that size.
+  await page.keyboard.press("F2");
+  await page.waitForFunction(() => document.getElementById("screen").width === 640);
+  assert.equal(await page.$eval("#screen", c => `${c.width}x${c.height}`), "640x400");
   await page.close();
 });
 
