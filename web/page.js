@@ -119,6 +119,10 @@ var Module = {
     set_title(title) {
       document.title = title;
       if (page.stats.frames) show_status(title);
+      // ] and [ change the level from the keyboard: the list follows.
+      const level = Module.UTF8ToString(Module._qax_level());
+      const select = document.getElementById("levels");
+      if (level && select.value !== level) select.value = level;
     },
     download_frame(name, pixels, width, height, palette) {
       const heap = Module.HEAPU8;

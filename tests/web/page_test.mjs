@@ -197,7 +197,7 @@ test("Tab then S steps through a frame; holding Up moves the viewer", async () =
   await page.close();
 });
 
-test("a click captures the mouse, which turns the view, M lets it go, F2 sizes the frame", async () => {
+test("a click captures the mouse, which turns the view, M lets it go, F2 sizes the frame, ] changes the level", async () => {
   const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
   await page.mouse.click(500, 400);
   await page.waitForFunction(() => document.pointerLockElement?.id === "screen");
@@ -214,6 +214,10 @@ test("a click captures the mouse, which turns the view, M lets it go, F2 sizes t
   await page.keyboard.press("F2");
   await page.waitForFunction(() => document.getElementById("screen").width === 640);
   assert.equal(await page.$eval("#screen", c => `${c.width}x${c.height}`), "640x400");
+  // ] goes to the next level, and the page's list follows.
+  await page.keyboard.press("BracketRight");
+  await page.waitForFunction(() => document.getElementById("levels").value === "E1M2", { timeout: 30000 });
+  assert.match(await page.title(), /^QAX - E1M2 - /);
   await page.close();
 });
 
