@@ -24,7 +24,8 @@ EM_JS(void, page_ended, (int status), { Module.qax_page.ended(status); });
 // for the end of a pass, where nothing of the frame is under way.
 EM_JS(void, page_requests, (), { Module.qax_page.run_requests(); });
 
-std::string reply;  // the text the last call from the page returns
+std::string reply;        // the text the last call from the page returns
+std::string open_reason;  // why the last qax_open_files failed
 
 bool ended;
 
@@ -56,8 +57,8 @@ extern "C" {
 // first level: 1 when it loaded; else 0, the level stays, and qax_reason
 // says why.
 EMSCRIPTEN_KEEPALIVE int qax_open_files(const char* list) {
-    reply.clear();
-    return viewer_open_files(list, reply) ? 1 : 0;
+    open_reason.clear();
+    return viewer_open_files(list, open_reason) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int qax_load_level(const char* level) {
@@ -66,7 +67,7 @@ EMSCRIPTEN_KEEPALIVE int qax_load_level(const char* level) {
 }
 
 // Why the last qax_open_files failed: what error.log is given.
-EMSCRIPTEN_KEEPALIVE const char* qax_reason() { return reply.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* qax_reason() { return open_reason.c_str(); }
 
 // The message of the last failure, as error.log has it.
 EMSCRIPTEN_KEEPALIVE const char* qax_last_error() { return last_error_message; }

@@ -72,7 +72,8 @@ async function open_files(file_list) {
     Module.FS.writeFile(path, new Uint8Array(await f.arrayBuffer()));
     paths.push(path);
   }
-  const ok = await request(() => Module.ccall("qax_open_files", "number", ["string"], [paths.join(";")]));
+  const [ok, reason] = await request(() => [Module.ccall("qax_open_files", "number", ["string"], [paths.join(";")]),
+                                             Module.UTF8ToString(Module._qax_reason())]);
   if (ok) {
     const old = page.files;
     page.files = paths;
@@ -80,7 +81,6 @@ async function open_files(file_list) {
     show_error("");
     fill_levels();
   } else {
-    const reason = Module.UTF8ToString(Module._qax_reason());
     remove_files(paths);
     show_error("Could not load " + files.map(f => f.name).join(", ") + ": " + reason);
   }
