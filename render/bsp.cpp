@@ -5,6 +5,7 @@
 
 #include "level/locate.h"
 #include "level/records.h"
+#include "render/hidden_pass.h"
 #include "render/projection.h"
 #include "render/subsector.h"
 #include "render/view.h"
@@ -49,6 +50,7 @@ void setup_frame() {
     open_columns = view_width;
     first_column = 0;
     first_subsector = true;
+    check_hidden_pass();
     // Without nodes the level is one convex room.
     render_node(num_nodes ? (uint16_t)(num_nodes - 1) : (uint16_t)SUBSECTOR_BIT);
 }
@@ -104,10 +106,14 @@ node_order order_of(uint16_t n) {
 }
 
 // The walk below a hidden box: the same order and the same early ends as
-// the walk that draws, passing each subsector without its drawing.
+// the walk that draws, passing each subsector without its drawing. A
+// subtree without things or scrolling lines is passed at once, once the
+// walk has met its first subsector (the one that sets the eye's height: from
+// outside the map it may lie under a hidden box).
 void pass_hidden_node(uint16_t n) {
     if (open_columns == 0) return;
     for (;;) {
+        if (!first_subsector && !hidden_work_below(n)) return;
         if (n & SUBSECTOR_BIT) {
             pass_hidden_subsector(n & ~SUBSECTOR_BIT);
             return;

@@ -3,6 +3,7 @@
 
 #include "level/records.h"
 #include "render/bsp.h"
+#include "render/hidden_pass.h"
 #include "render/seg_renderer.h"
 #include "render/thing_projection.h"
 
@@ -41,6 +42,7 @@ void walk_subsector(uint32_t s, bool hidden) {
     const subsector& ss = subsectors[s];
     enter_subsector(ss);
     project_things(s);
+    if (hidden && !subsector_scrolls(s)) return;
     for (uint32_t i = 0, k = ss.seg_count, f = ss.first_seg; i < k; i++) {
         const seg& g = segs[f + i];
         if (hidden && linedefs[g.linedef].special != SCROLLING_LINE) continue;

@@ -15,6 +15,7 @@
 #include "level/loader.h"
 #include "level/records.h"
 #include "render/events.h"
+#include "render/hidden_pass.h"
 #include "render/view.h"
 #include "shell/palette.h"
 #include "surfaces/colormaps.h"
@@ -82,6 +83,7 @@ int init() {
         load_colormaps();
         load_texture_lumps();
         load_level();
+        prepare_hidden_pass();
         allocate_event_pools();
         view_x = start_x;
         view_y = start_y;
@@ -100,6 +102,7 @@ void level_reset() {
     colormaps_reset();
     movers_reset();
     events_reset();
+    hidden_pass_reset();
     level_forget();
     view_x = view_y = 0;
     view_angle = 0;

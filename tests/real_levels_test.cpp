@@ -202,8 +202,23 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
     std::vector<uint8_t> frame[2] = {std::vector<uint8_t>(320 * 200), std::vector<uint8_t>(320 * 200)};
     std::vector<sidedef> sides_after[2];
     const uint32_t step = num_things > 120 ? num_things / 60 : 2;
+    // From the things' places, and from outside the map, where the first
+    // subsector the walk meets (the one that sets the eye's height) may lie
+    // under a hidden box.
+    std::vector<std::pair<int32_t, int32_t>> places;
+    for (uint32_t i = 0; i < num_things; i += step) places.push_back({things[i].x, things[i].y});
+    int32_t low_x = 32767, low_y = 32767, high_x = -32768, high_y = -32768;
+    for (uint32_t v = 0; v < num_vertexes; v++) {
+        low_x = std::min<int32_t>(low_x, vertexes[v].x);
+        high_x = std::max<int32_t>(high_x, vertexes[v].x);
+        low_y = std::min<int32_t>(low_y, vertexes[v].y);
+        high_y = std::max<int32_t>(high_y, vertexes[v].y);
+    }
+    for (int32_t x : {low_x - 300, (low_x + high_x) / 2, high_x + 300})
+        for (int32_t y : {low_y - 300, (low_y + high_y) / 2, high_y + 300})
+            if (x != (low_x + high_x) / 2 || y != (low_y + high_y) / 2) places.push_back({x, y});
     int frames = 0;
-    for (uint32_t i = 0; i < num_things; i += step)
+    for (const auto& [place_x, place_y] : places)
         for (int d = 0; d < 8; d++) {
             const std::vector<sector> sectors_before(sectors, sectors + num_sectors);
             const std::vector<sidedef> sides_before(sidedefs, sidedefs + num_sidedefs);
@@ -215,17 +230,18 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
                 size_t k = 0;
                 for (mover* m = mover_list; m; m = m->next) m->direction = directions[k++];
                 bsp_culling = pass == 1;
-                view_x = things[i].x << 16;
-                view_y = things[i].y << 16;
+                view_x = place_x * 65536;
+                view_y = place_y * 65536;
                 view_angle = (angle_t)(d * 8192);
                 eye_height = 40;
                 ASSERT_EQ(render(frame[pass].data(), 320, 200, 320), 1) << last_error();
                 sides_after[pass].assign(sidedefs, sidedefs + num_sidedefs);
             }
             frames++;
-            ASSERT_EQ(frame[0], frame[1]) << GetParam().wad << " " << GetParam().level << " thing " << i << " dir " << d;
+            ASSERT_EQ(frame[0], frame[1]) << GetParam().wad << " " << GetParam().level << " at " << place_x << ","
+                                          << place_y << " dir " << d;
             ASSERT_EQ(0, std::memcmp(sides_after[0].data(), sides_after[1].data(), sizeof(sidedef) * num_sidedefs))
-                << "scrolling offsets or borrowed textures differ: thing " << i << " dir " << d;
+                << "scrolling offsets or borrowed textures differ: at " << place_x << "," << place_y << " dir " << d;
         }
     bsp_culling = true;
     frame_reset();

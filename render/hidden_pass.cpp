@@ -1,0 +1,84 @@
+// The summary of each subtree's hidden work, made once per level.
+#include "render/hidden_pass.h"
+
+#include "base/error.h"
+#include "base/heap.h"
+#include "render/seg_renderer.h"
+
+uint8_t* subsector_hidden_work;
+uint8_t* node_hidden_work;
+
+namespace {
+
+// What the summary was made from.
+struct summary_source {
+    const node* nodes;
+    const subsector* subsectors;
+    const seg* segs;
+    tobj** things;
+    uint32_t node_count, subsector_count;
+    bool operator==(const summary_source&) const = default;
+};
+summary_source made_for;
+uint8_t* made_subsector_work;
+uint8_t* made_node_work;
+
+summary_source loaded_records() { return {nodes, subsectors, segs, ss_extra, num_nodes, num_subsectors}; }
+
+}  // namespace
+
+void prepare_hidden_pass() {
+    if (made_subsector_work) heap_free(made_subsector_work);
+    if (made_node_work) heap_free(made_node_work);
+    hidden_pass_reset();
+    uint8_t* ss_work = (uint8_t*)heap_calloc(num_subsectors ? num_subsectors : 1);
+    uint8_t* work = (uint8_t*)heap_calloc(num_nodes ? num_nodes : 1);
+    // Bit 7: the node's bits are made.
+    constexpr uint8_t DONE = 0x80;
+    uint16_t* stack = (uint16_t*)heap_calloc(sizeof(uint16_t) * (num_nodes ? num_nodes : 1));
+    if (!ss_work || !work || !stack) fatal_error("out of mem");
+    for (uint32_t s = 0; s < num_subsectors; s++) {
+        const subsector& ss = subsectors[s];
+        uint8_t bits = ss_extra[s] ? HIDDEN_THINGS : 0;
+        for (uint32_t i = 0; i < ss.seg_count; i++)
+            if (linedefs[segs[ss.first_seg + i].linedef].special == SCROLLING_LINE) bits |= HIDDEN_SCROLLS;
+        ss_work[s] = bits;
+    }
+    auto below = [&](uint16_t child) -> uint8_t {
+        return (child & SUBSECTOR_BIT) ? ss_work[child & ~SUBSECTOR_BIT] : (uint8_t)(work[child] & ~DONE);
+    };
+    // After its children, from the root: the nodes the walk can reach form
+    // a tree (the loader checks it), so each is pushed once.
+    uint32_t depth = 0;
+    if (num_nodes) stack[depth++] = (uint16_t)(num_nodes - 1);
+    while (depth) {
+        const node& nd = nodes[stack[depth - 1]];
+        bool ready = true;
+        for (uint16_t c : {nd.right_child, nd.left_child}) {
+            if (!(c & SUBSECTOR_BIT) && !(work[c] & DONE)) {
+                stack[depth++] = c;
+                ready = false;
+            }
+        }
+        if (!ready) continue;
+        work[stack[--depth]] = DONE | below(nd.right_child) | below(nd.left_child);
+    }
+    for (uint32_t n = 0; n < num_nodes; n++) work[n] &= (uint8_t)~DONE;
+    heap_free(stack);
+    made_subsector_work = ss_work;
+    made_node_work = work;
+    made_for = loaded_records();
+    check_hidden_pass();
+}
+
+void hidden_pass_reset() {
+    // The blocks go with the level's heap (level_reset releases it).
+    subsector_hidden_work = node_hidden_work = made_subsector_work = made_node_work = nullptr;
+    made_for = {};
+}
+
+void check_hidden_pass() {
+    const bool fits = made_node_work && loaded_records() == made_for;
+    subsector_hidden_work = fits ? made_subsector_work : nullptr;
+    node_hidden_work = fits ? made_node_work : nullptr;
+}

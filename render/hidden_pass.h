@@ -1,0 +1,29 @@
+// What a walk past hidden boxes still has to do, subtree by subtree: the
+// things it projects and the segs of scrolling lines it moves on. Where a
+// subtree holds neither, passing it does nothing, and the walk skips it.
+#pragma once
+#include <cstdint>
+
+#include "level/records.h"
+
+// Per subsector: HIDDEN_THINGS and HIDDEN_SCROLLS; per node: HIDDEN_THINGS
+// or HIDDEN_SCROLLS when some subsector below it has them. Null while no
+// summary fits the loaded records: then every subtree counts as busy.
+constexpr uint8_t HIDDEN_THINGS = 1, HIDDEN_SCROLLS = 2;
+extern uint8_t* subsector_hidden_work;
+extern uint8_t* node_hidden_work;
+
+// Once per level, after its things hang on their subsectors.
+void prepare_hidden_pass();
+// The level is gone (its heap released with the summary).
+void hidden_pass_reset();
+// At the start of a frame: the summary is used only for the records it was
+// made from (tests build records of their own).
+void check_hidden_pass();
+
+// child: a node index or a subsector index with SUBSECTOR_BIT.
+inline bool hidden_work_below(uint16_t child) {
+    if (!node_hidden_work) return true;
+    return (child & SUBSECTOR_BIT) ? subsector_hidden_work[child & ~SUBSECTOR_BIT] != 0 : node_hidden_work[child] != 0;
+}
+inline bool subsector_scrolls(uint32_t s) { return !subsector_hidden_work || (subsector_hidden_work[s] & HIDDEN_SCROLLS); }
