@@ -19,6 +19,7 @@ const page = {
   started_at: performance.now(),
   stats: { fetch_ms: 0, first_frame_ms: 0, frames: 0 },
   running: false,
+  last_report: "",      // the viewer's last line on standard error
 };
 
 function show_error(text) { document.getElementById("error").textContent = text; }
@@ -90,7 +91,7 @@ var Module = {
   print: text => console.log(text),
   // The viewer's reports on standard error (a failed load among them) are
   // shown on the page; they are not the page's errors.
-  printErr: text => console.warn(text),
+  printErr: text => { page.last_report = text; console.warn(text); },
   qax_page: {
     present(pointer, width, height) {
       const heap = Module.HEAPU8;
@@ -155,7 +156,7 @@ var Module = {
       show_status(status === 0 ? "The viewer ended (Escape). Reload the page to start again."
                                : "The viewer ended with status " + status + ".");
       const reason = Module.UTF8ToString(Module._qax_last_error());
-      if (status !== 0 && reason) show_error("init failed: " + reason);
+      if (status !== 0) show_error(reason ? "init failed: " + reason : page.last_report || "");
     },
   },
   onRuntimeInitialized() { start(); },

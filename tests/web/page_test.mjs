@@ -287,6 +287,20 @@ test("a file that is not a WAD is refused on the page, and freedoom2 MAP01 loads
   await page.close();
 });
 
+test("options in the page's address are checked as on the command line", async () => {
+  const page = await browser.newPage();
+  page.on("pageerror", e => console_errors.push("page error: " + e.message));
+  await page.goto(base + "?level=E1M1&size=900x600");
+  await page.waitForFunction(() => document.getElementById("error").textContent !== "", { timeout: 30000 });
+  assert.equal(await page.$eval("#error", e => e.textContent),
+               "qax: size must be WxH from 16x8 up to 800x600, not '900x600'");
+  await page.goto(base + "?level=MAP01");
+  await page.waitForFunction(() => document.getElementById("error").textContent !== "", { timeout: 30000 });
+  assert.match(await page.$eval("#error", e => e.textContent),
+               /^init failed: no level 'MAP01' in '\/wads\/0-0-freedoom1\.wad', the last file of the list; the set has: E1M1 /);
+  await page.close();
+});
+
 test("the frame rate and the load time, for the record", async () => {
   for (const size of ["320x200", "800x600"]) {
     const page = await open_page(`?level=E1M1&size=${size}`);
