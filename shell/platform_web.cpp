@@ -36,7 +36,6 @@ EM_JS(void, page_present, (const uint32_t* pixels, int width, int height), {
     Module.qax_page.present(pixels, width, height);
 });
 EM_JS(void, page_set_size, (int width, int height), { Module.qax_page.set_size(width, height); });
-EM_JS(void, page_set_fullscreen, (int on), { Module.qax_page.set_fullscreen(on); });
 EM_JS(int, page_is_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
 EM_JS(void, page_set_title, (const char* title), { Module.qax_page.set_title(UTF8ToString(title)); });
 // Keys typed into the page's own controls (the level list, the file
@@ -171,7 +170,15 @@ void set_display_size(int width, int height) {
 int display_width() { return display_w; }
 int display_height() { return display_h; }
 
-void set_fullscreen(bool on) { page_set_fullscreen(on ? 1 : 0); }
+void set_fullscreen(bool on) {
+    if (on == is_fullscreen()) return;
+    // A browser goes fullscreen only inside a key or mouse event's handler:
+    // the request waits for the next one (the release of the key that asked).
+    if (on)
+        emscripten_request_fullscreen("#stage", EM_TRUE);
+    else
+        emscripten_exit_fullscreen();
+}
 
 bool is_fullscreen() { return page_is_fullscreen() != 0; }
 

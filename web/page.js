@@ -112,11 +112,6 @@ var Module = {
       page.canvas.height = height;
       page.image = null;
     },
-    set_fullscreen(on) {
-      const stage = document.getElementById("stage");
-      if (on && !document.fullscreenElement) stage.requestFullscreen().catch(() => {});
-      if (!on && document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    },
     set_title(title) {
       document.title = title;
       if (page.stats.frames) show_status(title);

@@ -197,7 +197,7 @@ test("Tab then S steps through a frame; holding Up moves the viewer", async () =
   await page.close();
 });
 
-test("a click captures the mouse, which turns the view, M lets it go, F2 sizes the frame, ] changes the level", async () => {
+test("a click captures the mouse, which turns the view, M lets it go, F2, fullscreen and ] work", async () => {
   const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
   await page.mouse.click(500, 400);
   await page.waitForFunction(() => document.pointerLockElement?.id === "screen");
@@ -214,6 +214,24 @@ test("a click captures the mouse, which turns the view, M lets it go, F2 sizes t
   await page.keyboard.press("F2");
   await page.waitForFunction(() => document.getElementById("screen").width === 640);
   assert.equal(await page.$eval("#screen", c => `${c.width}x${c.height}`), "640x400");
+  // The button and Alt+Enter (held as a person holds it) go fullscreen
+  // and back.
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? "");
+  const alt_enter = async () => {
+    await page.keyboard.down("AltLeft");
+    await page.keyboard.down("Enter");
+    await sleep(100);
+    await page.keyboard.up("Enter");
+    await page.keyboard.up("AltLeft");
+    await sleep(300);
+  };
+  await page.click("#fullscreen");
+  await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
+  await alt_enter();
+  assert.equal(await fullscreen(), "", "Alt+Enter leaves fullscreen");
+  await alt_enter();
+  assert.equal(await fullscreen(), "stage", "and enters it again");
+  await alt_enter();
   // ] goes to the next level, and the page's list follows.
   await page.keyboard.press("BracketRight");
   await page.waitForFunction(() => document.getElementById("levels").value === "E1M2", { timeout: 30000 });
