@@ -21,6 +21,7 @@
 #include "render/view.h"
 #include "shell/frame.h"
 #include "shell/level_swap.h"
+#include "shell/platform.h"
 #include "shell/screenshot.h"
 #include "shell/startup.h"
 #include "shell/viewer.h"
@@ -167,6 +168,8 @@ TEST_F(viewer_additions_test, another_set_of_files_opens_on_its_first_level_and_
     level_fixture other = room_fixture();
     other.marker = "E1M1";
     other.things[0].x = 32;
+    other.playpal[21] = 255;
+    other.playpal[22] = other.playpal[23] = 0;
     other.wad().write(path("other.wad"));
     const std::string text = "these are notes, not a WAD file";
     write_file(path("notes.wad"), bytes(text.begin(), text.end()));
@@ -188,6 +191,10 @@ TEST_F(viewer_additions_test, another_set_of_files_opens_on_its_first_level_and_
 
     ASSERT_TRUE(viewer_open_files(path("other.wad"), why)) << why;
     EXPECT_EQ(viewer_levels(), std::vector<std::string>{"E1M1"});
+    // The new set's palette is shown: its colour 7 is pure red.
+    EXPECT_EQ(display_palette()[21], 255);
+    EXPECT_EQ(display_palette()[22], 0);
+    EXPECT_EQ(display_palette()[23], 0);
     EXPECT_EQ(view_x, 32 << 16) << "at the new level's start";
     EXPECT_STREQ(std::getenv("DOOMWAD"), path("other.wad").c_str());
     EXPECT_EQ(viewer_level(), "");
