@@ -9,6 +9,7 @@
 
 #include "base/keys.h"
 #include "shell/key_map.h"
+#include "shell/palette.h"
 #include "shell/platform.h"
 
 namespace {
@@ -40,16 +41,8 @@ void present(const uint8_t* pixels, int width, int height, int pitch) {
     void* out;
     int out_pitch;
     if (!texture || SDL_LockTexture(texture, nullptr, &out, &out_pitch) != 0) return;
-    const int w = width < display_w ? width : display_w, h = height < display_h ? height : display_h;
-    for (int y = 0; y < display_h; y++) {
-        uint32_t* row = (uint32_t*)((uint8_t*)out + (size_t)y * out_pitch);
-        int x = 0;
-        if (y < h) {
-            const uint8_t* src = pixels + (size_t)y * pitch;
-            for (; x < w; x++) row[x] = palette[src[x]];
-        }
-        for (; x < display_w; x++) row[x] = 0xFF000000u;
-    }
+    frame_through_palette(pixels, width, height, pitch, palette, (uint32_t*)out, display_w, display_h,
+                          (size_t)out_pitch);
     SDL_UnlockTexture(texture);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);

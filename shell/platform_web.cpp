@@ -10,6 +10,7 @@
 
 #include "base/keys.h"
 #include "shell/key_map.h"
+#include "shell/palette.h"
 #include "shell/platform.h"
 
 namespace {
@@ -79,16 +80,7 @@ EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
 }
 
 void present(const uint8_t* pixels, int width, int height, int pitch) {
-    const int w = width < display_w ? width : display_w, h = height < display_h ? height : display_h;
-    for (int y = 0; y < display_h; y++) {
-        uint32_t* row = rgba + (size_t)y * display_w;
-        int x = 0;
-        if (y < h) {
-            const uint8_t* src = pixels + (size_t)y * pitch;
-            for (; x < w; x++) row[x] = palette[src[x]];
-        }
-        for (; x < display_w; x++) row[x] = 0xFF000000u;
-    }
+    frame_through_palette(pixels, width, height, pitch, palette, rgba, display_w, display_h, sizeof(uint32_t) * display_w);
     page_present(rgba, display_w, display_h);
 }
 
