@@ -11,7 +11,6 @@
 #include "shell/cli_values.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
-#include "shell/startup.h"
 
 #ifndef QAX_VERSION
 #define QAX_VERSION "0"
@@ -28,11 +27,8 @@ struct viewer_options {
 };
 
 int view(const viewer_options& o) {
-    if (!o.level.empty() && !check_level_name(o.level.c_str())) {
-        std::printf("QAX by Ostvel\ninit failed.. see error.log\n");
-        return 1;
-    }
-    const viewer_setup setup{o.width, o.height, o.fullscreen, o.threads, !o.view_text.empty(), o.place};
+    const viewer_setup setup{o.level.c_str(), o.width, o.height, o.fullscreen, o.threads, !o.view_text.empty(),
+                             o.place};
     const int status = open_viewer(setup);
     if (status >= 0) return status;
     loop_step last;

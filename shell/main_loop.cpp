@@ -19,7 +19,9 @@
 int open_viewer(const viewer_setup& setup) {
     std::printf("QAX by Ostvel\n");
     std::fflush(stdout);
-    if (!init()) {
+    // A level named on the command line must be there (WADLEVEL keeps its
+    // fallback to the first level).
+    if ((setup.level[0] && !check_level_name(setup.level)) || !init()) {
         std::printf("init failed.. see error.log\n");
         return 1;
     }

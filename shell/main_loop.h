@@ -6,6 +6,7 @@
 #include "shell/cli_values.h"
 
 struct viewer_setup {
+    const char* level;   // named on the command line ("": WADLEVEL as it is)
     int width, height;   // the frame's size
     bool fullscreen;
     int threads;         // --threads (0: the default for the size)

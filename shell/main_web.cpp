@@ -14,7 +14,6 @@
 #include "shell/level_swap.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
-#include "shell/startup.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -34,14 +33,17 @@ void finish(loop_step last) {
     page_ended(close_viewer(last));
 }
 
-void browser_pass() {
+// One pass; false once the viewer has ended with it.
+bool pass_goes_on() {
     const loop_step last = main_loop_step();
-    if (last != loop_step::go_on) {
-        emscripten_cancel_main_loop();
-        finish(last);
-        return;
-    }
-    page_requests();
+    if (last == loop_step::go_on) return true;
+    emscripten_cancel_main_loop();
+    finish(last);
+    return false;
+}
+
+void browser_pass() {
+    if (pass_goes_on()) page_requests();
 }
 
 void run_loop() {
@@ -94,13 +96,7 @@ EMSCRIPTEN_KEEPALIVE const char* qax_view() {
 // rate would be without the browser's pacing): milliseconds.
 EMSCRIPTEN_KEEPALIVE double qax_time_passes(int count) {
     const double start = emscripten_get_now();
-    for (int i = 0; i < count && !ended; i++) {
-        const loop_step last = main_loop_step();
-        if (last != loop_step::go_on) {
-            emscripten_cancel_main_loop();
-            finish(last);
-        }
-    }
+    for (int i = 0; i < count && !ended; i++) pass_goes_on();
     return emscripten_get_now() - start;
 }
 
@@ -122,7 +118,7 @@ int main(int argc, char** argv) {
         page_ended(2);
         return 2;
     }
-    viewer_setup setup{DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}};
+    viewer_setup setup{level.c_str(), DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}};
     std::string error;
     if (!size_text.empty() && !parse_size(size_text, 16, 8, 800, 600, setup.width, setup.height, error)) {
         std::fprintf(stderr, "qax: size %s\n", error.c_str());
@@ -138,14 +134,7 @@ int main(int argc, char** argv) {
         setup.place = true;
     }
     if (!wad.empty()) setenv("DOOMWAD", wad.c_str(), 1);
-    if (!level.empty()) {
-        setenv("WADLEVEL", level.c_str(), 1);
-        if (!check_level_name(level.c_str())) {
-            std::printf("QAX by Ostvel\ninit failed.. see error.log\n");
-            page_ended(1);
-            return 1;
-        }
-    }
+    if (!level.empty()) setenv("WADLEVEL", level.c_str(), 1);
     const double start = emscripten_get_now();
     const int status = open_viewer(setup);
     if (status >= 0) {
