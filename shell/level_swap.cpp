@@ -48,6 +48,35 @@ void look_at_files(std::vector<file_state>& states) {
     }
 }
 
+// Copies the files of DOOMWAD into the good folder (made at the first
+// call); list names the copies in the same order.
+bool copy_wad_files(std::string& list, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (good_dir.empty()) {
+        std::string tmpl = (fs::temp_directory_path(ec) / "qax-good-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            why = "cannot make a folder for the level's copies";
+            return false;
+        }
+        good_dir = tmpl;
+    }
+    const std::vector<std::string> files = wad_list_files();
+    for (size_t i = 0; i < files.size(); i++) {
+        const std::string copy = good_dir + "/" + std::to_string(i) + ".wad";
+        // A file of the list that is not there stays missing in the copy.
+        if (fs::exists(files[i], ec) &&
+            !fs::copy_file(files[i], copy, fs::copy_options::overwrite_existing, ec)) {
+            why = "cannot copy '" + files[i] + "': " + ec.message();
+            return false;
+        }
+        if (!fs::exists(files[i], ec)) fs::remove(copy, ec);
+        if (i) list += ';';
+        list += copy;
+    }
+    return true;
+}
+
 void set_level_variable(const std::string& level, bool set) {
     if (set)
         setenv("WADLEVEL", level.c_str(), 1);
@@ -97,37 +126,12 @@ void restore_view(const view_state& v) {
 }
 
 bool keep_good_copies(std::string& why) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (wad_files_fixed) {
-        const char* list = std::getenv("DOOMWAD");
-        good_list = list ? list : "doom1.wad";
-        const char* level = std::getenv("WADLEVEL");
-        good_level_set = level != nullptr;
-        good_level = level ? level : "";
-        return true;
-    }
-    if (good_dir.empty()) {
-        std::string tmpl = (fs::temp_directory_path(ec) / "qax-good-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) {
-            why = "cannot make a folder for the level's copies";
-            return false;
-        }
-        good_dir = tmpl;
-    }
     std::string list;
-    const std::vector<std::string> files = wad_list_files();
-    for (size_t i = 0; i < files.size(); i++) {
-        const std::string copy = good_dir + "/" + std::to_string(i) + ".wad";
-        // A file of the list that is not there stays missing in the copy.
-        if (fs::exists(files[i], ec) &&
-            !fs::copy_file(files[i], copy, fs::copy_options::overwrite_existing, ec)) {
-            why = "cannot copy '" + files[i] + "': " + ec.message();
-            return false;
-        }
-        if (!fs::exists(files[i], ec)) fs::remove(copy, ec);
-        if (i) list += ';';
-        list += copy;
+    if (wad_files_fixed) {
+        const char* given = std::getenv("DOOMWAD");
+        list = given ? given : "doom1.wad";
+    } else if (!copy_wad_files(list, why)) {
+        return false;
     }
     good_list = list;
     const char* level = std::getenv("WADLEVEL");
