@@ -61,38 +61,45 @@ void update_title(bool now) {
     set_window_title(title);
 }
 
-// The files just loaded may bring another palette.
-void loaded_anew() {
-    upload_palette();
+// The highlight's colours in the palette shown now.
+void pick_flash_colours() {
     flash_colours[0] = nearest_palette_colour(display_palette(), 255, 0, 255);
     flash_colours[1] = nearest_palette_colour(display_palette(), 0, 255, 0);
 }
 
-// Loads another level (or the same again, what is "reload") and says how
-// it went.
-void load(const std::string& level, bool keep_view, const char* what) {
-    std::string why;
-    const std::string name = level.empty() ? "the first level" : level;
-    if (swap_level(level, keep_view, why)) {
+// Says how a load went ("load", "reload" or "open" of name): a level that
+// loaded is shown with its own palette; one that failed leaves the level as
+// it was, or, when no level is left, ends the viewer as Escape does.
+// Returns loaded.
+bool report_load(bool loaded, const std::string& level, const char* what, const std::string& name,
+                 const std::string& why) {
+    if (loaded) {
         current_level = level;
         title_note.clear();
-        loaded_anew();
+        upload_palette();
+        pick_flash_colours();
         std::printf("qax: %sed %s\n", what, name.c_str());
         if (!why.empty()) std::fprintf(stderr, "qax: %s\n", why.c_str());
+    } else if (level_lost) {
+        std::fprintf(stderr, "qax: %s of %s failed and no level is left to show: %s\n", what, name.c_str(),
+                     why.c_str());
+        key_down[KEY_ESCAPE] = 0x80;
+        return false;
     } else {
-        if (level_lost) {
-            // Nothing is left to draw: the viewer ends as Escape ends it.
-            std::fprintf(stderr, "qax: %s of %s failed and no level is left to show: %s\n", what, name.c_str(),
-                         why.c_str());
-            key_down[KEY_ESCAPE] = 0x80;
-            return;
-        }
         std::fprintf(stderr, "qax: %s of %s failed, the level stays as it was: %s\n", what, name.c_str(), why.c_str());
         title_note = std::string(what) + " failed: " + why;
     }
     std::fflush(stdout);
     watch_wad_files();
     update_title(true);
+    return loaded;
+}
+
+// Loads another level (or the same again, what is "reload").
+void load(const std::string& level, bool keep_view, const char* what) {
+    std::string why;
+    const bool loaded = swap_level(level, keep_view, why);
+    report_load(loaded, level, what, level.empty() ? "the first level" : level, why);
 }
 
 // The next or previous level of the list's last file, where levels are
@@ -163,8 +170,7 @@ void viewer_start(const std::string& level) {
     std::string why;
     if (!keep_good_copies(why)) std::fprintf(stderr, "qax: %s; a failed reload cannot bring the level back\n", why.c_str());
     watch_wad_files();
-    flash_colours[0] = nearest_palette_colour(display_palette(), 255, 0, 255);
-    flash_colours[1] = nearest_palette_colour(display_palette(), 0, 255, 0);
+    pick_flash_colours();
     last_watch = last_title = clock_ms();
     update_title(true);
 }
@@ -232,29 +238,9 @@ bool viewer_open_files(const std::string& list, std::string& why) {
     const bool had_list = before != nullptr;
     const std::string old_list = before ? before : "";
     setenv("DOOMWAD", list.c_str(), 1);
-    if (swap_level("", false, why)) {
-        current_level.clear();
-        title_note.clear();
-        loaded_anew();
-        std::printf("qax: opened %s\n", list.c_str());
-        std::fflush(stdout);
-        watch_wad_files();
-        update_title(true);
-        return true;
-    }
-    // The level before stays, and so does the list it came from.
-    if (had_list)
-        setenv("DOOMWAD", old_list.c_str(), 1);
-    else
-        unsetenv("DOOMWAD");
-    if (level_lost) {
-        std::fprintf(stderr, "qax: opening %s failed and no level is left to show: %s\n", list.c_str(), why.c_str());
-        key_down[KEY_ESCAPE] = 0x80;
-        return false;
-    }
-    std::fprintf(stderr, "qax: opening %s failed, the level stays as it was: %s\n", list.c_str(), why.c_str());
-    title_note = "open failed: " + why;
-    watch_wad_files();
-    update_title(true);
-    return false;
+    const bool loaded = swap_level("", false, why);
+    // A failure leaves the level before, and the list it came from.
+    if (!loaded && had_list) setenv("DOOMWAD", old_list.c_str(), 1);
+    if (!loaded && !had_list) unsetenv("DOOMWAD");
+    return report_load(loaded, "", "open", list, why);
 }
