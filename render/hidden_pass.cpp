@@ -7,6 +7,7 @@
 
 uint8_t* subsector_hidden_work;
 uint8_t* node_hidden_work;
+bool hidden_summary_fits;
 
 namespace {
 
@@ -20,16 +21,14 @@ struct summary_source {
     bool operator==(const summary_source&) const = default;
 };
 summary_source made_for;
-uint8_t* made_subsector_work;
-uint8_t* made_node_work;
 
 summary_source loaded_records() { return {nodes, subsectors, segs, ss_extra, num_nodes, num_subsectors}; }
 
 }  // namespace
 
 void prepare_hidden_pass() {
-    if (made_subsector_work) heap_free(made_subsector_work);
-    if (made_node_work) heap_free(made_node_work);
+    if (subsector_hidden_work) heap_free(subsector_hidden_work);
+    if (node_hidden_work) heap_free(node_hidden_work);
     hidden_pass_reset();
     uint8_t* ss_work = (uint8_t*)heap_calloc(num_subsectors ? num_subsectors : 1);
     uint8_t* work = (uint8_t*)heap_calloc(num_nodes ? num_nodes : 1);
@@ -65,20 +64,19 @@ void prepare_hidden_pass() {
     }
     for (uint32_t n = 0; n < num_nodes; n++) work[n] &= (uint8_t)~DONE;
     heap_free(stack);
-    made_subsector_work = ss_work;
-    made_node_work = work;
+    subsector_hidden_work = ss_work;
+    node_hidden_work = work;
     made_for = loaded_records();
     check_hidden_pass();
 }
 
 void hidden_pass_reset() {
     // The blocks go with the level's heap (level_reset releases it).
-    subsector_hidden_work = node_hidden_work = made_subsector_work = made_node_work = nullptr;
+    subsector_hidden_work = node_hidden_work = nullptr;
     made_for = {};
+    hidden_summary_fits = false;
 }
 
 void check_hidden_pass() {
-    const bool fits = made_node_work && loaded_records() == made_for;
-    subsector_hidden_work = fits ? made_subsector_work : nullptr;
-    node_hidden_work = fits ? made_node_work : nullptr;
+    hidden_summary_fits = node_hidden_work && loaded_records() == made_for;
 }

@@ -7,11 +7,12 @@
 #include "level/records.h"
 
 // Per subsector: HIDDEN_THINGS and HIDDEN_SCROLLS; per node: HIDDEN_THINGS
-// or HIDDEN_SCROLLS when some subsector below it has them. Null while no
-// summary fits the loaded records: then every subtree counts as busy.
+// or HIDDEN_SCROLLS when some subsector below it has them. While the
+// summary does not fit the loaded records, every subtree counts as busy.
 constexpr uint8_t HIDDEN_THINGS = 1, HIDDEN_SCROLLS = 2;
 extern uint8_t* subsector_hidden_work;
 extern uint8_t* node_hidden_work;
+extern bool hidden_summary_fits;
 
 // Once per level, after its things hang on their subsectors.
 void prepare_hidden_pass();
@@ -23,7 +24,7 @@ void check_hidden_pass();
 
 // child: a node index or a subsector index with SUBSECTOR_BIT.
 inline bool hidden_work_below(uint16_t child) {
-    if (!node_hidden_work) return true;
+    if (!hidden_summary_fits) return true;
     return (child & SUBSECTOR_BIT) ? subsector_hidden_work[child & ~SUBSECTOR_BIT] != 0 : node_hidden_work[child] != 0;
 }
-inline bool subsector_scrolls(uint32_t s) { return !subsector_hidden_work || (subsector_hidden_work[s] & HIDDEN_SCROLLS); }
+inline bool subsector_scrolls(uint32_t s) { return !hidden_summary_fits || (subsector_hidden_work[s] & HIDDEN_SCROLLS); }
