@@ -8,7 +8,6 @@
 
 #include "base/error.h"
 #include "render/compositor.h"
-#include "shell/cli_values.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
 
@@ -22,13 +21,9 @@ struct viewer_options {
     std::string wad, level, size_text, view_text;
     bool fullscreen = false;
     int threads = 0;
-    int width = DISPLAY_WIDTH, height = DISPLAY_HEIGHT;
-    view_place place{};
 };
 
-int view(const viewer_options& o) {
-    const viewer_setup setup{o.level.c_str(), o.width, o.height, o.fullscreen, o.threads, !o.view_text.empty(),
-                             o.place};
+int view(const viewer_setup& setup) {
     const int status = open_viewer(setup);
     if (status >= 0) return status;
     loop_step last;
@@ -60,18 +55,13 @@ int run(int argc, char** argv) {
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     app.set_version_flag("--version", "qax " QAX_VERSION);
     CLI11_PARSE(app, argc, argv);
+    viewer_setup setup{"", DISPLAY_WIDTH, DISPLAY_HEIGHT, o.fullscreen, o.threads, false, {}};
     std::string error;
-    if (!o.size_text.empty() && !parse_size(o.size_text, 16, 8, 800, 600, o.width, o.height, error)) {
-        std::fprintf(stderr, "qax: --size %s\n", error.c_str());
+    if (!take_viewer_options(o.wad, o.level, o.size_text, o.view_text, setup, error)) {
+        std::fprintf(stderr, "qax: %s\n", error.c_str());
         return 2;
     }
-    if (!o.view_text.empty() && !parse_view(o.view_text, o.place, error)) {
-        std::fprintf(stderr, "qax: --view %s\n", error.c_str());
-        return 2;
-    }
-    if (!o.wad.empty()) setenv("DOOMWAD", o.wad.c_str(), 1);
-    if (!o.level.empty()) setenv("WADLEVEL", o.level.c_str(), 1);
-    return view(o);
+    return view(setup);
 }
 
 }  // namespace

@@ -16,6 +16,25 @@
 #define QAX_CONTACT "qax@example.org"
 #endif
 
+bool take_viewer_options(const std::string& wad, const std::string& level, const std::string& size_text,
+                         const std::string& view_text, viewer_setup& setup, std::string& error) {
+    setup.level = level.c_str();
+    std::string why;
+    if (!size_text.empty() && !parse_size(size_text, 16, 8, MAX_DISPLAY_WIDTH, MAX_DISPLAY_HEIGHT, setup.width,
+                                          setup.height, why)) {
+        error = "--size " + why;
+        return false;
+    }
+    setup.place = !view_text.empty();
+    if (setup.place && !parse_view(view_text, setup.view, why)) {
+        error = "--view " + why;
+        return false;
+    }
+    if (!wad.empty()) setenv("DOOMWAD", wad.c_str(), 1);
+    if (!level.empty()) setenv("WADLEVEL", level.c_str(), 1);
+    return true;
+}
+
 int open_viewer(const viewer_setup& setup) {
     std::printf("QAX by Ostvel\n");
     std::fflush(stdout);

@@ -3,6 +3,8 @@
 // for each frame it paints.
 #pragma once
 
+#include <string>
+
 #include "shell/cli_values.h"
 
 struct viewer_setup {
@@ -13,6 +15,13 @@ struct viewer_setup {
     bool place;          // put the viewer at view after loading
     view_place view;
 };
+
+// The options both viewers take: --size and --view read strictly into
+// setup (level keeps pointing at level), --wad and --level set DOOMWAD and
+// WADLEVEL. false, with "--size ..." or "--view ..." in error, for a value
+// that does not read.
+bool take_viewer_options(const std::string& wad, const std::string& level, const std::string& size_text,
+                         const std::string& view_text, viewer_setup& setup, std::string& error);
 
 // Start-up: the banner, init, the display, the palette, the keys and the
 // clock, then the viewer's additions. -1 when the main loop may start,

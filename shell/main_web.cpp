@@ -10,7 +10,6 @@
 
 #include "base/error.h"
 #include "render/view.h"
-#include "shell/cli_values.h"
 #include "shell/level_swap.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
@@ -118,23 +117,13 @@ int main(int argc, char** argv) {
         page_ended(2);
         return 2;
     }
-    viewer_setup setup{level.c_str(), DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}};
+    viewer_setup setup{"", DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}};
     std::string error;
-    if (!size_text.empty() && !parse_size(size_text, 16, 8, 800, 600, setup.width, setup.height, error)) {
-        std::fprintf(stderr, "qax: size %s\n", error.c_str());
+    if (!take_viewer_options(wad, level, size_text, view_arg, setup, error)) {
+        std::fprintf(stderr, "qax: %s\n", error.c_str());
         page_ended(2);
         return 2;
     }
-    if (!view_arg.empty()) {
-        if (!parse_view(view_arg, setup.view, error)) {
-            std::fprintf(stderr, "qax: view %s\n", error.c_str());
-            page_ended(2);
-            return 2;
-        }
-        setup.place = true;
-    }
-    if (!wad.empty()) setenv("DOOMWAD", wad.c_str(), 1);
-    if (!level.empty()) setenv("WADLEVEL", level.c_str(), 1);
     const double start = emscripten_get_now();
     const int status = open_viewer(setup);
     if (status >= 0) {

@@ -6,8 +6,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstring>
-
 #include "base/keys.h"
 #include "shell/key_map.h"
 #include "shell/palette.h"

@@ -311,7 +311,7 @@ test("options in the page's address are checked as on the command line", async (
   await page.goto(base + "?level=E1M1&size=900x600");
   await page.waitForFunction(() => document.getElementById("error").textContent !== "", { timeout: 30000 });
   assert.equal(await page.$eval("#error", e => e.textContent),
-               "qax: size must be WxH from 16x8 up to 800x600, not '900x600'");
+               "qax: --size must be WxH from 16x8 up to 800x600, not '900x600'");
   await page.goto(base + "?level=MAP01");
   await page.waitForFunction(() => document.getElementById("error").textContent !== "", { timeout: 30000 });
   assert.match(await page.$eval("#error", e => e.textContent),
