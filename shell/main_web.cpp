@@ -62,10 +62,8 @@ EMSCRIPTEN_KEEPALIVE int qax_open_files(const char* list) {
     return viewer_open_files(list, open_reason) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int qax_load_level(const char* level) {
-    viewer_load_level(level);
-    return 1;
-}
+// Another level of the set, as ] and [ load one.
+EMSCRIPTEN_KEEPALIVE void qax_load_level(const char* level) { viewer_load_level(level); }
 
 // Why the last qax_open_files failed: what error.log is given.
 EMSCRIPTEN_KEEPALIVE const char* qax_reason() { return open_reason.c_str(); }

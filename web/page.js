@@ -36,11 +36,11 @@ function request(fn) {
   });
 }
 
-function fill_levels(selected) {
+function fill_levels() {
   const select = document.getElementById("levels");
   const names = Module.UTF8ToString(Module._qax_levels()).split("\n").filter(n => n);
   select.replaceChildren(...names.map(n => new Option(n, n)));
-  const current = selected || Module.UTF8ToString(Module._qax_level()) || names[0] || "";
+  const current = Module.UTF8ToString(Module._qax_level()) || names[0] || "";
   select.value = current;
 }
 
@@ -189,7 +189,7 @@ async function start() {
   page.files = [path];
   page.running = true;
   Module.callMain(["--wad", path, ...address_options()]);
-  if (page.running) fill_levels(new URLSearchParams(location.search).get("level"));
+  if (page.running) fill_levels();
 }
 
 window.addEventListener("DOMContentLoaded", () => {
@@ -201,7 +201,7 @@ window.addEventListener("DOMContentLoaded", () => {
   levels.addEventListener("change", () => {
     const name = levels.value;
     levels.blur();
-    request(() => Module.ccall("qax_load_level", "number", ["string"], [name]));
+    request(() => Module.ccall("qax_load_level", null, ["string"], [name]));
   });
   document.getElementById("fullscreen").addEventListener("click", e => {
     e.target.blur();

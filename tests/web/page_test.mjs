@@ -236,6 +236,9 @@ test("a click captures the mouse, which turns the view, M lets it go, F2, fullsc
   await page.keyboard.press("BracketRight");
   await page.waitForFunction(() => document.getElementById("levels").value === "E1M2", { timeout: 30000 });
   assert.match(await page.title(), /^QAX - E1M2 - /);
+  // Choosing from the list loads that level.
+  await page.select("#levels", "E1M4");
+  await page.waitForFunction(() => document.title.startsWith("QAX - E1M4 - "), { timeout: 30000 });
   await page.close();
 });
 
