@@ -31,7 +31,7 @@ extern bool first_subsector;
 
 // When set (the default), subtrees whose boxes lie wholly over closed
 // columns are passed without drawing; cleared, every subtree is drawn as
-// the design's walk draws it (tests compare the two).
+// the plain walk draws it (tests compare the two).
 extern bool bsp_culling;
 
 // Resets the frame's events and clips, snapshots the view and walks the

@@ -37,7 +37,7 @@ void poll_keys();
 // Milliseconds since start.
 uint32_t clock_ms();
 
-// The viewer's additions; the design's frame loop uses none of them.
+// The viewer's additions; the plain frame loop uses none of them.
 
 // Sets the frame memory's size (at most MAX_DISPLAY_WIDTH by
 // MAX_DISPLAY_HEIGHT), before or after set_graphics_mode. The picture keeps

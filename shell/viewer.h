@@ -1,4 +1,4 @@
-// The viewer's additions around the design's frame loop: sizes,
+// The viewer's additions around the plain frame loop: sizes,
 // fullscreen, the mouse, screenshots, levels, live reload, the hole
 // highlight, the counter's visibility, and where the viewer stands.
 #pragma once
