@@ -34,6 +34,9 @@ struct column_band {
     int32_t first, end;
     floor_row rows[MAX_VIEW_ROWS];
     floor_row* chain;
+    // No pending span lies deeper than this: a thing at least as deep
+    // has nothing to flush.
+    uint32_t deepest;
 };
 column_band bands[MAX_COMPOSE_THREADS];
 
@@ -67,19 +70,30 @@ void draw_span_part(const column_band& band, uint8_t* row_base, const floor_even
 // Draws the pending spans of every row that lie farther than depth (all of
 // them for depth 0 with all_of set), unlinking rows that run out.
 void flush_spans(column_band& band, uint32_t depth, bool all_of) {
+    if (!all_of && band.deepest <= depth) return;
+    uint32_t deepest = 0;
     floor_row** link = &band.chain;
     while (floor_row* row = *link) {
+        if (!all_of && row->pending_depth <= depth) {
+            if (row->pending_depth > deepest) deepest = row->pending_depth;
+            link = &row->next;
+            continue;
+        }
         floor_event* e = row->pending;
         while (e && (all_of || e->depth > depth)) {
             draw_span_part(band, row->dest, e);
             e = e->next;
         }
         row->pending = e;
-        if (!e)
+        if (!e) {
             *link = row->next;
-        else
+        } else {
+            row->pending_depth = e->depth;
+            if (e->depth > deepest) deepest = e->depth;
             link = &row->next;
+        }
     }
+    band.deepest = deepest;
 }
 
 // One thing, clipped to the view: its columns are drawn as masked strips
@@ -133,6 +147,16 @@ void draw_thing(column_band& band, const tobj_event& event) {
     if (n <= 0) return;
     const uint32_t depth_key = (uint32_t)event.depth;
 
+    const int64_t u_end = (int64_t)picture.width * 65536;
+    if (x_first < band.first) {
+        u_first += (band.first - x_first) * xstep;
+        x_first = band.first;
+    }
+    // A thing with no column in this band leaves it alone: the spans it
+    // would flush are flushed, in the same order, by the next thing that
+    // draws here or at the end. The step mode still stops before it.
+    if (!step_mode && (x_first >= band.end || u_first >= u_end)) return;
+
     if (step_mode) step_pause();
     flush_spans(band, depth_key, false);
 
@@ -142,11 +166,6 @@ void draw_thing(column_band& band, const tobj_event& event) {
     strip.light = (uint16_t)event.light;
     strip.v = (fixed)v_first;
     strip.v_step = (fixed)ystep;
-    const int64_t u_end = (int64_t)picture.width * 65536;
-    if (x_first < band.first) {
-        u_first += (band.first - x_first) * xstep;
-        x_first = band.first;
-    }
     for (int64_t x = x_first, u = u_first; u < u_end && x < band.end; x++, u += xstep) {
         strip.column = picture.tinx[u >> 16];
         wall_event*& head = column_walls[x];
@@ -162,11 +181,14 @@ void draw_thing(column_band& band, const tobj_event& event) {
 void compose_band(int index) {
     column_band& band = bands[index];
     floor_row** tail = &band.chain;
+    band.deepest = 0;
     for (int32_t r = 0; r < view_height; r++) {
         if (!row_floors[r]) continue;
         floor_row& row = band.rows[r];
         row.dest = render_buffer + (size_t)r * row_stride;
         row.pending = row_floors[r];
+        row.pending_depth = row.pending->depth;
+        if (row.pending_depth > band.deepest) band.deepest = row.pending_depth;
         *tail = &row;
         tail = &row.next;
     }

@@ -21,6 +21,7 @@ struct floor_row {
     floor_row* next;
     uint8_t* dest;
     floor_event* pending;
+    uint32_t pending_depth;  // of the pending span, read without reaching into the pool
 };
 
 void compose_frame();
