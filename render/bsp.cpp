@@ -16,6 +16,7 @@ int32_t frame_horizon;
 
 column_clip_entry column_clip[MAX_VIEW_COLUMNS];
 int32_t open_columns;
+uint64_t open_column_bits[OPEN_COLUMN_WORDS];
 int32_t first_column, last_column;
 int32_t view_z;
 bool first_subsector;
@@ -40,6 +41,10 @@ int box_ahead(const int16_t box[4]) {
 void setup_frame() {
     clear_frame_events(view_width, view_height);
     for (int32_t c = 0; c < view_width; c++) column_clip[c] = {-1, view_height - 1};
+    for (int i = 0; i < OPEN_COLUMN_WORDS; i++) {
+        const int32_t first = i * 64;
+        open_column_bits[i] = view_width >= first + 64 ? ~0ull : view_width <= first ? 0 : (1ull << (view_width - first)) - 1;
+    }
     last_column = view_width - 1;
     frame_view_x = view_x;
     frame_view_y = view_y;
@@ -87,9 +92,7 @@ bool box_hidden(const int16_t box[4]) {
     if (last < 0 || first > view_width - 1) return true;
     const int32_t from = first < 0 ? 0 : (int32_t)first;
     const int32_t to = last > view_width - 1 ? view_width - 1 : (int32_t)last;
-    for (int32_t col = from; col <= to; col++)
-        if (column_clip[col].clip_top < column_clip[col].clip_bottom) return false;
-    return true;
+    return next_open_column(from) > to;
 }
 
 // A node's children as the walk meets them: the one on the viewer's side

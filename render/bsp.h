@@ -25,6 +25,24 @@ struct column_clip_entry {
 };
 extern column_clip_entry column_clip[MAX_VIEW_COLUMNS];
 extern int32_t open_columns;
+
+// One bit per open column, so that runs of closed columns are passed a
+// word at a time.
+constexpr int OPEN_COLUMN_WORDS = (MAX_VIEW_COLUMNS + 63) / 64;
+extern uint64_t open_column_bits[OPEN_COLUMN_WORDS];
+inline void close_column(int32_t c) { open_column_bits[c >> 6] &= ~(1ull << (c & 63)); }
+// The first open column from c on, or a number past the view's last
+// column when none is left.
+inline int32_t next_open_column(int32_t c) {
+    int32_t word = c >> 6;
+    if (word >= OPEN_COLUMN_WORDS) return MAX_VIEW_COLUMNS;
+    uint64_t bits = open_column_bits[word] & (~0ull << (c & 63));
+    while (!bits) {
+        if (++word == OPEN_COLUMN_WORDS) return MAX_VIEW_COLUMNS;
+        bits = open_column_bits[word];
+    }
+    return word * 64 + __builtin_ctzll(bits);
+}
 extern int32_t first_column, last_column;
 extern int32_t view_z;  // eye height in map units for this frame
 extern bool first_subsector;

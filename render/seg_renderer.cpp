@@ -146,6 +146,18 @@ void next_column(seg_walk& w) {
     w.c++;
 }
 
+// To the next open column at most one past the seg's end, in one step: the
+// running terms wrap as they would column by column.
+void skip_closed_columns(seg_walk& w) {
+    int32_t c = next_open_column(w.c);
+    if (c > w.end + 1) c = w.end + 1;
+    const int32_t k = c - w.c;
+    if (k <= 0) return;
+    w.num = wrap_sub(w.num, wrap_mul(k, w.num_step));
+    w.den = wrap_add(w.den, wrap_mul(k, w.den_step));
+    w.c = c;
+}
+
 column_walk column_at(const seg_walk& w) {
     column_walk k{&w, w.c, 0, 0, 0, -1, view_height};
     k.s = fixed_div(w.num, w.den);
@@ -328,7 +340,10 @@ column_end walk_column(seg_walk& w) {
         middle_part(k);
         if (!col.two_sided) clip_bottom = clip_top;
     }
-    if (clip_top >= clip_bottom) open_columns--;
+    if (clip_top >= clip_bottom) {
+        open_columns--;
+        close_column(w.c);
+    }
     next_column(w);
     return column_end::next;
 }
@@ -341,7 +356,7 @@ void render_seg(const seg& g) {
     seg_walk w;
     if (!start_seg(w, g)) return;
     for (;;) {
-        while (w.c <= w.end && column_clip[w.c].clip_top >= column_clip[w.c].clip_bottom) next_column(w);
+        skip_closed_columns(w);
         if (w.c > w.end) return;
         seg_column.clip = &column_clip[w.c];
         start_spans();
