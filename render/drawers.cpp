@@ -60,7 +60,10 @@ void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
 }
 
 // Flat column and row are bits 16..21 of the world coordinates: the steps
-// are shifted left by 10 so that each is the top 6 bits of its sum.
+// are shifted left by 10 so that each is the top 6 bits of its sum. Runs of
+// four pixels find their texels side by side in vector lanes (the same
+// wrapping sums, four steps apart); short spans and the last few pixels go
+// one at a time, unrolled by eight with a computed entry.
 void draw_floor_span(uint8_t* row_base, const floor_event* span) {
     int n = span->count;
     if (n == 0) return;
@@ -69,6 +72,26 @@ void draw_floor_span(uint8_t* row_base, const floor_event* span) {
     const uint8_t* flat = span->flat;
     uint32_t pu = (uint32_t)span->u << 10, pv = (uint32_t)span->v << 10;
     const uint32_t su = (uint32_t)span->u_step << 10, sv = (uint32_t)span->v_step << 10;
+    if (n >= 8) {
+        typedef uint32_t lanes __attribute__((vector_size(16)));
+        lanes u = {pu, pu + su, pu + 2 * su, pu + 3 * su};
+        lanes v = {pv, pv + sv, pv + 2 * sv, pv + 3 * sv};
+        const lanes u4 = {4 * su, 4 * su, 4 * su, 4 * su}, v4 = {4 * sv, 4 * sv, 4 * sv, 4 * sv};
+        do {
+            const lanes texel = ((v >> 26) << 6) | (u >> 26);
+            dest[0] = shade[flat[texel[0]]];
+            dest[1] = shade[flat[texel[1]]];
+            dest[2] = shade[flat[texel[2]]];
+            dest[3] = shade[flat[texel[3]]];
+            dest += 4;
+            u += u4;
+            v += v4;
+            n -= 4;
+        } while (n >= 4);
+        pu = u[0];
+        pv = v[0];
+    }
+    if (n == 0) return;
 #define QAX_TEXEL flat[((pv >> 26) << 6) | (pu >> 26)]
     int passes = (n + 7) >> 3;
     switch (n & 7) {

@@ -1,6 +1,7 @@
 // The drawers against a plain per-pixel reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -125,6 +126,42 @@ TEST_F(drawers_test, floor_span_repeats_every_64_units) {
     e.count = 1;
     draw_floor_span(row.data(), &e);
     EXPECT_EQ(row[3], flat[63 * 64 + 63]);
+}
+
+// Spans of every length up to a full row, from anywhere in the wrapping
+// range and with steps of either sign: each pixel as the plain loop gives it.
+TEST_F(drawers_test, floor_span_equals_the_plain_loop_on_random_spans) {
+    uint8_t flat[4096];
+    for (int i = 0; i < 4096; i++) flat[i] = (uint8_t)(i * 37 + (i >> 6));
+    std::vector<uint8_t> row(900), plain(900);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (int trial = 0; trial < 3000; trial++) {
+        floor_event e{};
+        e.left = (int32_t)(next() % 64);
+        e.count = (uint16_t)(trial < 40 ? trial : next() % 801);
+        e.light = (uint16_t)(next() % 40);
+        e.u = (fixed)next();
+        e.v = (fixed)next();
+        // Large and small steps, both signs.
+        e.u_step = (fixed)(trial & 1 ? next() : next() % 0x40000 - 0x20000);
+        e.v_step = (fixed)(trial & 2 ? next() : next() % 0x40000 - 0x20000);
+        e.flat = flat;
+        std::fill(row.begin(), row.end(), 0xEE);
+        std::fill(plain.begin(), plain.end(), 0xEE);
+        draw_floor_span(row.data(), &e);
+        const uint8_t* shade = tables + 256 * (e.light < 31 ? e.light : 31);
+        uint32_t u = (uint32_t)e.u, v = (uint32_t)e.v;
+        for (int i = 0; i < e.count; i++) {
+            plain[(size_t)(e.left + i)] = shade[flat[((v >> 16) & 63) * 64 + ((u >> 16) & 63)]];
+            u += (uint32_t)e.u_step;
+            v += (uint32_t)e.v_step;
+        }
+        ASSERT_EQ(row, plain) << "trial " << trial << " count " << e.count;
+    }
 }
 
 }  // namespace
