@@ -26,6 +26,11 @@ constexpr int64_t SPRITE_TOP_RAISE = 4;
 
 wall_event* saved_heads[MAX_VIEW_COLUMNS];
 
+// The most rows of one pass over the walls: a column of 600 rows touches
+// more cache lines than the first-level cache holds, so its neighbour
+// finds them gone. At 320x200 the walls stay one pass.
+constexpr int32_t MAX_WALL_PASS_ROWS = 256;
+
 // The columns [first, end) that one worker paints, with its own copy of
 // the rows that still have spans: each band draws its part of every span,
 // so that a pixel gets the writes it gets from one band for the whole
@@ -46,6 +51,23 @@ void draw_strip(int32_t x, const wall_event* w) {
         draw_masked_column(base, w);
     else
         draw_wall_column(base, w);
+}
+
+// The rows [from, to) of a strip. The cut strip starts where the whole one
+// would be at its first row, in the drawers' wrapping arithmetic.
+void draw_strip_rows(int32_t x, const wall_event* w, int32_t from, int32_t to) {
+    const int32_t top = (int32_t)(w->top & WALL_TOP_ROW), end = top + w->count;
+    if (end <= from || top >= to) return;
+    if (top >= from && end <= to) {
+        draw_strip(x, w);
+        return;
+    }
+    wall_event part = *w;
+    const int32_t first = top > from ? top : from, last = end < to ? end : to;
+    part.top = (w->top & ~WALL_TOP_ROW) | (uint32_t)first;
+    part.count = (uint16_t)(last - first);
+    part.v = wrap_add(w->v, wrap_mul(first - top, w->v_step));
+    draw_strip(x, &part);
 }
 
 // The part of a span inside the band's columns.
@@ -197,8 +219,19 @@ void compose_band(int index) {
     for (const tobj_event* T = tobj_list; T; T = T->next) draw_thing(band, *T);
 
     flush_spans(band, 0, true);
-    for (int32_t x = band.first; x < band.end; x++)
-        for (const wall_event* w = column_walls[x]; w; w = w->next) draw_strip(x, w);
+    // The walls left: in bands of rows when the view is tall, so that the
+    // rows a column writes are still cached when its neighbour writes them.
+    const int32_t bands_of_rows = (view_height + MAX_WALL_PASS_ROWS - 1) / MAX_WALL_PASS_ROWS;
+    if (bands_of_rows <= 1) {
+        for (int32_t x = band.first; x < band.end; x++)
+            for (const wall_event* w = column_walls[x]; w; w = w->next) draw_strip(x, w);
+        return;
+    }
+    for (int32_t i = 0; i < bands_of_rows; i++) {
+        const int32_t from = view_height * i / bands_of_rows, to = view_height * (i + 1) / bands_of_rows;
+        for (int32_t x = band.first; x < band.end; x++)
+            for (const wall_event* w = column_walls[x]; w; w = w->next) draw_strip_rows(x, w, from, to);
+    }
 }
 
 }  // namespace
