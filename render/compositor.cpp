@@ -53,6 +53,10 @@ void draw_strip(int32_t x, const wall_event* w) {
         draw_wall_column(base, w);
 }
 
+// Passes of rows for the walls: more than one when a view is tall, so that
+// the rows a column writes are still cached when its neighbour writes them.
+int32_t wall_passes() { return (view_height + MAX_WALL_PASS_ROWS - 1) / MAX_WALL_PASS_ROWS; }
+
 // The rows [from, to) of a strip. The cut strip starts where the whole one
 // would be at its first row, in the drawers' wrapping arithmetic.
 void draw_strip_rows(int32_t x, const wall_event* w, int32_t from, int32_t to) {
@@ -183,19 +187,41 @@ void draw_thing(column_band& band, const tobj_event& event) {
     flush_spans(band, depth_key, false);
 
     wall_event strip{};
-    strip.top = (uint32_t)y_first;
+    strip.top = (uint32_t)y_first | WALL_MASKED;
     strip.count = (uint16_t)n;
     strip.light = (uint16_t)event.light;
     strip.v = (fixed)v_first;
     strip.v_step = (fixed)ystep;
-    for (int64_t x = x_first, u = u_first; u < u_end && x < band.end; x++, u += xstep) {
-        strip.column = picture.tinx[u >> 16];
-        wall_event*& head = column_walls[x];
-        while (head && head->depth >= depth_key) {
-            draw_strip((int32_t)x, head);
-            head = head->next;
+    const int32_t passes = wall_passes();
+    if (passes == 1) {
+        for (int64_t x = x_first, u = u_first; u < u_end && x < band.end; x++, u += xstep) {
+            strip.column = picture.tinx[u >> 16];
+            wall_event*& head = column_walls[x];
+            while (head && head->depth >= depth_key) {
+                draw_strip((int32_t)x, head);
+                head = head->next;
+            }
+            draw_masked_column(render_buffer + x, &strip);
         }
-        draw_masked_column(render_buffer + x, &strip);
+        return;
+    }
+    // The same writes, pass by pass of rows: in each column the walls behind
+    // the thing, then the thing.
+    int64_t x_end = x_first;
+    for (int32_t i = 0; i < passes; i++) {
+        const int32_t from = view_height * i / passes, to = view_height * (i + 1) / passes;
+        int64_t x = x_first;
+        for (int64_t u = u_first; u < u_end && x < band.end; x++, u += xstep) {
+            strip.column = picture.tinx[u >> 16];
+            for (const wall_event* w = column_walls[x]; w && w->depth >= depth_key; w = w->next)
+                draw_strip_rows((int32_t)x, w, from, to);
+            draw_strip_rows((int32_t)x, &strip, from, to);
+        }
+        x_end = x;
+    }
+    for (int64_t x = x_first; x < x_end; x++) {
+        wall_event*& head = column_walls[x];
+        while (head && head->depth >= depth_key) head = head->next;
     }
 }
 
@@ -219,10 +245,9 @@ void compose_band(int index) {
     for (const tobj_event* T = tobj_list; T; T = T->next) draw_thing(band, *T);
 
     flush_spans(band, 0, true);
-    // The walls left: in bands of rows when the view is tall, so that the
-    // rows a column writes are still cached when its neighbour writes them.
-    const int32_t bands_of_rows = (view_height + MAX_WALL_PASS_ROWS - 1) / MAX_WALL_PASS_ROWS;
-    if (bands_of_rows <= 1) {
+    // The walls left, pass by pass of rows.
+    const int32_t bands_of_rows = wall_passes();
+    if (bands_of_rows == 1) {
         for (int32_t x = band.first; x < band.end; x++)
             for (const wall_event* w = column_walls[x]; w; w = w->next) draw_strip(x, w);
         return;
