@@ -246,14 +246,14 @@ void compose_band(int index) {
 
     flush_spans(band, 0, true);
     // The walls left, pass by pass of rows.
-    const int32_t bands_of_rows = wall_passes();
-    if (bands_of_rows == 1) {
+    const int32_t passes = wall_passes();
+    if (passes == 1) {
         for (int32_t x = band.first; x < band.end; x++)
             for (const wall_event* w = column_walls[x]; w; w = w->next) draw_strip(x, w);
         return;
     }
-    for (int32_t i = 0; i < bands_of_rows; i++) {
-        const int32_t from = view_height * i / bands_of_rows, to = view_height * (i + 1) / bands_of_rows;
+    for (int32_t i = 0; i < passes; i++) {
+        const int32_t from = view_height * i / passes, to = view_height * (i + 1) / passes;
         for (int32_t x = band.first; x < band.end; x++)
             for (const wall_event* w = column_walls[x]; w; w = w->next) draw_strip_rows(x, w, from, to);
     }
