@@ -8,6 +8,9 @@
 #include "shell/frame.h"
 #include "tests/frame_env.h"
 #include "render/holes.h"
+#include "render/bsp.h"
+
+#include <vector>
 
 namespace {
 
@@ -187,6 +190,58 @@ TEST_F(seg_test, every_size_renders_inside_the_buffer) {
             EXPECT_EQ(frame_holes(), 0u) << wh.first << "x" << wh.second << " " << deg;
         }
     }
+}
+
+// The set of open columns agrees with the clips after every frame, across
+// word boundaries of the set and at odd widths.
+TEST_F(seg_test, open_column_set_follows_the_clips) {
+    load_fixture(two_room_fixture());
+    for (auto wh : std::vector<std::pair<int, int>>{{16, 8}, {65, 40}, {320, 200}, {799, 599}, {800, 600}}) {
+        for (double deg = 0; deg < 360; deg += 45) {
+            ASSERT_EQ(frame_at(200, 100, deg, wh.first, wh.second), 1);
+            int32_t open = 0;
+            for (int32_t c = 0; c < wh.first; c++) {
+                const bool clip_open = column_clip[c].clip_top < column_clip[c].clip_bottom;
+                open += clip_open;
+                ASSERT_EQ(next_open_column(c) == c, clip_open) << wh.first << "x" << wh.second << " " << deg << " column " << c;
+            }
+            EXPECT_EQ(open, open_columns);
+            EXPECT_GE(next_open_column(wh.first), MAX_VIEW_COLUMNS) << "no column past the view is open";
+        }
+    }
+}
+
+TEST(open_columns, next_open_column_finds_the_first_set_bit_from_c_on) {
+    struct {
+        std::vector<int> open;
+        int from, expect;
+    } cases[] = {
+        {{0}, 0, 0},
+        {{5}, 0, 5},
+        {{5}, 6, MAX_VIEW_COLUMNS},
+        {{63, 64}, 0, 63},
+        {{64}, 1, 64},
+        {{64}, 64, 64},
+        {{130}, 65, 130},
+        {{MAX_VIEW_COLUMNS - 1}, 0, MAX_VIEW_COLUMNS - 1},
+        {{}, 0, MAX_VIEW_COLUMNS},
+        {{3, 700}, 4, 700},
+    };
+    for (const auto& k : cases) {
+        for (uint64_t& word : open_column_bits) word = 0;
+        for (int c : k.open) open_column_bits[c >> 6] |= 1ull << (c & 63);
+        const int32_t got = next_open_column(k.from);
+        if (k.expect == MAX_VIEW_COLUMNS)
+            EXPECT_GE(got, MAX_VIEW_COLUMNS) << "from " << k.from;
+        else
+            EXPECT_EQ(got, k.expect) << "from " << k.from;
+    }
+    for (uint64_t& word : open_column_bits) word = 0;
+    close_column(0);
+    open_column_bits[1] = ~0ull;
+    close_column(70);
+    EXPECT_EQ(next_open_column(64), 64);
+    EXPECT_EQ(next_open_column(70), 71);
 }
 
 // A long room with `lines` two-sided lines across it, each with a masked
