@@ -15,6 +15,7 @@
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
+#include "shell/palette.h"
 #include "base/keys.h"
 #include "tools/render_floor.h"
 
@@ -106,6 +107,22 @@ void BM_draw_floor_span(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 200 * e.count);
 }
 BENCHMARK(BM_draw_floor_span)->Arg(7)->Arg(64)->Arg(320);
+
+// A frame turned into 32-bit pixels for the window, one table lookup a pixel.
+void BM_frame_through_palette(benchmark::State& state) {
+    const int w = (int)state.range(0), h = (int)state.range(1);
+    std::vector<uint8_t> frame((size_t)w * h);
+    for (size_t i = 0; i < frame.size(); i++) frame[i] = (uint8_t)(i * 7);
+    std::vector<uint32_t> out((size_t)w * h);
+    uint32_t palette[256];
+    for (int i = 0; i < 256; i++) palette[i] = 0xFF000000u | (uint32_t)i * 0x010101u;
+    for (auto _ : state) {
+        frame_through_palette(frame.data(), w, h, w, palette, out.data(), w, h, (size_t)w * 4);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_frame_through_palette)->Args({320, 200})->Args({800, 600})->Unit(benchmark::kMicrosecond);
 
 // Whole frames of freedoom1 E1M1 from every 4th thing in 8 directions, as a
 // tour sees them.
