@@ -26,11 +26,6 @@ constexpr int64_t SPRITE_TOP_RAISE = 4;
 
 wall_event* saved_heads[MAX_VIEW_COLUMNS];
 
-// The most rows of one pass over the walls: a column of 600 rows touches
-// more cache lines than the first-level cache holds, so its neighbour
-// finds them gone. At 320x200 the walls stay one pass.
-constexpr int32_t MAX_WALL_PASS_ROWS = 256;
-
 // The columns [first, end) that one worker paints, with its own copy of
 // the rows that still have spans: each band draws its part of every span,
 // so that a pixel gets the writes it gets from one band for the whole
@@ -55,7 +50,10 @@ void draw_strip(int32_t x, const wall_event* w) {
 
 // Passes of rows for the walls: more than one when a view is tall, so that
 // the rows a column writes are still cached when its neighbour writes them.
-int32_t wall_passes() { return (view_height + MAX_WALL_PASS_ROWS - 1) / MAX_WALL_PASS_ROWS; }
+int32_t wall_passes() {
+    const int32_t rows = wall_pass_rows < 1 ? 1 : wall_pass_rows;
+    return (view_height + rows - 1) / rows;
+}
 
 // The rows [from, to) of a strip. The cut strip starts where the whole one
 // would be at its first row, in the drawers' wrapping arithmetic.
@@ -262,6 +260,7 @@ void compose_band(int index) {
 }  // namespace
 
 int compose_threads = 1;
+int32_t wall_pass_rows = 256;
 
 void compose_frame() {
     if (keep_list_heads) std::memcpy(saved_heads, column_walls, sizeof(wall_event*) * view_width);

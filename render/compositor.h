@@ -32,6 +32,12 @@ constexpr int32_t MAX_COMPOSE_THREADS = 8;
 constexpr int32_t MIN_BAND_COLUMNS = 32;
 extern int compose_threads;
 
+// The most rows of one pass over the walls (the default, 256, leaves
+// 320x200 one pass): a column of 600 rows touches more cache lines than the
+// first-level cache holds, so its neighbour would find them gone. Tests set
+// other heights and compare the frames with one pass.
+extern int32_t wall_pass_rows;
+
 // Tools: when set, compose_frame keeps the column list heads so that
 // recompose_frame can paint the same events again (over another background,
 // to find pixels that no surface writes).

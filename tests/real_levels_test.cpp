@@ -295,4 +295,50 @@ TEST_P(threads_test, frames_composed_on_threads_equal_frames_composed_on_one) {
 INSTANTIATE_TEST_SUITE_P(freedoom, threads_test, ::testing::ValuesIn(all_levels()),
                          [](const auto& info) { return info.param.wad + "_" + info.param.level; });
 
+// Walls drawn in passes of rows are the walls of one pass: with the
+// default passes, with passes of a few rows (a cut in nearly every strip),
+// and on three threads, along a tour of each level at 800x600.
+class wall_passes_test : public real_level_test {};
+
+TEST_P(wall_passes_test, frames_drawn_in_passes_of_rows_equal_frames_drawn_in_one) {
+    load_level(GetParam().wad, GetParam().level);
+    std::vector<uint8_t> one(800 * 600), passes(800 * 600);
+    const uint32_t step = num_things > 40 ? num_things / 20 : 2;
+    struct variant {
+        int32_t rows;
+        int threads;
+    };
+    for (uint32_t i = 0; i < num_things; i += step)
+        for (int d = 0; d < 8; d += 3) {
+            const std::vector<sector> sectors_before(sectors, sectors + num_sectors);
+            const std::vector<sidedef> sides_before(sidedefs, sidedefs + num_sidedefs);
+            std::vector<uint16_t> directions;
+            for (const mover* m = mover_list; m; m = m->next) directions.push_back(m->direction);
+            for (variant v : {variant{MAX_VIEW_ROWS, 1}, variant{256, 1}, variant{7, 1}, variant{64, 3}}) {
+                std::copy(sectors_before.begin(), sectors_before.end(), sectors);
+                std::copy(sides_before.begin(), sides_before.end(), sidedefs);
+                size_t k = 0;
+                for (mover* m = mover_list; m; m = m->next) m->direction = directions[k++];
+                wall_pass_rows = v.rows;
+                compose_threads = v.threads;
+                view_x = things[i].x << 16;
+                view_y = things[i].y << 16;
+                view_angle = (angle_t)(d * 8192);
+                eye_height = 40;
+                const bool reference = v.rows == MAX_VIEW_ROWS;
+                ASSERT_EQ(render(reference ? one.data() : passes.data(), 800, 600, 800), 1) << last_error();
+                if (!reference) {
+                    ASSERT_EQ(0, std::memcmp(one.data(), passes.data(), one.size()))
+                        << "passes of " << v.rows << " rows on " << v.threads << " threads: thing " << i << " dir " << d;
+                }
+            }
+        }
+    wall_pass_rows = 256;
+    compose_threads = 1;
+    frame_reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(freedoom, wall_passes_test, ::testing::ValuesIn(all_levels()),
+                         [](const auto& info) { return info.param.wad + "_" + info.param.level; });
+
 }  // namespace
