@@ -190,6 +190,23 @@ TEST(qax_render_tool, info_on_e1m1) {
 
 namespace {
 
+// What a frame changes in a level, kept so that each variant of a view
+// starts from the same sectors, sidedefs and mover directions.
+struct level_state {
+    std::vector<sector> sector_copy{sectors, sectors + num_sectors};
+    std::vector<sidedef> side_copy{sidedefs, sidedefs + num_sidedefs};
+    std::vector<uint16_t> directions;
+    level_state() {
+        for (const mover* m = mover_list; m; m = m->next) directions.push_back(m->direction);
+    }
+    void restore() const {
+        std::copy(sector_copy.begin(), sector_copy.end(), sectors);
+        std::copy(side_copy.begin(), side_copy.end(), sidedefs);
+        size_t k = 0;
+        for (mover* m = mover_list; m; m = m->next) m->direction = directions[k++];
+    }
+};
+
 // Passing hidden subtrees changes nothing a frame shows or leaves behind:
 // from the views of a tour of each level, the frame and the offsets of
 // scrolling lines are those of the walk that draws every subtree. Both
@@ -220,15 +237,9 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
     int frames = 0;
     for (const auto& [place_x, place_y] : places)
         for (int d = 0; d < 8; d++) {
-            const std::vector<sector> sectors_before(sectors, sectors + num_sectors);
-            const std::vector<sidedef> sides_before(sidedefs, sidedefs + num_sidedefs);
-            std::vector<uint16_t> directions;
-            for (const mover* m = mover_list; m; m = m->next) directions.push_back(m->direction);
+            const level_state before;
             for (int pass = 0; pass < 2; pass++) {
-                std::copy(sectors_before.begin(), sectors_before.end(), sectors);
-                std::copy(sides_before.begin(), sides_before.end(), sidedefs);
-                size_t k = 0;
-                for (mover* m = mover_list; m; m = m->next) m->direction = directions[k++];
+                before.restore();
                 bsp_culling = pass == 1;
                 view_x = place_x * 65536;
                 view_y = place_y * 65536;
@@ -267,15 +278,9 @@ TEST_P(threads_test, frames_composed_on_threads_equal_frames_composed_on_one) {
     for (auto [w, h] : {std::pair{800, 600}, std::pair{331, 197}})
         for (uint32_t i = 0; i < num_things; i += step)
             for (int d = 0; d < 8; d += 3) {
-                const std::vector<sector> sectors_before(sectors, sectors + num_sectors);
-                const std::vector<sidedef> sides_before(sidedefs, sidedefs + num_sidedefs);
-                std::vector<uint16_t> directions;
-                for (const mover* m = mover_list; m; m = m->next) directions.push_back(m->direction);
+                const level_state before;
                 for (int threads : {1, 4, 3}) {
-                    std::copy(sectors_before.begin(), sectors_before.end(), sectors);
-                    std::copy(sides_before.begin(), sides_before.end(), sidedefs);
-                    size_t k = 0;
-                    for (mover* m = mover_list; m; m = m->next) m->direction = directions[k++];
+                    before.restore();
                     compose_threads = threads;
                     view_x = things[i].x << 16;
                     view_y = things[i].y << 16;
@@ -310,15 +315,9 @@ TEST_P(wall_passes_test, frames_drawn_in_passes_of_rows_equal_frames_drawn_in_on
     };
     for (uint32_t i = 0; i < num_things; i += step)
         for (int d = 0; d < 8; d += 3) {
-            const std::vector<sector> sectors_before(sectors, sectors + num_sectors);
-            const std::vector<sidedef> sides_before(sidedefs, sidedefs + num_sidedefs);
-            std::vector<uint16_t> directions;
-            for (const mover* m = mover_list; m; m = m->next) directions.push_back(m->direction);
+            const level_state before;
             for (variant v : {variant{MAX_VIEW_ROWS, 1}, variant{256, 1}, variant{7, 1}, variant{64, 3}}) {
-                std::copy(sectors_before.begin(), sectors_before.end(), sectors);
-                std::copy(sides_before.begin(), sides_before.end(), sidedefs);
-                size_t k = 0;
-                for (mover* m = mover_list; m; m = m->next) m->direction = directions[k++];
+                before.restore();
                 wall_pass_rows = v.rows;
                 compose_threads = v.threads;
                 view_x = things[i].x << 16;
