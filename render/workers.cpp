@@ -1,7 +1,14 @@
-// The workers: they wait for a job by watching a generation count, first
-// spinning for a short while (frames come one after the other, and waking
-// a sleeping thread costs more than a band's work), then asleep on a
-// condition. The caller spins until the last band is done.
+// The workers: they wait for a job by watching one word that holds the
+// job's number and how many bands it has, first spinning for a short while
+// (frames come one after the other, and waking a sleeping thread costs more
+// than a band's work), then asleep on a condition. The caller spins until
+// the last band is done.
+//
+// A worker reads the number and the band count in one load, so a worker
+// that wakes late never mixes one job's count with another's, and only the
+// workers with a band of the job read the job at all. The caller changes
+// the job only after every one of those has finished, so each band of each
+// job runs exactly once.
 #include "render/workers.h"
 
 #include <atomic>
@@ -15,12 +22,19 @@
 
 namespace {
 
-constexpr int SPIN_ROUNDS = 20000;  // about a tenth of a millisecond of watching
+constexpr int PAUSE_ROUNDS = 2000;  // about 50 microseconds of pauses
+constexpr int SPIN_ROUNDS = 2500;   // then about half a millisecond in all
+constexpr int COUNT_BITS = 8;       // the band count, below the job's number
+static_assert(MAX_COMPOSE_THREADS < (1 << COUNT_BITS));
 
-inline void pause_briefly() {
+// Watching, first with the pause instruction only; later a watcher also
+// gives its core away, as with more threads than cores the one it waits
+// for may need it.
+inline void wait_a_little(int spins) {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
+    if (spins >= PAUSE_ROUNDS) std::this_thread::yield();
 }
 
 struct worker_pool {
@@ -28,41 +42,46 @@ struct worker_pool {
     std::condition_variable start;
     std::vector<std::thread> threads;
     void (*job)(int) = nullptr;
-    int count = 0;                       // indices of the current job
-    std::atomic<unsigned> generation{0};  // one more per job
-    std::atomic<int> running{0};          // bands 1 .. count - 1 not yet done
+    std::atomic<uint64_t> posted{0};  // job number << COUNT_BITS | band count
+    std::atomic<int> running{0};      // bands 1 .. count - 1 not yet done
     std::atomic<int> sleeping{0};
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
 
-    void work(int index) {
-        unsigned seen = 0;
+    void work(int index, uint64_t seen) {
         for (;;) {
             int spins = 0;
-            while (generation.load(std::memory_order_acquire) == seen && spins < SPIN_ROUNDS) {
-                pause_briefly();
+            while (posted.load(std::memory_order_acquire) == seen && spins < SPIN_ROUNDS) {
+                wait_a_little(spins);
                 spins++;
             }
-            if (generation.load(std::memory_order_acquire) == seen) {
+            if (posted.load(std::memory_order_acquire) == seen) {
                 std::unique_lock<std::mutex> l(lock);
                 sleeping++;
-                start.wait(l, [&] { return stopping || generation.load(std::memory_order_acquire) != seen; });
+                start.wait(l, [&] { return posted.load(std::memory_order_acquire) != seen; });
                 sleeping--;
-                if (stopping) return;
             }
-            seen = generation.load(std::memory_order_acquire);
-            if (index < count) {
+            if (stopping.load(std::memory_order_acquire)) return;
+            seen = posted.load(std::memory_order_acquire);
+            if (index < (int)(seen & ((1u << COUNT_BITS) - 1))) {
                 job(index);
                 running.fetch_sub(1, std::memory_order_acq_rel);
             }
         }
     }
 
-    ~worker_pool() {
+    void post(uint64_t word) {
         {
+            // Under the lock, so that a worker about to sleep sees the new
+            // word or is woken by the notice.
             std::lock_guard<std::mutex> l(lock);
-            stopping = true;
-            generation++;
+            posted.store(word, std::memory_order_release);
         }
+        if (sleeping.load()) start.notify_all();
+    }
+
+    ~worker_pool() {
+        stopping.store(true, std::memory_order_release);
+        post(posted.load() + (1u << COUNT_BITS));
         start.notify_all();
         for (std::thread& t : threads) t.join();
     }
@@ -75,22 +94,17 @@ worker_pool pool;
 void run_on_workers(void (*job)(int index), int count) {
     // Made once each, when a job first needs that many; a worker beyond the
     // job's count watches only for the next one.
+    const uint64_t last = pool.posted.load(std::memory_order_relaxed);
     while ((int)pool.threads.size() < count - 1) {
         const int index = (int)pool.threads.size() + 1;
-        pool.threads.emplace_back([index] { pool.work(index); });
+        pool.threads.emplace_back([index, last] { pool.work(index, last); });
     }
     pool.job = job;
-    pool.count = count;
     pool.running.store(count - 1, std::memory_order_relaxed);
-    {
-        // Under the lock, so that a worker about to sleep sees the new
-        // generation or is woken by the notice.
-        std::lock_guard<std::mutex> l(pool.lock);
-        pool.generation.fetch_add(1, std::memory_order_acq_rel);
-    }
-    if (pool.sleeping.load()) pool.start.notify_all();
+    pool.post(((last >> COUNT_BITS) + 1) << COUNT_BITS | (uint64_t)count);
     job(0);
-    while (pool.running.load(std::memory_order_acquire) != 0) pause_briefly();
+    int spins = 0;
+    while (pool.running.load(std::memory_order_acquire) != 0) wait_a_little(spins++);
 }
 
 // Measured on the machine this was built on, the pool did not pay at any
