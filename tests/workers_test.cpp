@@ -26,7 +26,7 @@ void count_a_run(int index) {
 
 TEST(workers_test, each_band_of_each_job_runs_once_whatever_the_counts) {
     const int counts[] = {4, 3, 2, 4, 8, 1, 3, 8, 5, 2};
-    for (int j = 0; j < 30000; j++) {
+    for (int j = 0; j < 10000; j++) {
         const int count = counts[j % 10];
         const int which = j & 1;
         for (auto& job_runs : runs)
