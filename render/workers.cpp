@@ -104,7 +104,10 @@ void run_on_workers(void (*job)(int index), int count) {
     pool.post(((last >> COUNT_BITS) + 1) << COUNT_BITS | (uint64_t)count);
     job(0);
     int spins = 0;
-    while (pool.running.load(std::memory_order_acquire) != 0) wait_a_little(spins++);
+    while (pool.running.load(std::memory_order_acquire) != 0) {
+        wait_a_little(spins);
+        if (spins < PAUSE_ROUNDS) spins++;
+    }
 }
 
 // Measured on the machine this was built on, the pool did not pay at any
