@@ -82,7 +82,6 @@ struct worker_pool {
     ~worker_pool() {
         stopping.store(true, std::memory_order_release);
         post(posted.load() + (1u << COUNT_BITS));
-        start.notify_all();
         for (std::thread& t : threads) t.join();
     }
 };
