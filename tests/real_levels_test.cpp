@@ -266,33 +266,53 @@ INSTANTIATE_TEST_SUITE_P(freedoom, culling_test, ::testing::ValuesIn(all_levels(
 
 namespace {
 
+// Views along a tour of the loaded level (every few things, three
+// directions), each drawn once per variant from the same level state: every
+// variant's frame must equal variant 0's. set_variant(k) sets variant k up
+// and names it for the message.
+class variants_test : public real_level_test {
+protected:
+    template <class set_variant_fn>
+    void expect_variants_alike(int32_t w, int32_t h, int variants, set_variant_fn set_variant);
+};
+
+template <class set_variant_fn>
+void variants_test::expect_variants_alike(int32_t w, int32_t h, int variants, set_variant_fn set_variant) {
+    std::vector<uint8_t> first((size_t)w * h), other((size_t)w * h);
+    const uint32_t step = num_things > 40 ? num_things / 20 : 2;
+    for (uint32_t i = 0; i < num_things; i += step)
+        for (int d = 0; d < 8; d += 3) {
+            const level_state before;
+            for (int k = 0; k < variants; k++) {
+                before.restore();
+                const std::string name = set_variant(k);
+                view_x = things[i].x << 16;
+                view_y = things[i].y << 16;
+                view_angle = (angle_t)(d * 8192);
+                eye_height = 40;
+                ASSERT_EQ(render(k == 0 ? first.data() : other.data(), w, h, w), 1) << last_error();
+                if (k != 0) {
+                    ASSERT_EQ(0, std::memcmp(first.data(), other.data(), first.size()))
+                        << name << ": thing " << i << " dir " << d;
+                }
+            }
+        }
+}
+
 // Frames composed by bands of columns on several threads are those of one
 // thread, at the largest size and at an odd one, along a tour of each
 // level (the same start state for each count, as above).
-class threads_test : public real_level_test {};
+class threads_test : public variants_test {};
 
 TEST_P(threads_test, frames_composed_on_threads_equal_frames_composed_on_one) {
     load_level(GetParam().wad, GetParam().level);
-    std::vector<uint8_t> one(800 * 600), many(800 * 600);
-    const uint32_t step = num_things > 40 ? num_things / 20 : 2;
-    for (auto [w, h] : {std::pair{800, 600}, std::pair{331, 197}})
-        for (uint32_t i = 0; i < num_things; i += step)
-            for (int d = 0; d < 8; d += 3) {
-                const level_state before;
-                for (int threads : {1, 4, 3}) {
-                    before.restore();
-                    compose_threads = threads;
-                    view_x = things[i].x << 16;
-                    view_y = things[i].y << 16;
-                    view_angle = (angle_t)(d * 8192);
-                    eye_height = 40;
-                    ASSERT_EQ(render(threads == 1 ? one.data() : many.data(), w, h, w), 1) << last_error();
-                    if (threads != 1) {
-                        ASSERT_EQ(0, std::memcmp(one.data(), many.data(), (size_t)w * h))
-                            << w << "x" << h << " on " << threads << " threads: thing " << i << " dir " << d;
-                    }
-                }
-            }
+    for (auto [w, h] : {std::pair{800, 600}, std::pair{331, 197}}) {
+        ASSERT_NO_FATAL_FAILURE(expect_variants_alike(w, h, 3, [w = w, h = h](int k) {
+            const int counts[] = {1, 4, 3};
+            compose_threads = counts[k];
+            return std::to_string(w) + "x" + std::to_string(h) + " on " + std::to_string(counts[k]) + " threads";
+        }));
+    }
     compose_threads = 1;
     frame_reset();
 }
@@ -303,35 +323,21 @@ INSTANTIATE_TEST_SUITE_P(freedoom, threads_test, ::testing::ValuesIn(all_levels(
 // Walls drawn in passes of rows are the walls of one pass: with the
 // default passes, with passes of a few rows (a cut in nearly every strip),
 // and on three threads, along a tour of each level at 800x600.
-class wall_passes_test : public real_level_test {};
+class wall_passes_test : public variants_test {};
 
 TEST_P(wall_passes_test, frames_drawn_in_passes_of_rows_equal_frames_drawn_in_one) {
     load_level(GetParam().wad, GetParam().level);
-    std::vector<uint8_t> one(800 * 600), passes(800 * 600);
-    const uint32_t step = num_things > 40 ? num_things / 20 : 2;
     struct variant {
         int32_t rows;
         int threads;
     };
-    for (uint32_t i = 0; i < num_things; i += step)
-        for (int d = 0; d < 8; d += 3) {
-            const level_state before;
-            for (variant v : {variant{MAX_VIEW_ROWS, 1}, variant{256, 1}, variant{7, 1}, variant{64, 3}}) {
-                before.restore();
-                wall_pass_rows = v.rows;
-                compose_threads = v.threads;
-                view_x = things[i].x << 16;
-                view_y = things[i].y << 16;
-                view_angle = (angle_t)(d * 8192);
-                eye_height = 40;
-                const bool reference = v.rows == MAX_VIEW_ROWS;
-                ASSERT_EQ(render(reference ? one.data() : passes.data(), 800, 600, 800), 1) << last_error();
-                if (!reference) {
-                    ASSERT_EQ(0, std::memcmp(one.data(), passes.data(), one.size()))
-                        << "passes of " << v.rows << " rows on " << v.threads << " threads: thing " << i << " dir " << d;
-                }
-            }
-        }
+    ASSERT_NO_FATAL_FAILURE(expect_variants_alike(800, 600, 4, [](int k) {
+        const variant variants[] = {{MAX_VIEW_ROWS, 1}, {256, 1}, {7, 1}, {64, 3}};
+        wall_pass_rows = variants[k].rows;
+        compose_threads = variants[k].threads;
+        return "passes of " + std::to_string(variants[k].rows) + " rows on " + std::to_string(variants[k].threads) +
+               " threads";
+    }));
     wall_pass_rows = 256;
     compose_threads = 1;
     frame_reset();
