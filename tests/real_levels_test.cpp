@@ -234,12 +234,16 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
     for (int32_t x : {low_x - 300, (low_x + high_x) / 2, high_x + 300})
         for (int32_t y : {low_y - 300, (low_y + high_y) / 2, high_y + 300})
             if (x != (low_x + high_x) / 2 || y != (low_y + high_y) / 2) places.push_back({x, y});
+    // The frame memory is cleared before each walk (made by a first frame),
+    // so a pixel the culling walk leaves unwritten shows.
+    ASSERT_EQ(render(frame[0].data(), 320, 200, 320), 1) << last_error();
     int frames = 0;
     for (const auto& [place_x, place_y] : places)
         for (int d = 0; d < 8; d++) {
             const level_state before;
             for (int pass = 0; pass < 2; pass++) {
                 before.restore();
+                std::memset(render_buffer, 251, frame[pass].size());
                 bsp_culling = pass == 1;
                 view_x = place_x * 65536;
                 view_y = place_y * 65536;
@@ -279,12 +283,17 @@ protected:
 template <class set_variant_fn>
 void variants_test::expect_variants_alike(int32_t w, int32_t h, int variants, set_variant_fn set_variant) {
     std::vector<uint8_t> first((size_t)w * h), other((size_t)w * h);
+    // One frame at this size first, so that the frame memory exists and can
+    // be cleared before each variant: a pixel a variant fails to write then
+    // shows, instead of keeping what the variant before left there.
+    ASSERT_EQ(render(first.data(), w, h, w), 1) << last_error();
     const uint32_t step = num_things > 40 ? num_things / 20 : 2;
     for (uint32_t i = 0; i < num_things; i += step)
         for (int d = 0; d < 8; d += 3) {
             const level_state before;
             for (int k = 0; k < variants; k++) {
                 before.restore();
+                std::memset(render_buffer, 251, first.size());
                 const std::string name = set_variant(k);
                 view_x = things[i].x << 16;
                 view_y = things[i].y << 16;
