@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/heap.h"
 #include "level/locate.h"
+#include "level/nodes.h"
 #include "level/records.h"
 #include "level/thing_types.h"
 #include "surfaces/flats.h"
@@ -18,31 +19,42 @@
 
 namespace {
 
+// A required lump of the level itself, in records of its type.
 template <class Record>
 void load_records(const char* name, Record*& array, uint32_t& count) {
     void* data = nullptr;
-    load_lump(name, &data, sizeof(Record), &count);
+    uint32_t size = 0;
+    if (!load_level_lump(name, &data, &size)) missing_level_lump(name);
     array = (Record*)data;
+    count = size / sizeof(Record);
+}
+
+// Levels of formats QAX does not read, known by a lump of their own: said
+// so, rather than what the first record that fails to fit would say.
+void refuse_other_formats() {
+    const char* level = level_name_loaded();
+    const char* file = wad_file_name(level_slot);
+    if (level_has_lump("TEXTMAP"))
+        fatal_error("level %s in '%s' is a UDMF level (TEXTMAP), which QAX does not read", level, file);
+    if (level_has_lump("BEHAVIOR"))
+        fatal_error("level %s in '%s' is a Hexen-format level (BEHAVIOR), which QAX does not read", level, file);
+}
+
+// The lumps every level needs, checked up front in the order they are read.
+void check_required_lumps() {
+    for (const char* name : {"VERTEXES", "LINEDEFS", "SSECTORS", "SEGS", "SIDEDEFS", "NODES", "SECTORS", "THINGS"})
+        if (!level_has_lump(name)) missing_level_lump(name);
 }
 
 // The lumps are outside input: every index that a frame will follow is
 // checked here, once, so the renderer can use them unchecked.
-void check_segs() {
-    for (uint32_t i = 0; i < num_segs; i++) {
-        const seg& g = segs[i];
-        if (g.start_vertex >= num_vertexes || g.end_vertex >= num_vertexes)
-            fatal_error("bad vertex index in seg %u", i);
-        if (g.linedef >= num_linedefs) fatal_error("bad linedef index in seg %u", i);
-        if (g.side > 1) fatal_error("bad side in seg %u", i);
-    }
-}
-
 void check_subsectors() {
-    if (num_subsectors == 0) fatal_error("level has no subsectors");
+    if (num_subsectors == 0)
+        fatal_error("level %s in '%s' has no subsectors: the level needs its nodes built (run a node builder on it)",
+                    level_name_loaded(), wad_file_name(level_slot));
     for (uint32_t i = 0; i < num_subsectors; i++) {
         const subsector& s = subsectors[i];
-        if (s.first_seg >= num_segs || (uint32_t)s.first_seg + s.seg_count > num_segs)
-            fatal_error("bad seg range in subsector %u", i);
+        if ((uint64_t)s.first_seg + s.seg_count > num_segs) fatal_error("bad seg range in subsector %u", i);
     }
 }
 
@@ -71,8 +83,8 @@ void check_sidedefs() {
 // them exponentially often), a loop would never end.
 void check_nodes() {
     for (uint32_t i = 0; i < num_nodes; i++) {
-        for (uint16_t c : {nodes[i].right_child, nodes[i].left_child}) {
-            bool ok = (c & SUBSECTOR_BIT) ? (uint32_t)(c & ~SUBSECTOR_BIT) < num_subsectors : c < num_nodes;
+        for (uint32_t c : {nodes[i].right_child, nodes[i].left_child}) {
+            bool ok = (c & SUBSECTOR_BIT) ? (c & ~SUBSECTOR_BIT) < num_subsectors : c < num_nodes;
             if (!ok) fatal_error("bad child index in node %u", i);
         }
     }
@@ -80,7 +92,7 @@ void check_nodes() {
     uint8_t* parents = (uint8_t*)heap_calloc(num_nodes);
     if (!parents) fatal_error("out of mem");
     for (uint32_t i = 0; i < num_nodes; i++) {
-        for (uint16_t c : {nodes[i].right_child, nodes[i].left_child}) {
+        for (uint32_t c : {nodes[i].right_child, nodes[i].left_child}) {
             if (c & SUBSECTOR_BIT) continue;
             if (c == num_nodes - 1) fatal_error("node tree loops at node %u", i);
             if (parents[c]++) fatal_error("node %u is the child of two nodes", (unsigned)c);
@@ -119,21 +131,14 @@ void place_things() {
 
 
 void load_level() {
-    load_records("VERTEXES", vertexes, num_vertexes);
+    if (level_slot < 0) fatal_error("the WAD set has no level");
+    refuse_other_formats();
+    check_required_lumps();
     load_records("LINEDEFS", linedefs, num_linedefs);
-    load_records("SSECTORS", subsectors, num_subsectors);
+    load_nodes();
+    check_subsectors();
     ss_extra = (tobj**)heap_calloc(sizeof(tobj*) * (num_subsectors ? num_subsectors : 1));
     if (!ss_extra) fatal_error("cannot alloc ss_extra");
-
-    load_records("SEGS", segs, num_segs);
-    check_segs();
-    check_subsectors();
-    for (uint32_t i = 0; i < num_segs; i++) {
-        const vertex& a = vertexes[segs[i].start_vertex];
-        const vertex& b = vertexes[segs[i].end_vertex];
-        int32_t dx = b.x - a.x, dy = b.y - a.y;
-        segs[i].length = (int16_t)(int32_t)std::sqrt((double)dx * dx + (double)dy * dy);
-    }
 
     load_records("SIDEDEFS", sidedefs, num_sidedefs);
     check_linedefs();
@@ -145,10 +150,10 @@ void load_level() {
     }
     sky_texture = get_texture_cached("SKY1");
 
-    load_records("NODES", nodes, num_nodes);
     check_nodes();
     load_records("SECTORS", sectors, num_sectors);
     check_sidedefs();
+    find_subsector_sectors();
     for (uint32_t i = 0; i < num_sectors; i++) {
         get_flat_cached(sectors[i].floor_flat, sectors[i].floor_flat);
         get_flat_cached(sectors[i].ceiling_flat, sectors[i].ceiling_flat);

@@ -11,7 +11,7 @@ uint32_t subsector_at(fixed x, fixed y) {
     // The checked tree has no loops, so a descent takes at most num_nodes
     // steps.
     for (uint32_t step = 0; step < num_nodes; step++) {
-        uint16_t c = point_on_node_front(n, x, y) ? nodes[n].right_child : nodes[n].left_child;
+        uint32_t c = point_on_node_front(n, x, y) ? nodes[n].right_child : nodes[n].left_child;
         if (c & SUBSECTOR_BIT) return c & ~SUBSECTOR_BIT;
         n = c;
     }

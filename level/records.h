@@ -1,5 +1,7 @@
-// The level as the WAD stores it: map lumps read whole and used in place as
-// arrays of packed little-endian records linked by 16-bit indices.
+// The level: the map lumps the renderer uses as the WAD stores them (packed
+// little-endian records linked by 16-bit indices), and the node records
+// (vertexes, segs, subsectors, nodes) in a wider form that every node
+// format of the level's lumps is read into.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -9,8 +11,25 @@
 #include "surfaces/textures.h"
 
 #pragma pack(push, 1)
-struct vertex {
+// The node lumps as the WAD stores them (VERTEXES, SEGS, SSECTORS, NODES).
+struct map_vertex {
     int16_t x, y;
+};
+struct map_seg {
+    uint16_t start_vertex, end_vertex;
+    int16_t angle;
+    uint16_t linedef;
+    uint16_t side;  // 0 right, 1 left
+    uint16_t offset;
+};
+struct map_subsector {
+    uint16_t seg_count, first_seg;
+};
+struct map_node {
+    int16_t x, y, dx, dy;
+    int16_t right_box[4];  // top, bottom, left, right
+    int16_t left_box[4];
+    uint16_t right_child, left_child;  // MAP_SUBSECTOR_BIT: a subsector index
 };
 struct linedef {
     uint16_t start_vertex, end_vertex;
@@ -35,22 +54,6 @@ struct sector {
     uint16_t special;
     uint16_t tag;
 };
-struct seg {
-    uint16_t start_vertex, end_vertex;
-    int16_t length;  // stored angle, replaced by the length at load
-    uint16_t linedef;
-    uint16_t side;  // 0 right, 1 left
-    uint16_t offset;
-};
-struct subsector {
-    uint16_t seg_count, first_seg;
-};
-struct node {
-    int16_t x, y, dx, dy;
-    int16_t right_box[4];  // top, bottom, left, right
-    int16_t left_box[4];
-    uint16_t right_child, left_child;  // SUBSECTOR_BIT: a subsector index
-};
 struct thing {
     int16_t x, y;
     uint16_t facing;
@@ -59,18 +62,45 @@ struct thing {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(vertex) == 4 && sizeof(linedef) == 14 && sizeof(sidedef) == 30 && sizeof(sector) == 26 &&
-              sizeof(seg) == 12 && sizeof(subsector) == 4 && sizeof(node) == 28 && sizeof(thing) == 10);
+static_assert(sizeof(map_vertex) == 4 && sizeof(linedef) == 14 && sizeof(sidedef) == 30 && sizeof(sector) == 26 &&
+              sizeof(map_seg) == 12 && sizeof(map_subsector) == 4 && sizeof(map_node) == 28 && sizeof(thing) == 10);
+
+// The node records as the frames use them, whatever format the level's
+// nodes came in: indices of 32 bits, so that a level built for today's
+// limits fits, and vertexes in fixed point, so that the vertexes a node
+// builder adds where it splits a line keep their fractions.
+struct vertex {
+    fixed x, y;
+};
+struct seg {
+    uint32_t start_vertex, end_vertex;
+    int32_t length;  // whole map units, truncated
+    uint32_t linedef;
+    uint16_t side;   // 0 right, 1 left
+    fixed offset;    // along the line, from its start on the seg's side
+};
+struct subsector {
+    uint32_t seg_count, first_seg;
+    uint32_t sector;  // the front sector of its first seg
+};
+struct node {
+    int16_t x, y, dx, dy;
+    int16_t right_box[4];  // top, bottom, left, right
+    int16_t left_box[4];
+    uint32_t right_child, left_child;  // SUBSECTOR_BIT: a subsector index
+};
 
 enum : uint16_t {
     LINE_TWO_SIDED = 4,
     LINE_UPPER_UNPEGGED = 8,
     LINE_LOWER_UNPEGGED = 16,
     NO_SIDE = 0xFFFF,
-    SUBSECTOR_BIT = 0x8000,
+    MAP_SUBSECTOR_BIT = 0x8000,
     THING_HARD_SKILL = 4,
     THING_MULTIPLAYER = 16,
 };
+
+constexpr uint32_t SUBSECTOR_BIT = 0x80000000u;
 
 enum { BOX_TOP, BOX_BOTTOM, BOX_LEFT, BOX_RIGHT };
 

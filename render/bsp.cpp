@@ -57,7 +57,7 @@ void setup_frame() {
     first_subsector = true;
     check_hidden_pass();
     // Without nodes the level is one convex room.
-    render_node(num_nodes ? (uint16_t)(num_nodes - 1) : (uint16_t)SUBSECTOR_BIT);
+    render_node(num_nodes ? num_nodes - 1 : SUBSECTOR_BIT);
 }
 
 namespace {
@@ -98,11 +98,11 @@ bool box_hidden(const int16_t box[4]) {
 // A node's children as the walk meets them: the one on the viewer's side
 // first.
 struct node_order {
-    uint16_t near_child, far_child;
+    uint32_t near_child, far_child;
     const int16_t *near_box, *far_box;
 };
 
-node_order order_of(uint16_t n) {
+node_order order_of(uint32_t n) {
     const node& nd = nodes[n];
     if (node_front_side(n)) return {nd.right_child, nd.left_child, nd.right_box, nd.left_box};
     return {nd.left_child, nd.right_child, nd.left_box, nd.right_box};
@@ -113,7 +113,7 @@ node_order order_of(uint16_t n) {
 // subtree without things or scrolling lines is passed at once, once the
 // walk has met its first subsector (the one that sets the eye's height: from
 // outside the map it may lie under a hidden box).
-void pass_hidden_node(uint16_t n) {
+void pass_hidden_node(uint32_t n) {
     if (open_columns == 0) return;
     for (;;) {
         if (!first_subsector && !hidden_work_below(n)) return;
@@ -130,7 +130,7 @@ void pass_hidden_node(uint16_t n) {
 
 }  // namespace
 
-void render_node(uint16_t n) {
+void render_node(uint32_t n) {
     if (open_columns == 0) return;
     for (;;) {
         if (n & SUBSECTOR_BIT) {

@@ -55,5 +55,5 @@ extern bool bsp_culling;
 // Resets the frame's events and clips, snapshots the view and walks the
 // tree front to back.
 void setup_frame();
-void render_node(uint16_t child);
+void render_node(uint32_t child);
 int box_ahead(const int16_t box[4]);

@@ -34,7 +34,7 @@ void prepare_hidden_pass() {
     uint8_t* work = (uint8_t*)heap_calloc(num_nodes ? num_nodes : 1);
     // Bit 7: the node's bits are made.
     constexpr uint8_t DONE = 0x80;
-    uint16_t* stack = (uint16_t*)heap_calloc(sizeof(uint16_t) * (num_nodes ? num_nodes : 1));
+    uint32_t* stack = (uint32_t*)heap_calloc(sizeof(uint32_t) * (num_nodes ? num_nodes : 1));
     if (!ss_work || !work || !stack) fatal_error("out of mem");
     for (uint32_t s = 0; s < num_subsectors; s++) {
         const subsector& ss = subsectors[s];
@@ -43,17 +43,17 @@ void prepare_hidden_pass() {
             if (linedefs[segs[ss.first_seg + i].linedef].special == SCROLLING_LINE) bits |= HIDDEN_SCROLLS;
         ss_work[s] = bits;
     }
-    auto below = [&](uint16_t child) -> uint8_t {
+    auto below = [&](uint32_t child) -> uint8_t {
         return (child & SUBSECTOR_BIT) ? ss_work[child & ~SUBSECTOR_BIT] : (uint8_t)(work[child] & ~DONE);
     };
     // After its children, from the root: the nodes the walk can reach form
     // a tree (the loader checks it), so each is pushed once.
     uint32_t depth = 0;
-    if (num_nodes) stack[depth++] = (uint16_t)(num_nodes - 1);
+    if (num_nodes) stack[depth++] = num_nodes - 1;
     while (depth) {
         const node& nd = nodes[stack[depth - 1]];
         bool ready = true;
-        for (uint16_t c : {nd.right_child, nd.left_child}) {
+        for (uint32_t c : {nd.right_child, nd.left_child}) {
             if (!(c & SUBSECTOR_BIT) && !(work[c] & DONE)) {
                 stack[depth++] = c;
                 ready = false;

@@ -23,7 +23,7 @@ void hidden_pass_reset();
 void check_hidden_pass();
 
 // child: a node index or a subsector index with SUBSECTOR_BIT.
-inline bool hidden_work_below(uint16_t child) {
+inline bool hidden_work_below(uint32_t child) {
     if (!hidden_summary_fits) return true;
     return (child & SUBSECTOR_BIT) ? subsector_hidden_work[child & ~SUBSECTOR_BIT] != 0 : node_hidden_work[child] != 0;
 }

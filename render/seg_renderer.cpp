@@ -21,8 +21,8 @@ struct view_point {
 };
 
 view_point to_view(const vertex& v) {
-    fixed dx = wrap_sub(map_to_fixed(v.x), frame_view_x);
-    fixed dy = wrap_sub(map_to_fixed(v.y), frame_view_y);
+    fixed dx = wrap_sub(v.x, frame_view_x);
+    fixed dy = wrap_sub(v.y, frame_view_y);
     return {wrap_add(fixed_mul(dx, frame_cos), fixed_mul(dy, frame_sin)),
             wrap_sub(fixed_mul(dy, frame_cos), fixed_mul(dx, frame_sin))};
 }
@@ -65,7 +65,7 @@ void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t
     w->depth = (uint32_t)k.depth;
     w->v_step = k.row_step;
     w->v = wrap_add(v, map_to_fixed(front.y_offset));
-    fixed u = wrap_add(map_to_fixed((int32_t)g.offset + front.x_offset), wrap_mul(g.length, k.s));
+    fixed u = wrap_add(wrap_add(g.offset, map_to_fixed(front.x_offset)), wrap_mul(g.length, k.s));
     int32_t col = (u >> 16) % t->width;
     if (col < 0) col += t->width;
     w->column = t->pixels + (size_t)col * t->height;

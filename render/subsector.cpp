@@ -15,10 +15,9 @@ fixed ceiling_dz;
 int seg_faces_viewer(const seg& g) {
     const vertex& a = vertexes[g.start_vertex];
     const vertex& b = vertexes[g.end_vertex];
-    // The vertex differences are whole map units; leaving out their factor
-    // 65536 keeps the products exact in 64 bits.
-    int64_t x2 = (int64_t)b.x * 65536, y2 = (int64_t)b.y * 65536;
-    int64_t d = (int64_t)(a.x - b.x) * ((int64_t)frame_view_y - y2) - (int64_t)(a.y - b.y) * ((int64_t)frame_view_x - x2);
+    // Exact: the products of two 33-bit differences need more than 64 bits.
+    __int128 d = (__int128)((int64_t)a.x - b.x) * ((int64_t)frame_view_y - b.y) -
+                 (__int128)((int64_t)a.y - b.y) * ((int64_t)frame_view_x - b.x);
     return d >= 0;
 }
 
@@ -26,7 +25,7 @@ namespace {
 
 // The sector of the subsector as seen from the eye.
 void enter_subsector(const subsector& ss) {
-    cur_sector = &sectors[sidedefs[seg_front_side(segs[ss.first_seg])].sector];
+    cur_sector = &sectors[ss.sector];
     cur_light = 31 - cur_sector->light / 8;
     if (first_subsector) {
         view_z += cur_sector->floor_height;

@@ -78,6 +78,7 @@ int check_level_name(const char* level) {
 int init() {
     return run_protected([] {
         open_configured_wads();
+        check_base_first();
         // Read only to fail early: the palette upload reads it again.
         heap_free(load_playpal());
         load_colormaps();

@@ -2,10 +2,12 @@
 #include "surfaces/flats.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
 #include "surfaces/name_cache.h"
+#include "surfaces/picture.h"
 #include "wad/wad.h"
 
 uint8_t** flat_table;
@@ -13,6 +15,27 @@ uint8_t** flat_table;
 namespace {
 name_cache<flat_handle> flat_cache;  // so that each flat is read once
 std::vector<uint8_t*> flat_store;
+
+// The flats between the flat markers of every file, by name; a name in two
+// files is the later file's. Made on the set's first flat.
+bool flat_index_made;
+std::unordered_map<uint64_t, namespace_lump> flat_index;
+
+void read_flat(const char* lump, void** data, uint32_t* size) {
+    if (!flat_index_made) {
+        static const char* const starts[] = {"F_START", "FF_START", nullptr};
+        static const char* const ends[] = {"F_END", "FF_END", nullptr};
+        flat_index.clear();
+        for (const namespace_lump& l : namespace_lumps(starts, ends)) flat_index[lump_name_key(lump_entry(l).name)] = l;
+        flat_index_made = true;
+    }
+    auto found = flat_index.find(lump_name_key(lump));
+    // A set without flat markers: any lump of the name, the last file first.
+    if (found == flat_index.end())
+        load_lump(lump, data, 0, nullptr, size);
+    else
+        load_lump_at(found->second, data, size);
+}
 }  // namespace
 
 flat_handle get_flat_cached(char* where, const char* name) {
@@ -25,8 +48,11 @@ flat_handle get_flat_cached(char* where, const char* name) {
             fill_name_field(lump, name);
             void* data = nullptr;
             uint32_t size = 0;
-            load_lump(lump, &data, 0, nullptr, &size);
+            read_flat(lump, &data, &size);
             char shown[9];
+            if (is_png((const uint8_t*)data, size))
+                fatal_error("flat '%s' is a PNG image, which QAX does not read (only raw 64x64 flats)",
+                            terminated_name(lump, shown));
             // The span drawer reads all 4096 texels.
             if (size < FLAT_BYTES) fatal_error("flat '%s' is too short", terminated_name(lump, shown));
             flat_store.push_back((uint8_t*)data);
@@ -43,6 +69,8 @@ uint32_t flats_loaded() { return (uint32_t)flat_store.size(); }
 
 void flats_reset() {
     flat_cache.clear();
+    flat_index.clear();
+    flat_index_made = false;
     flat_store.clear();
     flat_table = nullptr;
 }

@@ -4,9 +4,18 @@
 #include "base/error.h"
 #include "base/little_endian.h"
 
+bool is_png(const uint8_t* lump, uint32_t size) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8) return false;
+    for (int i = 0; i < 8; i++)
+        if (lump[i] != signature[i]) return false;
+    return true;
+}
+
 picture_header check_picture(const uint8_t* lump, uint32_t size, const char* name, bool height_used) {
     char shown[9];
     terminated_name(name, shown);
+    if (is_png(lump, size)) fatal_error("picture '%s' is a PNG image, which QAX does not read (only the WAD picture format)", shown);
     if (size < 8) fatal_error("bad picture '%s'", shown);
     picture_header h;
     h.width = read_s16(lump + 0);

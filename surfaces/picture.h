@@ -19,6 +19,8 @@ struct picture_header {
 // Reads the header and makes sure every column offset and every post lies
 // inside the lump; fatal "bad picture '%s'" otherwise. A negative height is
 // accepted only where the caller does not use it.
+// Whether a lump is a PNG image (as some ports take for pictures and flats).
+bool is_png(const uint8_t* lump, uint32_t size);
 picture_header check_picture(const uint8_t* lump, uint32_t size, const char* name, bool height_used);
 
 // Calls put(column, row, pixel) for every pixel of every post of a checked

@@ -12,6 +12,22 @@
 #include "wad/wad.h"
 
 namespace {
+// The sprite lumps between the sprite markers of every file, list order; a
+// lump name in two files is the later file's. Made on the set's first
+// sprite.
+bool sprite_lumps_made;
+std::vector<namespace_lump> sprite_lumps;
+
+const std::vector<namespace_lump>& all_sprite_lumps() {
+    if (!sprite_lumps_made) {
+        static const char* const starts[] = {"S_START", "SS_START", nullptr};
+        static const char* const ends[] = {"S_END", "SS_END", nullptr};
+        sprite_lumps = namespace_lumps(starts, ends);
+        sprite_lumps_made = true;
+    }
+    return sprite_lumps;
+}
+
 // Every distinct sprite name is kept with the first thing that showed it,
 // so that each sprite is decoded once.
 name_cache<tobj*> sprite_models;
@@ -47,7 +63,9 @@ void create_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** li
 
 void load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list) {
     t->nstates = 0;
-    for (const char* lump = first_sprite_lump(name); lump; lump = next_sprite_lump()) {
+    for (const namespace_lump& l : all_sprite_lumps()) {
+        const char* lump = lump_entry(l).name;
+        if (lump_name_cmp(lump, name, 4) != 0) continue;
         int pairs = lump[6] ? 2 : 1;
         int frame[2], rotation[2];
         // A lump naming a frame or rotation without a slot is skipped whole.
@@ -56,7 +74,7 @@ void load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list
         if (!usable) continue;
         void* data = nullptr;
         uint32_t size = 0;
-        load_lump(lump, &data, 0, nullptr, &size);
+        load_lump_at(l, &data, &size);
         const uint8_t* pic = (const uint8_t*)data;
         picture_header h = check_picture(pic, size, lump, true);
         uint8_t* pixels = nullptr;
@@ -113,4 +131,8 @@ const Sprite* sprite_picture(const tobj* t, unsigned f, unsigned r) {
 
 uint32_t sprite_names_decoded() { return (uint32_t)sprite_models.size(); }
 
-void sprites_reset() { sprite_models.clear(); }
+void sprites_reset() {
+    sprite_models.clear();
+    sprite_lumps.clear();
+    sprite_lumps_made = false;
+}

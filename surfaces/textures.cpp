@@ -19,23 +19,29 @@ uint32_t texture1_size, texture2_size, pnames_size;
 
 namespace {
 
+// One TEXTURE1 or TEXTURE2 of one file, read with that file's PNAMES (or the
+// nearest earlier file's). In search order: the last file first, each
+// file's TEXTURE1 before its TEXTURE2; definition indices run on across
+// them in that order.
 struct texture_lump {
     const uint8_t* data;
     uint32_t size;
     int32_t count;
+    const uint8_t* pnames;
+    int32_t pnames_count;
+    int32_t first;  // index of the first definition
+    int slot;       // the file's place in the list
 };
-texture_lump texture_lumps[2];
-int32_t pnames_count;
+std::vector<texture_lump> texture_lumps;
 
 // Holds every distinct name of the level: a bounded cache would compose a
 // texture again after its definition had been consumed.
 name_cache<texture_handle> texture_cache;
 uint32_t composed_count;
 
-
-void check_texture_lump(texture_lump& t, const uint8_t* data, uint32_t size, const char* lump_name) {
-    t = {data, size, 0};
-    if (!data) return;
+void check_texture_lump(texture_lump& t, const char* lump_name) {
+    const uint8_t* data = t.data;
+    const uint32_t size = t.size;
     if (size < 4) fatal_error("bad %s lump", lump_name);
     int32_t count = read_s32(data);
     if (count < 0 || 4 + 4 * (uint64_t)count > size) fatal_error("bad %s lump", lump_name);
@@ -49,38 +55,87 @@ void check_texture_lump(texture_lump& t, const uint8_t* data, uint32_t size, con
     t.count = count;
 }
 
-const uint8_t* definition_at(int index) {
-    const texture_lump& t = index < texture_lumps[0].count ? texture_lumps[0] : texture_lumps[1];
-    int i = index < texture_lumps[0].count ? index : index - texture_lumps[0].count;
-    return t.data + read_s32(t.data + 4 + 4 * i);
+int32_t check_pnames(const uint8_t* data, uint32_t size) {
+    if (size < 4) fatal_error("bad PNAMES lump");
+    int32_t count = read_s32(data);
+    if (count < 0 || 4 + 8 * (uint64_t)count > size) fatal_error("bad PNAMES lump");
+    return count;
+}
+
+const texture_lump& lump_of(int index) {
+    for (const texture_lump& t : texture_lumps)
+        if (index >= t.first && index < t.first + t.count) return t;
+    fatal_error("get_texture(NULL)");
+}
+
+const uint8_t* definition_at(const texture_lump& t, int index) {
+    return t.data + read_s32(t.data + 4 + 4 * (index - t.first));
 }
 
 }  // namespace
 
 void load_texture_lumps() {
-    load_lump("TEXTURE1", &texture1_lump, 0, nullptr, &texture1_size);
-    load_lump("TEXTURE2", &texture2_lump, 0, nullptr, &texture2_size);
-    load_lump("PNAMES", &pnames_lump, 0, nullptr, &pnames_size);
-    prepare_texture_lumps();
-}
-
-void prepare_texture_lumps() {
-    check_texture_lump(texture_lumps[0], (const uint8_t*)texture1_lump, texture1_size, "TEXTURE1");
-    check_texture_lump(texture_lumps[1], (const uint8_t*)texture2_lump, texture2_size, "TEXTURE2");
-    if (pnames_size < 4) fatal_error("bad PNAMES lump");
-    pnames_count = read_s32((const uint8_t*)pnames_lump);
-    if (pnames_count < 0 || 4 + 8 * (uint64_t)pnames_count > pnames_size) fatal_error("bad PNAMES lump");
-    uint32_t total = (uint32_t)texture_lumps[0].count + (uint32_t)texture_lumps[1].count;
+    texture_lumps.clear();
+    // Each file's PNAMES; a file without one reads the nearest earlier
+    // file's (or, when none comes before, the nearest later one's).
+    struct names_lump {
+        const uint8_t* data = nullptr;
+        int32_t count = 0;
+    } own[MAX_WADS], used[MAX_WADS];
+    for (int slot = 0; slot < MAX_WADS; slot++) {
+        void* data = nullptr;
+        uint32_t size = 0;
+        if (!load_lump_from(slot, "PNAMES", &data, &size)) continue;
+        own[slot] = {(const uint8_t*)data, check_pnames((const uint8_t*)data, size)};
+        pnames_lump = data;
+        pnames_size = size;
+    }
+    for (int slot = 0; slot < MAX_WADS; slot++) {
+        for (int k = slot; k >= 0 && !used[slot].data; k--) used[slot] = own[k];
+        for (int k = slot + 1; k < MAX_WADS && !used[slot].data; k++) used[slot] = own[k];
+    }
+    bool any_texture1 = false;
+    std::vector<texture_lump> in_list_order;
+    for (int slot = 0; slot < MAX_WADS; slot++) {
+        const char* names[2] = {"TEXTURE1", "TEXTURE2"};
+        for (int k = 0; k < 2; k++) {
+            void* data = nullptr;
+            uint32_t size = 0;
+            if (!load_lump_from(slot, names[k], &data, &size)) continue;
+            texture_lump t{(const uint8_t*)data, size, 0, used[slot].data, used[slot].count, 0, slot};
+            check_texture_lump(t, names[k]);
+            in_list_order.push_back(t);
+            (k ? texture2_lump : texture1_lump) = data;
+            (k ? texture2_size : texture1_size) = size;
+            any_texture1 = any_texture1 || k == 0;
+        }
+        // The lumps shown for the set are the last file's that has TEXTURE1:
+        // its TEXTURE2 is the one beside it, none when it has none.
+        if (slot_has_lump(slot, "TEXTURE1") && !slot_has_lump(slot, "TEXTURE2")) {
+            texture2_lump = nullptr;
+            texture2_size = 0;
+        }
+    }
+    if (!any_texture1) fatal_error("cannot find 'TEXTURE1'");
+    if (!pnames_lump) fatal_error("cannot find 'PNAMES'");
+    // The last file first; within a file, TEXTURE1 first.
+    for (int slot = MAX_WADS - 1; slot >= 0; slot--)
+        for (const texture_lump& t : in_list_order)
+            if (t.slot == slot) texture_lumps.push_back(t);
+    int32_t total = 0;
+    for (texture_lump& t : texture_lumps) {
+        t.first = total;
+        total += t.count;
+    }
     texture_table = (texture*)heap_calloc(sizeof(texture) * (total ? total : 1));
     if (!texture_table) fatal_error("out of mem");
 }
 
 int find_texdef(const char* name) {
-    for (int lump = 0; lump < 2; lump++) {
-        const texture_lump& t = texture_lumps[lump];
+    for (const texture_lump& t : texture_lumps) {
         for (int32_t i = 0; i < t.count; i++) {
             const char* def_name = (const char*)t.data + read_s32(t.data + 4 + 4 * i);
-            if (lump_name_cmp(name, def_name, 8) == 0) return lump ? texture_lumps[0].count + i : i;
+            if (lump_name_cmp(name, def_name, 8) == 0) return t.first + i;
         }
     }
     char shown[9];
@@ -89,7 +144,8 @@ int find_texdef(const char* name) {
 
 texture_handle get_texture(int definition) {
     if (definition < 0) fatal_error("get_texture(NULL)");
-    const uint8_t* def = definition_at(definition);
+    const texture_lump& from = lump_of(definition);
+    const uint8_t* def = definition_at(from, definition);
     texture& t = texture_table[definition];
     t.width = read_s16(def + 12);
     t.height = read_s16(def + 14);
@@ -107,9 +163,9 @@ texture_handle get_texture(int definition) {
         int x0 = read_s16(entry);
         int y0 = read_s16(entry + 2);
         uint16_t index = read_u16(entry + 4);
-        if (index >= (uint32_t)pnames_count)
+        if (index >= (uint32_t)from.pnames_count)
             fatal_error("bad patch index %u in texture %s", index, terminated_name((const char*)def, shown));
-        const char* patch_name = (const char*)pnames_lump + 4 + 8 * index;
+        const char* patch_name = (const char*)from.pnames + 4 + 8 * index;
         void* data = nullptr;
         uint32_t size = 0;
         load_lump(patch_name, &data, 0, nullptr, &size);
@@ -138,8 +194,7 @@ void textures_reset() {
     texture_table = nullptr;
     texture1_lump = texture2_lump = pnames_lump = nullptr;
     texture1_size = texture2_size = pnames_size = 0;
-    texture_lumps[0] = texture_lumps[1] = {};
-    pnames_count = 0;
+    texture_lumps.clear();
     texture_cache.clear();
     composed_count = 0;
 }

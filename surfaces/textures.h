@@ -17,16 +17,16 @@ typedef uint32_t texture_handle;
 extern texture* texture_table;  // one record per definition, in lump order
 inline texture* texture_of(texture_handle h) { return h ? &texture_table[h - 1] : nullptr; }
 
-// The definition lumps as loaded: TEXTURE2 is null when the set has none.
+// The definition lumps of the last file that has TEXTURE1 (TEXTURE2 null when
+// that file has none); every file's are read, each with its own PNAMES.
 extern void* texture1_lump;
 extern void* texture2_lump;
 extern void* pnames_lump;
 extern uint32_t texture1_size, texture2_size, pnames_size;
 
-// Loads TEXTURE1, TEXTURE2 and PNAMES, checks them and sizes texture_table.
+// Loads every file's TEXTURE1, TEXTURE2 and PNAMES, checks them and sizes
+// texture_table. A name defined in two files is the later file's.
 void load_texture_lumps();
-// The check of load_texture_lumps, on lumps already in place.
-void prepare_texture_lumps();
 
 int find_texdef(const char* name);            // definition index; fatal when undefined
 texture_handle get_texture(int definition);  // composes a definition

@@ -20,6 +20,9 @@ namespace {
 
 class loader_test : public level_test {};
 
+// The first bytes of a PNG file, as a port's PNG picture starts.
+bytes png_bytes() { return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 8}; }
+
 int things_in(uint32_t subsector) {
     int n = 0;
     for (tobj* t = ss_extra[subsector]; t; t = t->next) n++;
@@ -177,7 +180,18 @@ TEST_F(loader_test, malformed_levels_give_clear_errors) {
         {"sector", [](level_fixture& f) { f.sidedefs[1].sector = 1; }, "bad sector index in sidedef 1"},
         {"subsector range", [](level_fixture& f) { f.subsectors[0] = {5, 0}; }, "bad seg range in subsector 0"},
         {"subsector start", [](level_fixture& f) { f.subsectors[0] = {0, 4}; }, "bad seg range in subsector 0"},
-        {"no subsectors", [](level_fixture& f) { f.subsectors.clear(); }, "level has no subsectors"},
+        {"no subsectors", [](level_fixture& f) { f.subsectors.clear(); },
+         "level MAP01 in '{wad}' has no subsectors: the level needs its nodes built (run a node builder on it)"},
+        {"hexen format", [](level_fixture& f) { f.level_extra.push_back({"BEHAVIOR", bytes(16, 0)}); },
+         "level MAP01 in '{wad}' is a Hexen-format level (BEHAVIOR), which QAX does not read"},
+        {"udmf", [](level_fixture& f) { f.level_extra.push_back({"TEXTMAP", bytes(16, 'x')}); },
+         "level MAP01 in '{wad}' is a UDMF level (TEXTMAP), which QAX does not read"},
+        {"png patch", [](level_fixture& f) { f.patches[0].data = png_bytes(); },
+         "picture 'WALLP' is a PNG image, which QAX does not read (only the WAD picture format)"},
+        {"png sprite", [](level_fixture& f) { f.sprites[0].data = png_bytes(); },
+         "picture 'PLAYA0' is a PNG image, which QAX does not read (only the WAD picture format)"},
+        {"png flat", [](level_fixture& f) { f.flats[0].data = png_bytes(); f.flats[0].data.resize(4096); },
+         "flat 'FLOOR1' is a PNG image, which QAX does not read (only raw 64x64 flats)"},
         {"patch index", [](level_fixture& f) { f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 2}}}}); },
          "bad patch index 2 in texture WALL"},
         {"texture width", [](level_fixture& f) { f.texture1 = texture_lump({{"WALL", 0, 128, {}}}); },
@@ -219,7 +233,9 @@ TEST_F(loader_test, malformed_levels_give_clear_errors) {
         c.spoil(f);
         use(f);
         EXPECT_EQ(load(), 0) << c.what;
-        EXPECT_EQ(last_error(), c.message) << c.what;
+        std::string expected = c.message;
+        if (size_t at = expected.find("{wad}"); at != std::string::npos) expected.replace(at, 5, path("main.wad"));
+        EXPECT_EQ(last_error(), expected) << c.what;
         level_reset();
     }
 }
@@ -230,14 +246,14 @@ TEST_F(loader_test, malformed_node_trees_give_clear_errors) {
         std::function<void(level_fixture&)> spoil;
         std::string message;
     } cases[] = {
-        {"subsector child", [](level_fixture& f) { f.nodes[0].right_child = SUBSECTOR_BIT | 2; },
+        {"subsector child", [](level_fixture& f) { f.nodes[0].right_child = MAP_SUBSECTOR_BIT | 2; },
          "bad child index in node 0"},
         {"node child", [](level_fixture& f) { f.nodes[0].left_child = 1; }, "bad child index in node 0"},
         {"loop", [](level_fixture& f) { f.nodes[0].left_child = 0; }, "node tree loops at node 0"},
         {"longer loop",
          [](level_fixture& f) {
              // Node 1, the root, leads to node 0, which leads back to it.
-             node n = f.nodes[0];
+             map_node n = f.nodes[0];
              n.left_child = 0;
              f.nodes[0].left_child = 1;
              f.nodes.push_back(n);
@@ -246,7 +262,7 @@ TEST_F(loader_test, malformed_node_trees_give_clear_errors) {
         {"shared child",
          [](level_fixture& f) {
              // Root 2 leads to node 0 on both sides.
-             node n = f.nodes[0];
+             map_node n = f.nodes[0];
              n.right_child = 0;
              n.left_child = 0;
              f.nodes.push_back(f.nodes[0]);
@@ -281,7 +297,107 @@ TEST_F(loader_test, missing_level_lump_is_named) {
     w.add("MAP01").add("THINGS").add("LINEDEFS").add("SIDEDEFS");
     use(w);
     EXPECT_EQ(load(), 0);
-    EXPECT_EQ(last_error(), "cannot find 'VERTEXES'");
+    EXPECT_EQ(last_error(), "level MAP01 in '" + path("main.wad") + "' has no VERTEXES");
+}
+
+// A PWAD over a base: the base is room_fixture's file; the PWAD's MAP01 is
+// a copy of the room, changed by each case.
+class pwad_test : public loader_test {
+protected:
+    void use_pair(const wad_builder& pwad, bool pwad_first = false) {
+        room_fixture().wad().write(path("base.wad"));
+        pwad.write(path("pwad.wad"));
+        const std::string list = pwad_first ? path("pwad.wad") + ";" + path("base.wad")
+                                            : path("base.wad") + ";" + path("pwad.wad");
+        setenv("DOOMWAD", list.c_str(), 1);
+        setenv("WADLEVEL", "MAP01", 1);
+    }
+    // The room's level lumps, less those named.
+    static wad_builder room_level_without(std::initializer_list<const char*> left_out) {
+        wad_builder all;
+        room_fixture().add_level(all);
+        wad_builder w;
+        for (const auto& l : all.lumps) {
+            bool out = false;
+            for (const char* n : left_out) out = out || l.name == n;
+            if (!out) w.add(l.name, l.data);
+        }
+        return w;
+    }
+};
+
+TEST_F(pwad_test, a_level_without_its_own_lumps_is_refused_by_name) {
+    struct {
+        std::initializer_list<const char*> left_out;
+        std::string message;
+    } cases[] = {
+        {{"SEGS", "SSECTORS", "NODES"}, "has no SSECTORS: the level needs its nodes built (run a node builder on it)"},
+        {{"NODES"}, "has no NODES: the level needs its nodes built (run a node builder on it)"},
+        {{"THINGS"}, "has no THINGS"},
+        {{"SECTORS"}, "has no SECTORS"},
+        {{"REJECT", "BLOCKMAP"}, ""},
+    };
+    for (const auto& c : cases) {
+        use_pair(room_level_without(c.left_out));
+        if (c.message.empty()) {
+            EXPECT_EQ(load(), 1) << error_log();
+        } else {
+            EXPECT_EQ(load(), 0);
+            EXPECT_EQ(last_error(), "level MAP01 in '" + path("pwad.wad") + "' " + c.message);
+        }
+        level_reset();
+    }
+}
+
+TEST_F(pwad_test, textures_flats_and_sprites_come_from_every_file) {
+    wad_builder w;
+    // Only its own new texture, with its own PNAMES of one patch.
+    w.add("TEXTURE1", texture_lump({{"NEWWALL", 64, 128, {{0, 0, 0}}}}));
+    w.add("PNAMES", pnames({"NEWP"}));
+    w.add("NEWP", solid_picture(64, 128, 77));
+    w.add("FF_START").add("FLOOR1", flat(99)).add("FF_END");
+    w.add("SS_START").add("PLAYA0", solid_picture(8, 20, 200)).add("PLAYB0", solid_picture(8, 20, 201));
+    w.add("SS_END");
+    level_fixture f = room_fixture();
+    f.sidedefs[0] = side("-", "-", "NEWWALL", 0);
+    f.add_level(w);
+    use_pair(w);
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(texture_of(get_handle(sidedefs[0].middle_texture))->pixels[0], 77);
+    EXPECT_EQ(texture_of(get_handle(sidedefs[1].middle_texture))->pixels[0], 1);  // the base's WALL
+    EXPECT_EQ(flat_of(get_handle(sectors[0].floor_flat))[0], 99);
+    EXPECT_EQ(flat_of(get_handle(sectors[0].ceiling_flat))[0], 50);  // the base's CEIL1
+    const tobj* t = ss_extra[0];
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->nstates, 2);
+    EXPECT_EQ(t->frames[0][0]->width, 8);
+}
+
+TEST_F(pwad_test, a_base_texture2_reads_the_base_pnames) {
+    // The base's TEXTURE2 names patch 1 of its PNAMES (SKYP); the PWAD's
+    // PNAMES has one patch only.
+    level_fixture base = room_fixture();
+    base.has_texture2 = true;
+    base.texture2 = texture_lump({{"WALL2", 64, 128, {{0, 0, 1}}}});
+    base.wad().write(path("base.wad"));
+    wad_builder w;
+    w.add("TEXTURE1", texture_lump({{"NEWWALL", 64, 128, {{0, 0, 0}}}})).add("PNAMES", pnames({"NEWP"}));
+    w.add("NEWP", solid_picture(64, 128, 77));
+    level_fixture f = room_fixture();
+    f.sidedefs[0] = side("-", "-", "WALL2", 0);
+    f.add_level(w);
+    w.write(path("pwad.wad"));
+    setenv("DOOMWAD", (path("base.wad") + ";" + path("pwad.wad")).c_str(), 1);
+    setenv("WADLEVEL", "MAP01", 1);
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(texture_of(get_handle(sidedefs[0].middle_texture))->pixels[0], 100);  // SKYP's first texel
+}
+
+TEST_F(pwad_test, a_list_that_puts_the_pwad_first_says_the_base_must_come_first) {
+    use_pair(room_level_without({}), true);
+    EXPECT_EQ(load(), 0);
+    EXPECT_EQ(last_error(), "the first file must be the base WAD (with PLAYPAL, the palette): '" + path("base.wad") +
+                                "' has it, '" + path("pwad.wad") + "' comes first");
 }
 
 TEST_F(loader_test, unset_variables_open_doom1_wad_and_its_first_level) {

@@ -226,10 +226,10 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
     for (uint32_t i = 0; i < num_things; i += step) places.push_back({things[i].x, things[i].y});
     int32_t low_x = 32767, low_y = 32767, high_x = -32768, high_y = -32768;
     for (uint32_t v = 0; v < num_vertexes; v++) {
-        low_x = std::min<int32_t>(low_x, vertexes[v].x);
-        high_x = std::max<int32_t>(high_x, vertexes[v].x);
-        low_y = std::min<int32_t>(low_y, vertexes[v].y);
-        high_y = std::max<int32_t>(high_y, vertexes[v].y);
+        low_x = std::min<int32_t>(low_x, vertexes[v].x >> 16);
+        high_x = std::max<int32_t>(high_x, vertexes[v].x >> 16);
+        low_y = std::min<int32_t>(low_y, vertexes[v].y >> 16);
+        high_y = std::max<int32_t>(high_y, vertexes[v].y >> 16);
     }
     for (int32_t x : {low_x - 300, (low_x + high_x) / 2, high_x + 300})
         for (int32_t y : {low_y - 300, (low_y + high_y) / 2, high_y + 300})

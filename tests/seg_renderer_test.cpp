@@ -252,7 +252,7 @@ level_fixture barred_hall(int lines) {
     // Wide enough that every line crosses the whole view.
     f.vertexes = {{0, -1024}, {0, 1024}, {2048, 1024}, {2048, -1024}};
     f.things[0].flags = 3;
-    std::vector<seg> cross;
+    std::vector<map_seg> cross;
     for (int i = 0; i < lines; i++) {
         int16_t x = (int16_t)(300 + 10 * i);
         uint16_t v = (uint16_t)f.vertexes.size();

@@ -165,6 +165,7 @@ void level_fixture::add_level(wad_builder& w) const {
     w.add("SECTORS", records(sectors));
     w.add("REJECT");
     w.add("BLOCKMAP");
+    for (const auto& l : level_extra) w.add(l.name, l.data);
 }
 
 wad_builder level_fixture::wad() const {
@@ -247,7 +248,7 @@ level_fixture two_room_fixture() {
               {3, 2, 0, 3, 1, 0}, {2, 4, 0, 4, 0, 0}, {4, 5, 0, 5, 0, 0}, {5, 3, 0, 6, 0, 0}};
     f.subsectors = {{4, 0}, {4, 4}};
     // Partition along x = 256 pointing north: the right side is east.
-    node n{};
+    map_node n{};
     n.x = 256;
     n.y = 0;
     n.dx = 0;
@@ -255,8 +256,8 @@ level_fixture two_room_fixture() {
     int16_t rbox[4] = {256, 0, 256, 512}, lbox[4] = {256, 0, 0, 256};
     std::memcpy(n.right_box, rbox, sizeof rbox);
     std::memcpy(n.left_box, lbox, sizeof lbox);
-    n.right_child = SUBSECTOR_BIT | 1;
-    n.left_child = SUBSECTOR_BIT | 0;
+    n.right_child = MAP_SUBSECTOR_BIT | 1;
+    n.left_child = MAP_SUBSECTOR_BIT | 0;
     f.nodes = {n};
     return f;
 }

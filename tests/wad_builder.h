@@ -64,19 +64,21 @@ sector sector_of(int16_t floor, int16_t ceiling, const std::string& floor_flat, 
 // test changes before writing.
 struct level_fixture {
     std::string marker = "MAP01";
-    std::vector<vertex> vertexes;
+    std::vector<map_vertex> vertexes;
     std::vector<linedef> linedefs;
     std::vector<sidedef> sidedefs;
     std::vector<sector> sectors;
-    std::vector<seg> segs;
-    std::vector<subsector> subsectors;
-    std::vector<node> nodes;
+    std::vector<map_seg> segs;
+    std::vector<map_subsector> subsectors;
+    std::vector<map_node> nodes;
     std::vector<thing> things;
     // Resources; tests replace or drop them.
     bytes playpal, colormap, texture1, pnames_data;
     std::vector<wad_builder::lump> patches, flats, sprites;
     bool has_texture2 = false;
     bytes texture2;
+    // Lumps of the level after its usual ones (BEHAVIOR, TEXTMAP...).
+    std::vector<wad_builder::lump> level_extra;
 
     // The level lumps in their usual order after the marker.
     void add_level(wad_builder& w) const;

@@ -72,7 +72,16 @@ TEST_F(wad_test, lump_name_cmp_cases) {
     for (const auto& c : cases) EXPECT_EQ(lump_name_cmp(c.a, c.b, c.n), c.result) << c.a << " vs " << c.b;
 }
 
-TEST_F(wad_test, level_lumps_are_found_after_the_marker_and_marker_case_counts) {
+// Loads a lump of the level itself.
+bool level_lump(const char* name, bytes& out) {
+    void* data = nullptr;
+    uint32_t size = 0;
+    if (!load_level_lump(name, &data, &size)) return false;
+    out.assign((uint8_t*)data, (uint8_t*)data + size);
+    return true;
+}
+
+TEST_F(wad_test, a_levels_lumps_are_its_own_and_marker_case_counts) {
     wad_builder w;
     w.add("MAP01").add("THINGS", {1}).add("VERTEXES", {1, 1, 1, 1});
     w.add("MAP02").add("THINGS", {2}).add("LINEDEFS", {7});
@@ -80,16 +89,17 @@ TEST_F(wad_test, level_lumps_are_found_after_the_marker_and_marker_case_counts) 
     w.write(path("a.wad"));
     bytes b;
     ASSERT_TRUE(open(path("a.wad"), "MAP02"));
-    ASSERT_TRUE(load("THINGS", b));
+    EXPECT_STREQ(level_name_loaded(), "MAP02");
+    ASSERT_TRUE(level_lump("THINGS", b));
     EXPECT_EQ(b, bytes{2});
-    // MAP02 lacks VERTEXES: the next one after its marker, MAP03's, is taken.
-    ASSERT_TRUE(load("VERTEXES", b));
-    EXPECT_EQ(b, (bytes{3, 3, 3, 3}));
+    // MAP02 lacks VERTEXES: MAP03's is not its own.
+    EXPECT_FALSE(level_lump("VERTEXES", b));
     level_reset();
     // The marker compares with its case: "map02" finds nothing, so the
     // first level of the file is used.
     ASSERT_TRUE(open(path("a.wad"), "map02"));
-    ASSERT_TRUE(load("THINGS", b));
+    EXPECT_STREQ(level_name_loaded(), "MAP01");
+    ASSERT_TRUE(level_lump("THINGS", b));
     EXPECT_EQ(b, bytes{1});
 }
 
@@ -98,10 +108,34 @@ TEST_F(wad_test, only_the_last_file_is_searched_for_the_marker) {
     wad_builder().add("MAP01").add("THINGS", {5}).write(path("b.wad"));
     ASSERT_TRUE(open(path("a.wad") + ";" + path("b.wad"), "MAP02"));
     EXPECT_EQ(wad_set[0].level_marker, 0);
-    EXPECT_EQ(wad_set[1].level_marker, 0);  // b.wad has no MAP02
+    EXPECT_EQ(level_slot, 1);  // b.wad has no MAP02: its first level
     bytes b;
-    ASSERT_TRUE(load("THINGS", b));
+    ASSERT_TRUE(level_lump("THINGS", b));
     EXPECT_EQ(b, bytes{5});
+}
+
+TEST_F(wad_test, a_last_file_without_levels_leaves_the_level_of_the_file_before) {
+    wad_builder().add("E1M1").add("THINGS", {1}).write(path("a.wad"));
+    wad_builder().add("TEXTURE1", {0, 0, 0, 0}).write(path("b.wad"));
+    ASSERT_TRUE(open(path("a.wad") + ";" + path("b.wad"), "X"));
+    EXPECT_EQ(level_slot, 0);
+    EXPECT_STREQ(level_name_loaded(), "E1M1");
+}
+
+TEST_F(wad_test, markers_are_known_by_any_level_lump_after_them) {
+    wad_builder w;
+    w.add("PLAYPAL", {1}).add("START").add("LINEDEFS", {1}).add("THINGS", {2}).add("SECTORS", {3});
+    w.add("GL_START").add("GL_VERT", {4}).add("E2M2").add("VERTEXES", {5}).add("ENDMAP");
+    w.write(path("a.wad"));
+    ASSERT_TRUE(open(path("a.wad"), "E2M2"));
+    std::vector<std::string> names;
+    for (const level_marker& m : level_markers()) names.push_back(m.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"START", "E2M2"}));
+    bytes b;
+    ASSERT_TRUE(level_lump("VERTEXES", b));
+    EXPECT_EQ(b, bytes{5});
+    EXPECT_TRUE(level_has_lump("ENDMAP"));
+    EXPECT_FALSE(level_has_lump("THINGS"));
 }
 
 TEST_F(wad_test, record_count_drops_a_partial_record) {
@@ -199,16 +233,24 @@ TEST_F(wad_test, malformed_files_give_clear_errors) {
     EXPECT_EQ(last_error(), "lump 'DATA' beyond end of file");
 }
 
-TEST_F(wad_test, sprite_walk_sees_one_run_of_the_first_file) {
+TEST_F(wad_test, namespaces_take_every_file_and_the_later_file_per_name) {
     wad_builder a;
-    a.add("TROOA1").add("S_START").add("TROOA1").add("TROOB1").add("POSSA1").add("TROOC1").add("S_END");
+    a.add("TROOA1", {7}).add("S_START").add("TROOA1", {1}).add("TROOB1", {2}).add("S1_START").add("S_END");
+    a.add("TROOC1", {8});
     a.write(path("a.wad"));
-    wad_builder().add("S_START").add("BOSSA1").write(path("b.wad"));
+    wad_builder().add("SS_START").add("TROOB1", {9}).add("BOSSA1", {3}).write(path("b.wad"));  // no end marker
     ASSERT_TRUE(open(path("a.wad") + ";" + path("b.wad"), "X"));
+    static const char* const starts[] = {"S_START", "SS_START", nullptr};
+    static const char* const ends[] = {"S_END", "SS_END", nullptr};
     std::vector<std::string> seen;
-    for (const char* n = first_sprite_lump("troo"); n; n = next_sprite_lump()) seen.push_back(std::string(n, 6));
-    EXPECT_EQ(seen, (std::vector<std::string>{"TROOA1", "TROOB1"}));
-    EXPECT_EQ(first_sprite_lump("BOSS"), nullptr);  // only in the second file
+    for (const namespace_lump& l : namespace_lumps(starts, ends)) {
+        void* data = nullptr;
+        uint32_t size = 0;
+        load_lump_at(l, &data, &size);
+        seen.push_back(std::string(lump_entry(l).name, 6) + "=" + std::to_string(((uint8_t*)data)[0]));
+    }
+    // The replaced name keeps its place; markers and empty lumps are no pictures.
+    EXPECT_EQ(seen, (std::vector<std::string>{"TROOA1=1", "TROOB1=9", "BOSSA1=3"}));
 }
 
 }  // namespace

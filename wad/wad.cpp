@@ -10,11 +10,12 @@
 #include "base/little_endian.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 #include "base/heap.h"
 
 wad_slot wad_set[MAX_WADS];
-int32_t sprite_cursor;
+int level_slot = -1;
 
 namespace {
 
@@ -22,13 +23,67 @@ namespace {
 // built once when the file opens, so that finding a lump does not scan.
 std::unordered_map<uint64_t, std::vector<int32_t>> lump_index[MAX_WADS];
 
-const char* const level_lump_names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                        "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+// The names of a level's lumps, those QAX reads and those of the formats it
+// does not (Hexen's BEHAVIOR and SCRIPTS, UDMF's TEXTMAP to ENDMAP, the
+// node builders' ZNODES): a run of them after a marker is that level.
+const char* const level_lump_names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",    "SSECTORS",
+                                        "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS",
+                                        "TEXTMAP", "ZNODES",  "DIALOGUE", "ENDMAP"};
 
-bool is_level_lump_name(const char* name) {
+bool is_level_lump_entry(const char* field) {
+    char name[9];
+    terminated_name(field, name);
     for (const char* l : level_lump_names)
         if (std::strcmp(name, l) == 0) return true;
     return false;
+}
+
+// The names of the list's files, as given, by slot.
+std::string file_names[MAX_WADS];
+
+bool is_marker_at(const wad_slot& w, int32_t i) {
+    return i + 1 < w.lump_count && !is_level_lump_entry(w.directory[i].name) &&
+           is_level_lump_entry(w.directory[i + 1].name);
+}
+
+int32_t level_end_after(const wad_slot& w, int32_t marker) {
+    int32_t end = marker + 1;
+    while (end < w.lump_count && is_level_lump_entry(w.directory[end].name)) end++;
+    return end;
+}
+
+int32_t first_marker_of(const wad_slot& w) {
+    for (int32_t i = 0; i < w.lump_count; i++)
+        if (is_marker_at(w, i)) return i;
+    return -1;
+}
+
+// The level: the named marker in the last file, else that file's first
+// level, else the first level of the nearest file before it with one.
+void find_level(int last, const char* level_name) {
+    level_slot = -1;
+    if (last < 0) return;
+    wad_slot& w = wad_set[last];
+    if (level_name) {
+        for (int32_t i = 0; i < w.lump_count; i++) {
+            if (std::strncmp(w.directory[i].name, level_name, 8) == 0 && is_marker_at(w, i)) {
+                w.level_marker = i;
+                w.level_end = level_end_after(w, i);
+                level_slot = last;
+                return;
+            }
+        }
+    }
+    for (int s = last; s >= 0; s--) {
+        wad_slot& f = wad_set[s];
+        if (!f.file) continue;
+        const int32_t m = first_marker_of(f);
+        if (m < 0) continue;
+        f.level_marker = m;
+        f.level_end = level_end_after(f, m);
+        level_slot = s;
+        return;
+    }
 }
 
 // Header and directory of one opened file. The header fields are not
@@ -60,6 +115,8 @@ void read_directory(wad_slot& slot, const char* file_name) {
     index.reserve((size_t)count);
     for (int32_t i = 0; i < count; i++) index[lump_name_key(slot.directory[i].name)].push_back(i);
 }
+
+void read_entry(wad_slot& w, const wad_entry& e, void** data, uint32_t unit, uint32_t* count, uint32_t* size_out);
 
 }  // namespace
 
@@ -101,48 +158,47 @@ void open_wad_list(char* list, const char* level_name) {
         f = std::fopen(list, "rb");
         slot.file = f;
     }
+    file_names[s] = list;
     if (!f) {
         if (level_name == list) return;  // WADLEVEL unset, single file
         fatal_error("cannot open '%s'", list);
     }
     read_directory(slot, list);
     slot.level_marker = 0;
-    if (file_level) {
-        for (int32_t i = 0; i < slot.lump_count; i++) {
-            if (std::strncmp(slot.directory[i].name, file_level, 8) == 0) {
-                slot.level_marker = i;
-                break;
-            }
-        }
-    }
+    slot.level_end = 0;
+    // The first file's call comes back last: the set is complete then.
+    if (s == 0 || !wad_set[s - 1].file) find_level(last_wad_slot(), file_level);
 }
 
 void load_lump(const char* name, void** data, uint32_t unit, uint32_t* count, uint32_t* size_out) {
     char shown[9];
     terminated_name(name, shown);
-    bool level_lump = is_level_lump_name(shown);
     wad_slot* slot = nullptr;
     const wad_entry* entry = nullptr;
     // Whole names: a requested name must not match a longer lump that
     // merely begins with it (flat STEP1 is not patch STEP10). In each file
-    // the first lump of the name from the start (for level lumps: from the
-    // level's marker), the last file first.
+    // the first lump of the name, the last file first. A level's lumps are
+    // its own (load_level_lump).
     const uint64_t key = lump_name_key(name);
     for (int s = MAX_WADS - 1; s >= 0 && !entry; s--) {
         wad_slot& w = wad_set[s];
         if (!w.file) continue;
         auto found = lump_index[s].find(key);
         if (found == lump_index[s].end()) continue;
-        const int32_t start = level_lump ? w.level_marker : 0;
-        auto at = std::lower_bound(found->second.begin(), found->second.end(), start);
-        if (at == found->second.end()) continue;
         slot = &w;
-        entry = &w.directory[*at];
+        entry = &w.directory[found->second.front()];
     }
     if (!entry) {
         if (std::strcmp(shown, "TEXTURE2") == 0) return;
         fatal_error("cannot find '%s'", shown);
     }
+    read_entry(*slot, *entry, data, unit, count, size_out);
+}
+
+namespace {
+void read_entry(wad_slot& w, const wad_entry& e, void** data, uint32_t unit, uint32_t* count, uint32_t* size_out) {
+    const wad_entry* entry = &e;
+    wad_slot* slot = &w;
     if ((uint64_t)entry->offset + entry->size > slot->file_size) {
         char lump[9];
         fatal_error("lump '%s' beyond end of file", terminated_name(entry->name, lump));
@@ -158,34 +214,12 @@ void load_lump(const char* name, void** data, uint32_t unit, uint32_t* count, ui
     if (count) *count = unit ? entry->size / unit : 0;
     if (size_out) *size_out = entry->size;
 }
+}  // namespace
 
 void* read_lump(const char* name) {
     void* data = nullptr;
     load_lump(name, &data, 0, nullptr);
     return data;
-}
-
-const char* first_sprite_lump(const char* sprite_name) {
-    const wad_slot& w = wad_set[0];
-    int32_t i = 0;
-    while (i < w.lump_count && lump_name_cmp(w.directory[i].name, "S_START", 7) != 0) i++;
-    if (i >= w.lump_count) return nullptr;
-    for (i++; i < w.lump_count; i++) {
-        if (lump_name_cmp(w.directory[i].name, sprite_name, 4) == 0) {
-            sprite_cursor = i;
-            return w.directory[i].name;
-        }
-    }
-    return nullptr;
-}
-
-const char* next_sprite_lump() {
-    const wad_slot& w = wad_set[0];
-    if (sprite_cursor + 1 >= w.lump_count) return nullptr;
-    if (lump_name_cmp(w.directory[sprite_cursor].name, w.directory[sprite_cursor + 1].name, 4) != 0)
-        return nullptr;
-    sprite_cursor++;
-    return w.directory[sprite_cursor].name;
 }
 
 void wad_reset() {
@@ -194,16 +228,16 @@ void wad_reset() {
         if (w.file) std::fclose(w.file);
         w = wad_slot{};
     }
-    sprite_cursor = 0;
+    for (auto& n : file_names) n.clear();
+    level_slot = -1;
 }
 
 std::vector<level_marker> level_markers() {
-    static const char things[8] = {'T', 'H', 'I', 'N', 'G', 'S', 0, 0};  // a whole 8-byte field
     std::vector<level_marker> out;
     for (int s = 0; s < MAX_WADS; s++) {
         const wad_slot& w = wad_set[s];
         for (int32_t i = 0; i + 1 < w.lump_count; i++) {
-            if (lump_name_cmp(w.directory[i + 1].name, things, 8) != 0) continue;
+            if (!is_marker_at(w, i)) continue;
             level_marker m{};
             terminated_name(w.directory[i].name, m.name);
             m.slot = s;
@@ -218,4 +252,108 @@ int last_wad_slot() {
     for (int s = 0; s < MAX_WADS; s++)
         if (wad_set[s].file) last = s;
     return last;
+}
+
+const char* wad_file_name(int slot) { return slot >= 0 && slot < MAX_WADS ? file_names[slot].c_str() : ""; }
+
+const char* level_name_loaded() {
+    static char name[9];
+    if (level_slot < 0) return "";
+    return terminated_name(wad_set[level_slot].directory[wad_set[level_slot].level_marker].name, name);
+}
+
+namespace {
+const wad_entry* level_entry(const char* name) {
+    if (level_slot < 0) return nullptr;
+    const wad_slot& w = wad_set[level_slot];
+    for (int32_t i = w.level_marker + 1; i < w.level_end; i++)
+        if (lump_name_cmp(w.directory[i].name, name, 8) == 0) return &w.directory[i];
+    return nullptr;
+}
+}  // namespace
+
+bool level_has_lump(const char* name) { return level_entry(name) != nullptr; }
+
+bool load_level_lump(const char* name, void** data, uint32_t* size) {
+    *data = nullptr;
+    *size = 0;
+    const wad_entry* e = level_entry(name);
+    if (!e) return false;
+    read_entry(wad_set[level_slot], *e, data, 0, nullptr, size);
+    return true;
+}
+
+void missing_level_lump(const char* name) {
+    if (level_slot < 0) fatal_error("the WAD set has no level");
+    const bool node_lump = std::strcmp(name, "SEGS") == 0 || std::strcmp(name, "SSECTORS") == 0 ||
+                           std::strcmp(name, "NODES") == 0;
+    fatal_error("level %s in '%s' has no %s%s", level_name_loaded(), wad_file_name(level_slot), name,
+                node_lump ? ": the level needs its nodes built (run a node builder on it)" : "");
+}
+
+std::vector<namespace_lump> namespace_lumps(const char* const* starts, const char* const* ends) {
+    auto is_one_of = [](const char* field, const char* const* names) {
+        for (; *names; names++)
+            if (lump_name_cmp(field, *names, 8) == 0) return true;
+        return false;
+    };
+    std::vector<namespace_lump> out;
+    std::unordered_map<uint64_t, size_t> where;
+    for (int s = 0; s < MAX_WADS; s++) {
+        const wad_slot& w = wad_set[s];
+        bool inside = false;
+        for (int32_t i = 0; i < w.lump_count; i++) {
+            const char* field = w.directory[i].name;
+            if (is_one_of(field, starts)) {
+                inside = true;
+                continue;
+            }
+            if (is_one_of(field, ends)) {
+                inside = false;
+                continue;
+            }
+            // Markers of nested ranges (P1_START, F1_END) and empty lumps hold no picture.
+            if (!inside || w.directory[i].size == 0) continue;
+            const uint64_t key = lump_name_key(field);
+            auto known = where.find(key);
+            if (known != where.end()) {
+                out[known->second] = {s, i};
+            } else {
+                where.emplace(key, out.size());
+                out.push_back({s, i});
+            }
+        }
+    }
+    return out;
+}
+
+const wad_entry& lump_entry(const namespace_lump& l) { return wad_set[l.slot].directory[l.index]; }
+
+void load_lump_at(const namespace_lump& l, void** data, uint32_t* size) {
+    read_entry(wad_set[l.slot], lump_entry(l), data, 0, nullptr, size);
+}
+
+bool slot_has_lump(int slot, const char* name) {
+    if (slot < 0 || slot >= MAX_WADS || !wad_set[slot].file) return false;
+    return lump_index[slot].count(lump_name_key(name)) != 0;
+}
+
+bool load_lump_from(int slot, const char* name, void** data, uint32_t* size) {
+    *data = nullptr;
+    *size = 0;
+    if (!slot_has_lump(slot, name)) return false;
+    wad_slot& w = wad_set[slot];
+    read_entry(w, w.directory[lump_index[slot].find(lump_name_key(name))->second.front()], data, 0, nullptr, size);
+    return true;
+}
+
+void check_base_first() {
+    int first = 0;
+    while (first < MAX_WADS && !wad_set[first].file) first++;
+    if (first == MAX_WADS || slot_has_lump(first, "PLAYPAL")) return;
+    for (int s = first + 1; s < MAX_WADS; s++)
+        if (slot_has_lump(s, "PLAYPAL"))
+            fatal_error("the first file must be the base WAD (with PLAYPAL, the palette): '%s' has it, '%s' comes "
+                        "first",
+                        wad_file_name(s), wad_file_name(first));
 }

@@ -21,15 +21,32 @@ struct wad_slot {
     wad_entry* directory;  // entries in file order
     int32_t lump_count;
     int32_t level_marker;  // directory index of the level marker, or 0
+    int32_t level_end;     // one past the level's last lump (0 when no level here)
     uint64_t file_size;    // bytes, to keep every lump inside its file
 };
 
 extern wad_slot wad_set[MAX_WADS];
-extern int32_t sprite_cursor;  // index into the directory of slot 0
 
 // Opens every file of the ';'-separated list (changed in place) and finds
-// the level marker in the last file. Failures are fatal.
+// the level marker in the last file: the named one, else the file's first
+// level (or, when the last file has none, the first level of the nearest
+// file before it that has one). Failures are fatal.
 void open_wad_list(char* list, const char* level_name);
+
+// The slot whose file holds the level, -1 when the set has no level.
+extern int level_slot;
+// The level's own lump of this name: the lumps between its marker and the
+// next lump that belongs to no level, in the marker's file only. False
+// (data null, size 0) when the level has no such lump.
+bool load_level_lump(const char* name, void** data, uint32_t* size);
+// A required lump the level lacks: fatal, naming the level, its file and
+// the lump.
+[[noreturn]] void missing_level_lump(const char* name);
+// The level's name as its marker spells it ("" when there is no level).
+const char* level_name_loaded();
+// Whether the level has this lump (formats QAX does not read are known by
+// theirs).
+bool level_has_lump(const char* name);
 
 // Finds a lump (last file first) and reads it into a fresh heap block.
 // With count: unit is a record size and *count receives size / unit.
@@ -51,8 +68,9 @@ uint64_t lump_name_key(const char* name);
 // into an 8-byte field padded with NULs.
 void fill_name_field(char* field, const char* name);
 
-// A level marker of the open set: a lump followed by THINGS, in the file
-// at slot (its place in the list, 0 first).
+// A level marker of the open set: a lump that is no level lump, followed by
+// one, whatever the order of the level's lumps; in the file at slot (its
+// place in the list, 0 first).
 struct level_marker {
     char name[9];
     int slot;
@@ -64,10 +82,33 @@ std::vector<level_marker> level_markers();
 // -1 when no file is open.
 int last_wad_slot();
 
-// The walk over one sprite's lumps in the first file's directory. Names are
-// the directory's own 8-byte fields.
-const char* first_sprite_lump(const char* sprite_name);
-const char* next_sprite_lump();
+// The first lump of the name in the file at one slot, read into a fresh heap
+// block; false when that file has none.
+bool load_lump_from(int slot, const char* name, void** data, uint32_t* size);
+// Whether the file at a slot has a lump of the name.
+bool slot_has_lump(int slot, const char* name);
+
+// Fatal when the list's first file is not the base (it lacks PLAYPAL, which
+// a later file has): resources are searched from the last file to the
+// first, so the base must come first.
+void check_base_first();
+
+// The name of the file at a slot as the list gave it ("" for a free slot).
+const char* wad_file_name(int slot);
+
+// Every lump between a start and an end marker (S_START or SS_START to
+// S_END or SS_END, say) in every file, list order; per name, the lump of
+// the file latest in the list, standing where the name first appeared.
+// A file without the start marker adds nothing; one without the end
+// marker, everything after its start.
+struct namespace_lump {
+    int slot;
+    int32_t index;
+};
+std::vector<namespace_lump> namespace_lumps(const char* const* starts, const char* const* ends);
+const wad_entry& lump_entry(const namespace_lump& l);
+// Reads a lump found by namespace_lumps into a fresh heap block.
+void load_lump_at(const namespace_lump& l, void** data, uint32_t* size);
 
 // Closes the files and forgets the set (tests and tools only).
 void wad_reset();

@@ -154,7 +154,7 @@ void frames() {
     };
     const fixed start_x = view_x, start_y = view_y;
     const angle_t start_angle = view_angle;
-    int16_t vx = num_vertexes ? vertexes[0].x : 0, vy = num_vertexes ? vertexes[0].y : 0;
+    int16_t vx = num_vertexes ? (int16_t)(vertexes[0].x >> 16) : 0, vy = num_vertexes ? (int16_t)(vertexes[0].y >> 16) : 0;
     const view views[] = {{320, 200, true, 0, 0, 0},   {320, 200, true, 0, 0, 0},   {320, 200, false, 0, 0, 0},
                           {320, 200, false, vx, vy, 90}, {17, 9, true, 0, 0, 0},    {800, 600, false, vx, vy, 225}};
     for (const view& v : views) {
@@ -204,13 +204,24 @@ int fuzz_wad_bytes(const uint8_t* data, size_t size) {
             } catch (const recovery_jump&) {
             }
         }
-        for (const char* name : {"TROO", "PLAY"})
-            for (const char* l = first_sprite_lump(name); l; l = next_sprite_lump()) {
-                try {
-                    read_lump(l);
-                } catch (const recovery_jump&) {
-                }
+        static const char* const starts[] = {"S_START", "SS_START", nullptr};
+        static const char* const ends[] = {"S_END", "SS_END", nullptr};
+        for (const namespace_lump& l : namespace_lumps(starts, ends)) {
+            try {
+                void* lump = nullptr;
+                uint32_t lump_size = 0;
+                load_lump_at(l, &lump, &lump_size);
+            } catch (const recovery_jump&) {
             }
+        }
+        for (const char* name : {"THINGS", "NODES", "SSECTORS"}) {
+            try {
+                void* lump = nullptr;
+                uint32_t lump_size = 0;
+                load_level_lump(name, &lump, &lump_size);
+            } catch (const recovery_jump&) {
+            }
+        }
     } catch (const recovery_jump&) {
     }
     finish();

@@ -1,0 +1,390 @@
+// The level's nodes, read from whichever format the node builder wrote.
+#include "level/nodes.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#ifndef QAX_NO_ZLIB
+#include <zlib.h>
+#endif
+
+#include "base/error.h"
+#include "base/heap.h"
+#include "base/little_endian.h"
+#include "level/records.h"
+#include "wad/wad.h"
+
+namespace {
+
+const char* format_name = "classic";
+
+// Per GL subsector without a seg on a line: a neighbour across one of its
+// other segs, whose sector it shares (-1: none known).
+std::vector<int64_t> borrowed_sector_from;
+
+template <class T>
+T* alloc_records(uint64_t count, const char* what) {
+    T* p = (T*)heap_calloc(sizeof(T) * (count ? count : 1));
+    if (!p) fatal_error("cannot alloc %s", what);
+    return p;
+}
+
+// A bounded reader over node data: every read is checked against the end.
+struct node_reader {
+    const uint8_t* p;
+    uint64_t left;
+    const char* format;
+    void need(uint64_t n) {
+        if (n > left) fatal_error("bad %s nodes: data ends early", format);
+    }
+    uint32_t u32() {
+        need(4);
+        uint32_t v = read_u32(p);
+        p += 4;
+        left -= 4;
+        return v;
+    }
+    int32_t s32() { return (int32_t)u32(); }
+    uint16_t u16() {
+        need(2);
+        uint16_t v = read_u16(p);
+        p += 2;
+        left -= 2;
+        return v;
+    }
+    int16_t s16() { return (int16_t)u16(); }
+    uint8_t u8() {
+        need(1);
+        uint8_t v = *p;
+        p++;
+        left--;
+        return v;
+    }
+    // A count of records of the given size that must all fit in what is left.
+    uint32_t count(uint32_t record_size, const char* what) {
+        uint32_t n = u32();
+        if ((uint64_t)n * record_size > left) fatal_error("bad %s nodes: %u %s do not fit", format, n, what);
+        return n;
+    }
+};
+
+void read_classic_vertexes() {
+    void* data = nullptr;
+    uint32_t size = 0;
+    if (!load_level_lump("VERTEXES", &data, &size)) missing_level_lump("VERTEXES");
+    const uint32_t n = size / sizeof(map_vertex);
+    vertex* v = alloc_records<vertex>(n, "vertexes");
+    const map_vertex* in = (const map_vertex*)data;
+    for (uint32_t i = 0; i < n; i++) v[i] = {map_to_fixed(in[i].x), map_to_fixed(in[i].y)};
+    heap_free(data);
+    vertexes = v;
+    num_vertexes = n;
+}
+
+uint32_t seg_length(const seg& g) {
+    const double dx = ((double)vertexes[g.end_vertex].x - vertexes[g.start_vertex].x) / 65536.0;
+    const double dy = ((double)vertexes[g.end_vertex].y - vertexes[g.start_vertex].y) / 65536.0;
+    return (uint32_t)(int64_t)std::sqrt(dx * dx + dy * dy);
+}
+
+// The classic lumps, as stored; the subsector and node checks come later.
+void read_classic(const uint8_t* ss_data, uint32_t ss_size, const uint8_t* seg_data, uint32_t seg_size,
+                  const uint8_t* node_data, uint32_t node_size) {
+    num_subsectors = ss_size / sizeof(map_subsector);
+    subsectors = alloc_records<subsector>(num_subsectors, "subsectors");
+    for (uint32_t i = 0; i < num_subsectors; i++) {
+        const map_subsector& m = ((const map_subsector*)ss_data)[i];
+        // Its sector is that of the seg at first_seg, also when it counts none.
+        if (m.first_seg >= seg_size / sizeof(map_seg)) fatal_error("bad seg range in subsector %u", i);
+        subsectors[i] = {m.seg_count, m.first_seg, 0};
+    }
+    num_segs = seg_size / sizeof(map_seg);
+    segs = alloc_records<seg>(num_segs, "segs");
+    for (uint32_t i = 0; i < num_segs; i++) {
+        const map_seg& m = ((const map_seg*)seg_data)[i];
+        segs[i] = {m.start_vertex, m.end_vertex, 0, m.linedef, m.side, map_to_fixed(m.offset)};
+    }
+    num_nodes = node_size / sizeof(map_node);
+    nodes = alloc_records<node>(num_nodes, "nodes");
+    for (uint32_t i = 0; i < num_nodes; i++) {
+        const map_node& m = ((const map_node*)node_data)[i];
+        node& n = nodes[i];
+        n.x = m.x, n.y = m.y, n.dx = m.dx, n.dy = m.dy;
+        std::memcpy(n.right_box, m.right_box, sizeof n.right_box);
+        std::memcpy(n.left_box, m.left_box, sizeof n.left_box);
+        auto child = [](uint16_t c) {
+            return (c & MAP_SUBSECTOR_BIT) ? (SUBSECTOR_BIT | (uint32_t)(c & ~MAP_SUBSECTOR_BIT)) : (uint32_t)c;
+        };
+        n.right_child = child(m.right_child);
+        n.left_child = child(m.left_child);
+    }
+}
+
+// The vertexes a node builder added, after the VERTEXES of the map.
+void read_added_vertexes(node_reader& r) {
+    const uint32_t original = r.u32();
+    const uint32_t added = r.count(8, "vertexes");
+    if (original > num_vertexes) fatal_error("bad %s nodes: %u map vertexes, the map has %u", r.format, original, num_vertexes);
+    vertex* v = alloc_records<vertex>((uint64_t)original + added, "vertexes");
+    std::memcpy(v, vertexes, sizeof(vertex) * original);
+    for (uint32_t i = 0; i < added; i++) {
+        v[original + i].x = r.s32();
+        v[original + i].y = r.s32();
+    }
+    heap_free(vertexes);
+    vertexes = v;
+    num_vertexes = original + added;
+}
+
+void read_extended_subsectors(node_reader& r) {
+    num_subsectors = r.count(4, "subsectors");
+    subsectors = alloc_records<subsector>(num_subsectors, "subsectors");
+    uint64_t first = 0;
+    for (uint32_t i = 0; i < num_subsectors; i++) {
+        const uint32_t count = r.u32();
+        if (first + count > UINT32_MAX) fatal_error("bad %s nodes: too many segs", r.format);
+        subsectors[i] = {count, (uint32_t)first, 0};
+        first += count;
+    }
+}
+
+// Segs of extended nodes: both vertexes, the line and the side.
+void read_extended_segs(node_reader& r) {
+    num_segs = r.count(11, "segs");
+    segs = alloc_records<seg>(num_segs, "segs");
+    for (uint32_t i = 0; i < num_segs; i++) {
+        seg& g = segs[i];
+        g.start_vertex = r.u32();
+        g.end_vertex = r.u32();
+        g.linedef = r.u16();
+        g.side = r.u8();
+    }
+}
+
+// Segs of GL nodes: the start vertex, the partner seg, the line (none for
+// the builder's own segs along the partition lines) and the side; each ends
+// where the next seg of its subsector starts. The builder's own segs show
+// nothing and are dropped, after they have said which subsectors meet.
+void read_gl_segs(node_reader& r, bool wide_lines) {
+    const uint32_t count = r.count(wide_lines ? 13 : 11, "segs");
+    struct gl_seg {
+        uint32_t v1, partner, line;
+        uint8_t side;
+    };
+    std::vector<gl_seg> in(count);
+    for (gl_seg& g : in) {
+        g.v1 = r.u32();
+        g.partner = r.u32();
+        g.line = wide_lines ? r.u32() : r.u16();
+        if (!wide_lines && g.line == 0xFFFF) g.line = 0xFFFFFFFF;
+        g.side = r.u8();
+    }
+    std::vector<uint32_t> subsector_of(count, 0);
+    for (uint32_t s = 0; s < num_subsectors; s++) {
+        const subsector& ss = subsectors[s];
+        if ((uint64_t)ss.first_seg + ss.seg_count > count) fatal_error("bad seg range in subsector %u", s);
+        for (uint32_t k = 0; k < ss.seg_count; k++) subsector_of[ss.first_seg + k] = s;
+    }
+    segs = alloc_records<seg>(count, "segs");
+    num_segs = 0;
+    borrowed_sector_from.assign(num_subsectors, -1);
+    for (uint32_t s = 0; s < num_subsectors; s++) {
+        subsector& ss = subsectors[s];
+        const uint32_t first = num_segs;
+        for (uint32_t k = 0; k < ss.seg_count; k++) {
+            const gl_seg& g = in[ss.first_seg + k];
+            const uint32_t next = ss.first_seg + (k + 1 == ss.seg_count ? 0 : k + 1);
+            if (g.line == 0xFFFFFFFF) {
+                if (g.partner < count && borrowed_sector_from[s] < 0)
+                    borrowed_sector_from[s] = subsector_of[g.partner];
+                continue;
+            }
+            seg& out = segs[num_segs++];
+            out.start_vertex = g.v1;
+            out.end_vertex = in[next].v1;
+            out.linedef = g.line;
+            out.side = g.side;
+        }
+        ss.first_seg = first;
+        ss.seg_count = num_segs - first;
+    }
+}
+
+// Nodes of extended formats; XGL3 gives the partition in fixed point, kept
+// here to whole units as the node record holds it.
+void read_extended_nodes(node_reader& r, bool fixed_partition) {
+    num_nodes = r.count(fixed_partition ? 40 : 32, "nodes");
+    nodes = alloc_records<node>(num_nodes, "nodes");
+    for (uint32_t i = 0; i < num_nodes; i++) {
+        node& n = nodes[i];
+        if (fixed_partition) {
+            n.x = (int16_t)(r.s32() >> 16);
+            n.y = (int16_t)(r.s32() >> 16);
+            n.dx = (int16_t)(r.s32() >> 16);
+            n.dy = (int16_t)(r.s32() >> 16);
+        } else {
+            n.x = r.s16();
+            n.y = r.s16();
+            n.dx = r.s16();
+            n.dy = r.s16();
+        }
+        for (int16_t& b : n.right_box) b = r.s16();
+        for (int16_t& b : n.left_box) b = r.s16();
+        n.right_child = r.u32();
+        n.left_child = r.u32();
+    }
+}
+
+// The body of a Z format: zlib data after the four-byte signature.
+std::vector<uint8_t> inflate_nodes(const uint8_t* data, uint32_t size, const char* format) {
+#ifdef QAX_NO_ZLIB
+    (void)data;
+    (void)size;
+    fatal_error("compressed %s nodes are not supported in this build", format);
+#else
+    // Nothing a real level needs comes near this; a hostile stream stops here.
+    constexpr uint64_t MAX_INFLATED = 256u << 20;
+    std::vector<uint8_t> out;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) fatal_error("cannot inflate %s nodes", format);
+    z.next_in = const_cast<uint8_t*>(data);
+    z.avail_in = size;
+    int rc = Z_OK;
+    uint8_t chunk[65536];
+    while (rc != Z_STREAM_END) {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            inflateEnd(&z);
+            fatal_error("bad %s nodes: the compressed data is damaged", format);
+        }
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+        if (out.size() > MAX_INFLATED) {
+            inflateEnd(&z);
+            fatal_error("bad %s nodes: more than %u bytes inflated", format, (unsigned)MAX_INFLATED);
+        }
+        if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
+            inflateEnd(&z);
+            fatal_error("bad %s nodes: data ends early", format);
+        }
+    }
+    inflateEnd(&z);
+    return out;
+#endif
+}
+
+struct format_info {
+    char signature[5];
+    bool gl, wide_lines, fixed_partition, compressed;
+};
+const format_info formats[] = {
+    {"XNOD", false, false, false, false}, {"ZNOD", false, false, false, true},
+    {"XGLN", true, false, false, false},  {"ZGLN", true, false, false, true},
+    {"XGL2", true, true, false, false},   {"ZGL2", true, true, false, true},
+    {"XGL3", true, true, true, false},    {"ZGL3", true, true, true, true},
+};
+
+const format_info* format_of(const uint8_t* data, uint32_t size) {
+    if (size < 4) return nullptr;
+    for (const format_info& f : formats)
+        if (std::memcmp(data, f.signature, 4) == 0) return &f;
+    return nullptr;
+}
+
+void read_extended(const format_info& f, const uint8_t* data, uint32_t size) {
+    std::vector<uint8_t> inflated;
+    node_reader r{data + 4, (uint64_t)size - 4, f.signature};
+    if (f.compressed) {
+        inflated = inflate_nodes(data + 4, size - 4, f.signature);
+        r = {inflated.data(), inflated.size(), f.signature};
+    }
+    read_added_vertexes(r);
+    read_extended_subsectors(r);
+    if (f.gl) {
+        read_gl_segs(r, f.wide_lines);
+    } else {
+        read_extended_segs(r);
+        for (uint32_t s = 0; s < num_subsectors; s++)
+            if ((uint64_t)subsectors[s].first_seg + subsectors[s].seg_count > num_segs)
+                fatal_error("bad seg range in subsector %u", s);
+    }
+    read_extended_nodes(r, f.fixed_partition);
+    format_name = f.signature;
+}
+
+// The distance along the seg's line from the end it starts at (the line's
+// start for the right side, its end for the left) to the seg's start.
+fixed seg_offset(const seg& g) {
+    const linedef& l = linedefs[g.linedef];
+    const vertex& from = vertexes[g.side ? l.end_vertex : l.start_vertex];
+    const vertex& at = vertexes[g.start_vertex];
+    const double dx = ((double)at.x - from.x), dy = ((double)at.y - from.y);
+    return (fixed)(int64_t)std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+void load_nodes() {
+    format_name = "classic";
+    borrowed_sector_from.clear();
+    read_classic_vertexes();
+    void *ss_data = nullptr, *seg_data = nullptr, *node_data = nullptr;
+    uint32_t ss_size = 0, seg_size = 0, node_size = 0;
+    if (!load_level_lump("SSECTORS", &ss_data, &ss_size)) missing_level_lump("SSECTORS");
+    if (!load_level_lump("SEGS", &seg_data, &seg_size)) missing_level_lump("SEGS");
+    if (!load_level_lump("NODES", &node_data, &node_size)) missing_level_lump("NODES");
+    const format_info* nodes_format = format_of((const uint8_t*)node_data, node_size);
+    const format_info* gl_format = format_of((const uint8_t*)ss_data, ss_size);
+    const bool extended = nodes_format && !nodes_format->gl;
+    const bool gl_only = !extended && node_size == 0 && gl_format && gl_format->gl;
+    if (extended) {
+        read_extended(*nodes_format, (const uint8_t*)node_data, node_size);
+    } else if (gl_only) {
+        read_extended(*gl_format, (const uint8_t*)ss_data, ss_size);
+    } else {
+        read_classic((const uint8_t*)ss_data, ss_size, (const uint8_t*)seg_data, seg_size,
+                     (const uint8_t*)node_data, node_size);
+    }
+    heap_free(ss_data);
+    heap_free(seg_data);
+    heap_free(node_data);
+    for (uint32_t i = 0; i < num_segs; i++) {
+        const seg& g = segs[i];
+        if (g.start_vertex >= num_vertexes || g.end_vertex >= num_vertexes)
+            fatal_error("bad vertex index in seg %u", i);
+        if (g.linedef >= num_linedefs) fatal_error("bad linedef index in seg %u", i);
+        if (g.side > 1) fatal_error("bad side in seg %u", i);
+    }
+    if (extended || gl_only) {
+        for (uint32_t i = 0; i < num_linedefs; i++)
+            if (linedefs[i].start_vertex >= num_vertexes || linedefs[i].end_vertex >= num_vertexes)
+                fatal_error("bad vertex index in linedef %u", i);
+        for (uint32_t i = 0; i < num_segs; i++) segs[i].offset = seg_offset(segs[i]);
+    }
+    for (uint32_t i = 0; i < num_segs; i++) segs[i].length = (int32_t)seg_length(segs[i]);
+}
+
+void find_subsector_sectors() {
+    const bool gl = !borrowed_sector_from.empty();
+    for (uint32_t s = 0; s < num_subsectors; s++) {
+        subsector& ss = subsectors[s];
+        if (ss.seg_count || (!gl && ss.first_seg < num_segs))
+            ss.sector = sidedefs[seg_front_side(segs[ss.first_seg])].sector;
+    }
+    if (!gl) return;
+    // Across the builder's segs, a step at a time: a chain longer than the
+    // subsectors are many has a loop.
+    for (uint32_t s = 0; s < num_subsectors; s++) {
+        uint32_t at = s;
+        for (uint32_t step = 0; subsectors[at].seg_count == 0; step++) {
+            if (step == num_subsectors || borrowed_sector_from[at] < 0)
+                fatal_error("subsector %u lies on no line and has no neighbour", s);
+            at = (uint32_t)borrowed_sector_from[at];
+        }
+        subsectors[s].sector = subsectors[at].sector;
+    }
+}
+
+const char* node_format() { return format_name; }
