@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "anim/movers.h"
+#include "level/nodes.h"
 #include "level/records.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
@@ -298,6 +299,68 @@ TEST_F(loader_test, missing_level_lump_is_named) {
     use(w);
     EXPECT_EQ(load(), 0);
     EXPECT_EQ(last_error(), "level MAP01 in '" + path("main.wad") + "' has no VERTEXES");
+}
+
+// The room's nodes as extended nodes: no added vertexes, one subsector of
+// its four segs, no nodes.
+bytes room_xnod(uint32_t original_vertexes = 4, uint32_t seg_count = 4, uint32_t first_vertex = 0) {
+    bytes b = {'X', 'N', 'O', 'D'};
+    put32(b, original_vertexes);
+    put32(b, 0);
+    put32(b, 1);
+    put32(b, 4);
+    put32(b, seg_count);
+    for (uint32_t i = 0; i < seg_count && i < 4; i++) {
+        put32(b, i == 0 ? first_vertex : i);
+        put32(b, (i + 1) % 4);
+        put16(b, (int)i);
+        b.push_back(0);
+    }
+    put32(b, 0);
+    return b;
+}
+
+bytes without_last(bytes b, size_t n) {
+    b.resize(b.size() - n);
+    return b;
+}
+
+TEST_F(loader_test, extended_nodes_load_as_the_classic_ones_and_hostile_ones_are_refused) {
+    struct {
+        const char* what;
+        bytes nodes;
+        std::string message;  // "" when it loads
+    } cases[] = {
+        {"xnod", room_xnod(), ""},
+        {"truncated", without_last(room_xnod(), 2), "bad XNOD nodes: data ends early"},
+        {"too many segs", room_xnod(4, 100000), "bad XNOD nodes: 100000 segs do not fit"},
+        {"more map vertexes than the map", room_xnod(9), "bad XNOD nodes: 9 map vertexes, the map has 4"},
+        {"vertex index", room_xnod(4, 4, 70000), "bad vertex index in seg 0"},
+        {"damaged compression", bytes{'Z', 'N', 'O', 'D', 1, 2, 3, 4, 5},
+         "bad ZNOD nodes: the compressed data is damaged"},
+    };
+    for (const auto& c : cases) {
+        level_fixture f = room_fixture();
+        f.segs.clear();
+        f.subsectors.clear();
+        f.nodes.clear();
+        wad_builder w = f.wad();
+        for (auto& l : w.lumps)
+            if (l.name == "NODES") l.data = c.nodes;
+        use(w);
+        if (c.message.empty()) {
+            ASSERT_EQ(load(), 1) << c.what << ": " << error_log();
+            EXPECT_STREQ(node_format(), "XNOD");
+            ASSERT_EQ(num_segs, 4u);
+            EXPECT_EQ(segs[1].length, 256);
+            EXPECT_EQ(segs[1].offset, 0);
+            EXPECT_EQ(subsectors[0].sector, 0u);
+        } else {
+            EXPECT_EQ(load(), 0) << c.what;
+            EXPECT_EQ(last_error(), c.message) << c.what;
+        }
+        level_reset();
+    }
 }
 
 // A PWAD over a base: the base is room_fixture's file; the PWAD's MAP01 is
