@@ -1,6 +1,8 @@
 // WAD files and levels built in code for the tests.
 #include "tests/wad_builder.h"
 
+#include <zlib.h>
+
 #include "wad/wad.h"
 
 #include <cstdio>
@@ -260,4 +262,61 @@ level_fixture two_room_fixture() {
     n.left_child = MAP_SUBSECTOR_BIT | 0;
     f.nodes = {n};
     return f;
+}
+
+bytes extended_nodes(const level_fixture& f, const std::string& signature) {
+    const bool gl = signature[1] == 'G', wide = signature == "XGL2" || signature == "ZGL2" || signature == "XGL3" ||
+                                                 signature == "ZGL3";
+    const bool fixed_partition = signature[3] == '3';
+    bytes b;
+    put32(b, (int64_t)f.vertexes.size());
+    put32(b, 0);
+    put32(b, (int64_t)f.subsectors.size());
+    for (const map_subsector& s : f.subsectors) put32(b, s.seg_count);
+    put32(b, (int64_t)f.segs.size());
+    for (const map_seg& g : f.segs) {
+        put32(b, g.start_vertex);
+        if (gl) {
+            put32(b, 0xFFFFFFFF);  // no partner
+            if (wide) put32(b, g.linedef); else put16(b, g.linedef);
+        } else {
+            put32(b, g.end_vertex);
+            put16(b, g.linedef);
+        }
+        b.push_back((uint8_t)g.side);
+    }
+    put32(b, (int64_t)f.nodes.size());
+    auto child = [](uint16_t c) -> int64_t {
+        return (c & MAP_SUBSECTOR_BIT) ? (int64_t)(0x80000000u | (uint32_t)(c & ~MAP_SUBSECTOR_BIT)) : c;
+    };
+    for (const map_node& n : f.nodes) {
+        for (int16_t v : {n.x, n.y, n.dx, n.dy}) {
+            if (fixed_partition) put32(b, (int64_t)v * 65536); else put16(b, v);
+        }
+        for (int16_t v : n.right_box) put16(b, v);
+        for (int16_t v : n.left_box) put16(b, v);
+        put32(b, child(n.right_child));
+        put32(b, child(n.left_child));
+    }
+    bytes out(signature.begin(), signature.end());
+    if (signature[0] == 'Z') {
+        uLongf size = compressBound((uLong)b.size());
+        bytes packed(size);
+        compress2(packed.data(), &size, b.data(), (uLong)b.size(), 9);
+        out.insert(out.end(), packed.begin(), packed.begin() + (long)size);
+    } else {
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    return out;
+}
+
+wad_builder with_extended_nodes(const level_fixture& f, const std::string& signature) {
+    wad_builder w = f.wad();
+    const bool gl = signature[1] == 'G';
+    for (auto& l : w.lumps) {
+        if (l.name == "SEGS") l.data.clear();
+        if (l.name == "NODES") l.data = gl ? bytes{} : extended_nodes(f, signature);
+        if (l.name == "SSECTORS") l.data = gl ? extended_nodes(f, signature) : bytes{};
+    }
+    return w;
 }

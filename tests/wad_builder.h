@@ -86,6 +86,15 @@ struct level_fixture {
     wad_builder wad() const;
 };
 
+// The fixture's nodes in an extended format, for its NODES lump ("XNOD",
+// "ZNOD") or its SSECTORS lump ("XGLN", "ZGLN", "XGL2", "ZGL2", "XGL3",
+// "ZGL3"; each subsector's segs must run round it, as GL segs do). Z forms
+// are compressed with zlib.
+bytes extended_nodes(const level_fixture& f, const std::string& signature);
+// The fixture with its nodes in that format in the lump where it belongs,
+// and the other node lumps empty.
+wad_builder with_extended_nodes(const level_fixture& f, const std::string& signature);
+
 // A square room 0..256 with one sector, four one-sided walls, one
 // subsector and no nodes, a player start at (128, 128) facing east, the
 // textures WALL and SKY1, the flats FLOOR1, CEIL1 and F_SKY1, and the
