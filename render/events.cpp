@@ -4,39 +4,83 @@
 #include "base/error.h"
 #include "base/heap.h"
 
-wall_event* wall_events;
-floor_event* floor_events;
-tobj_event* tobj_events;
-wall_event* wall_events_next;
-floor_event* floor_events_next;
-tobj_event* tobj_events_next;
+event_pool<wall_event> wall_events;
+event_pool<floor_event> floor_events;
+event_pool<tobj_event> tobj_events;
 
 wall_event* column_walls[MAX_VIEW_COLUMNS];
 floor_event* row_floors[MAX_VIEW_ROWS];
 tobj_event* tobj_list;
 
+namespace {
+
+template <class Event>
+void rewind(event_pool<Event>& pool) {
+    if (!pool.blocks) return;
+    pool.current = 0;
+    pool.taken_before = 0;
+    pool.next = pool.blocks[0].start;
+    pool.end = pool.next + pool.blocks[0].count;
+}
+
+// Adds a zero-filled block of count events; false when memory is short.
+template <class Event>
+bool add_block(event_pool<Event>& pool, uint32_t count) {
+    if (pool.block_count == pool.block_room) {
+        const uint32_t room = pool.block_room ? 2 * pool.block_room : 8;
+        auto* blocks = (typename event_pool<Event>::block*)heap_alloc(sizeof(*pool.blocks) * room);
+        if (!blocks) return false;
+        for (uint32_t b = 0; b < pool.block_count; b++) blocks[b] = pool.blocks[b];
+        if (pool.blocks) heap_free(pool.blocks);
+        pool.blocks = blocks;
+        pool.block_room = room;
+    }
+    Event* start = (Event*)heap_calloc(sizeof(Event) * count);
+    if (!start) return false;
+    pool.blocks[pool.block_count++] = {start, count};
+    return true;
+}
+
+template <class Event>
+void first_block(event_pool<Event>& pool, uint32_t count, const char* what, const char* message) {
+    pool = {};
+    pool.what = what;
+    if (!add_block(pool, count)) fatal_error("%s", message);
+    rewind(pool);
+}
+
+}  // namespace
+
+template <class Event>
+void next_event_block(event_pool<Event>& pool) {
+    if (pool.current + 1 == pool.block_count) {
+        // Doubling: a frame of any size takes few blocks.
+        const uint64_t room = event_room(pool);
+        if (room > UINT32_MAX / 2 || !add_block(pool, (uint32_t)room)) fatal_error("out of %s events", pool.what);
+    }
+    pool.taken_before += pool.blocks[pool.current].count;
+    pool.current++;
+    pool.next = pool.blocks[pool.current].start;
+    pool.end = pool.next + pool.blocks[pool.current].count;
+}
+template void next_event_block(event_pool<wall_event>&);
+template void next_event_block(event_pool<floor_event>&);
+template void next_event_block(event_pool<tobj_event>&);
+
 void allocate_event_pools() {
-    tobj_events = (tobj_event*)heap_calloc(sizeof(tobj_event) * MAX_TOBJ_EVENTS);
-    if (!tobj_events) fatal_error("can't alloc tobj events");
-    floor_events = (floor_event*)heap_calloc(sizeof(floor_event) * MAX_FLOOR_EVENTS);
-    if (!floor_events) fatal_error("can't alloc floor events");
-    wall_events = (wall_event*)heap_calloc(sizeof(wall_event) * MAX_WALL_EVENTS);
-    if (!wall_events) fatal_error("can't alloc wall events");
-    tobj_events_next = tobj_events;
-    floor_events_next = floor_events;
-    wall_events_next = wall_events;
+    first_block(tobj_events, FIRST_TOBJ_EVENTS, "tobj", "can't alloc tobj events");
+    first_block(floor_events, FIRST_FLOOR_EVENTS, "floor", "can't alloc floor events");
+    first_block(wall_events, FIRST_WALL_EVENTS, "wall", "can't alloc wall events");
 }
 
 void clear_frame_events(int32_t columns, int32_t rows) {
-    floor_events_next = floor_events;
-    wall_events_next = wall_events;
-    tobj_events_next = tobj_events;
+    rewind(floor_events);
+    rewind(wall_events);
+    rewind(tobj_events);
     tobj_list = nullptr;
     for (int32_t c = 0; c < columns; c++) column_walls[c] = nullptr;
     for (int32_t r = 0; r < rows; r++) row_floors[r] = nullptr;
 }
-
-void wall_pool_full() { fatal_error("out of wall events"); }
 
 namespace {
 // Wall and floor lists: unsigned keys, a new event goes before every event of
@@ -68,12 +112,10 @@ void insert_tobj_event(tobj_event* e) {
 }
 
 void events_reset() {
-    wall_events = nullptr;
-    floor_events = nullptr;
-    tobj_events = nullptr;
-    wall_events_next = nullptr;
-    floor_events_next = nullptr;
-    tobj_events_next = nullptr;
+    // The blocks go with the level's heap.
+    wall_events = {};
+    floor_events = {};
+    tobj_events = {};
     tobj_list = nullptr;
     for (auto& c : column_walls) c = nullptr;
     for (auto& r : row_floors) r = nullptr;

@@ -15,12 +15,14 @@ constexpr int LIGHT_DEPTH_SHIFT = 22;
 constexpr uint32_t SKY_DEPTH = 0xFFFFFFFF;
 constexpr uint32_t HORIZON_DEPTH = 0x7FFFFFFF;
 
-// Raised from the 10000, 10000 and 500 a 320x200 view was planned with: the
-// Freedoom tours peak at 7876 wall, 37201 floor and 771 thing events in one
-// frame at 800x600, and each pool keeps twice its peak in hand.
-constexpr int MAX_WALL_EVENTS = 20000;
-constexpr int MAX_FLOOR_EVENTS = 100000;
-constexpr int MAX_TOBJ_EVENTS = 2000;
+// The pools' first blocks, raised from the 10000, 10000 and 500 a 320x200
+// view was planned with: the Freedoom tours peak at 7876 wall, 37201 floor
+// and 771 thing events in one frame at 800x600. A frame that needs more
+// adds blocks, each as large as the pool so far; they are kept, so once the
+// largest frame has been drawn no frame allocates.
+constexpr int FIRST_WALL_EVENTS = 20000;
+constexpr int FIRST_FLOOR_EVENTS = 100000;
+constexpr int FIRST_TOBJ_EVENTS = 2000;
 constexpr int MAX_VIEW_COLUMNS = 800;
 constexpr int MAX_VIEW_ROWS = 600;
 
@@ -56,35 +58,64 @@ struct tobj_event {
     tobj_event* next;
 };
 
-extern wall_event* wall_events;
-extern floor_event* floor_events;
-extern tobj_event* tobj_events;
-extern wall_event* wall_events_next;
-extern floor_event* floor_events_next;
-extern tobj_event* tobj_events_next;
+// A pool of one kind of event: blocks taken in turn; events never move, so
+// the lists can link them.
+template <class Event>
+struct event_pool {
+    struct block {
+        Event* start;
+        uint32_t count;
+    };
+    Event* next;  // the next free event of the current block
+    Event* end;   // the end of the current block
+    block* blocks;
+    uint32_t block_count, block_room;
+    uint32_t current;       // the block events are taken from
+    uint32_t taken_before;  // events in the blocks before it
+    const char* what;       // for the message when memory runs out
+};
+extern event_pool<wall_event> wall_events;
+extern event_pool<floor_event> floor_events;
+extern event_pool<tobj_event> tobj_events;
 
 extern wall_event* column_walls[MAX_VIEW_COLUMNS];
 extern floor_event* row_floors[MAX_VIEW_ROWS];
 extern tobj_event* tobj_list;
 
-// The pools, allocated once per level; fatal when memory is short.
+// The pools' first blocks, allocated once per level; fatal when memory is
+// short.
 void allocate_event_pools();
 // Every frame starts with empty pools and lists.
 void clear_frame_events(int32_t columns, int32_t rows);
-// What a full pool does: a frame with more wall strips than the pool holds
-// fails ("out of wall events"); spans and things beyond the pool are left
-// out (null), the frame goes on.
-// Inline: they are taken for every strip and span of a frame.
-[[noreturn]] void wall_pool_full();
+// Moves a pool whose block is used up to its next block, adding one when
+// there is none; fatal ("out of wall events") only when memory runs out.
+// Out of line: the inline takes below only test for the block's end.
+template <class Event>
+[[gnu::noinline]] void next_event_block(event_pool<Event>& pool);
 inline wall_event* take_wall_event() {
-    if (wall_events_next == wall_events + MAX_WALL_EVENTS) wall_pool_full();
-    return wall_events_next++;
+    if (wall_events.next == wall_events.end) next_event_block(wall_events);
+    return wall_events.next++;
 }
 inline floor_event* take_floor_event() {
-    return floor_events_next == floor_events + MAX_FLOOR_EVENTS ? nullptr : floor_events_next++;
+    if (floor_events.next == floor_events.end) next_event_block(floor_events);
+    return floor_events.next++;
 }
 inline tobj_event* take_tobj_event() {
-    return tobj_events_next == tobj_events + MAX_TOBJ_EVENTS ? nullptr : tobj_events_next++;
+    if (tobj_events.next == tobj_events.end) next_event_block(tobj_events);
+    return tobj_events.next++;
+}
+// Events taken from a pool in this frame.
+template <class Event>
+uint32_t events_taken(const event_pool<Event>& pool) {
+    if (!pool.blocks) return 0;
+    return pool.taken_before + (uint32_t)(pool.next - pool.blocks[pool.current].start);
+}
+// Events a pool can hold without growing.
+template <class Event>
+uint32_t event_room(const event_pool<Event>& pool) {
+    uint32_t n = 0;
+    for (uint32_t b = 0; b < pool.block_count; b++) n += pool.blocks[b].count;
+    return n;
 }
 
 void insert_wall_event(wall_event* e, int column);

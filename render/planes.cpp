@@ -12,7 +12,6 @@
 #include "surfaces/textures.h"
 
 floor_event* open_span[MAX_VIEW_ROWS];
-floor_event span_scratch;
 
 namespace {
 
@@ -28,13 +27,6 @@ void close_row(int32_t r, int32_t c) {
 void open_row(int32_t r, int32_t c, bool ceiling) {
     column_state& col = seg_column;
     floor_event* e = take_floor_event();
-    // A row without an event keeps its span's left edge in the scratch, so
-    // that closing it needs no test.
-    if (!e) {
-        open_span[r] = &span_scratch;
-        span_scratch.left = c;
-        return;
-    }
     e->left = c;
     int32_t d = ceiling ? frame_horizon - r : r - frame_horizon;
     fixed dz = ceiling ? ceiling_dz : floor_dz;

@@ -6,7 +6,6 @@
 #include "render/events.h"
 
 extern floor_event* open_span[MAX_VIEW_ROWS];
-extern floor_event span_scratch;
 
 // Starts the span bookkeeping at a column whose clip is the current one:
 // both ranges empty.

@@ -14,9 +14,7 @@ void project_things(uint32_t subsector) {
         fixed dy = wrap_sub(t->y, frame_view_y);
         fixed depth = wrap_add(fixed_mul(dx, frame_cos), fixed_mul(dy, frame_sin));
         if (depth < FIXED_ONE) continue;
-        // A full pool skips this and every later thing of the frame.
         tobj_event* e = take_tobj_event();
-        if (!e) return;
         e->depth = depth;
         e->lateral = wrap_sub(fixed_mul(dy, frame_cos), fixed_mul(dx, frame_sin));
         if (t->hanging == 1)

@@ -32,6 +32,6 @@ int frame_test::frame_at(double x, double y, double deg, int w, int h) {
     return render(target.data(), w, h, w);
 }
 
-int frame_test::wall_count() const { return (int)(wall_events_next - wall_events); }
+int frame_test::wall_count() const { return (int)events_taken(wall_events); }
 
-int frame_test::floor_count() const { return (int)(floor_events_next - floor_events); }
+int frame_test::floor_count() const { return (int)events_taken(floor_events); }

@@ -59,9 +59,9 @@ TEST_F(loader_test, room_loads_with_its_records_in_place) {
     EXPECT_EQ((uintptr_t)colormaps % 256, 0u);
     EXPECT_EQ(colormaps[5 * 256 + 100], 95);  // table 5 of the fixture darkens by 5
     EXPECT_EQ(things_in(0), 1);                 // the player start, flags 7
-    EXPECT_NE(wall_events, nullptr);
-    EXPECT_NE(floor_events, nullptr);
-    EXPECT_NE(tobj_events, nullptr);
+    EXPECT_EQ(event_room(wall_events), (uint32_t)FIRST_WALL_EVENTS);
+    EXPECT_EQ(event_room(floor_events), (uint32_t)FIRST_FLOOR_EVENTS);
+    EXPECT_EQ(event_room(tobj_events), (uint32_t)FIRST_TOBJ_EVENTS);
     EXPECT_EQ(mover_list, nullptr);
     EXPECT_EQ(last_error(), "");
 }

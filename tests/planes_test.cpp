@@ -18,8 +18,7 @@ protected:
         f.things[0].flags = 3;
         load_fixture(f);
         ASSERT_EQ(frame_at(128, 128, 0), 1);
-        floor_events_next = floor_events;
-        for (int r = 0; r < 200; r++) row_floors[r] = nullptr;
+        clear_frame_events(320, 200);
         cur_sector = &sectors[0];
         cur_light = 5;
         ceiling_dz = 88 << 16;
@@ -70,16 +69,16 @@ TEST_F(planes_test, ceiling_row_at_the_horizon_is_infinitely_far) {
     EXPECT_EQ(row_floors[90]->depth, (uint32_t)fixed_div(88 << 16, 10 * proj_y));
 }
 
-TEST_F(planes_test, full_floor_pool_leaves_new_rows_undrawn_and_goes_on) {
-    floor_events_next = floor_events + MAX_FLOOR_EVENTS - 3;
-    ceiling_column(0, 2, true);   // rows 0..2 take the last three events
-    ceiling_column(1, 10);        // rows 3..10 find the pool full
+TEST_F(planes_test, a_used_up_floor_block_gives_way_to_a_new_one) {
+    floor_events.next = floor_events.end - 3;
+    ceiling_column(0, 2, true);   // rows 0..2 take the block's last three events
+    ceiling_column(1, 10);        // rows 3..10 open in a new block
     ceiling_column(2, 10);
     close_all_spans(3);
     EXPECT_EQ(spans(0), (std::vector<std::pair<int, int>>{{0, 3}}));
-    EXPECT_EQ(spans(2), (std::vector<std::pair<int, int>>{{0, 3}}));
-    EXPECT_EQ(row_floors[5], nullptr);
-    EXPECT_EQ(floor_events_next, floor_events + MAX_FLOOR_EVENTS);
+    EXPECT_EQ(spans(5), (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(event_room(floor_events), 2u * FIRST_FLOOR_EVENTS);
+    EXPECT_EQ(events_taken(floor_events), (uint32_t)FIRST_FLOOR_EVENTS + 8);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
+#include "base/heap.h"
 #include "tests/frame_env.h"
 #include "render/holes.h"
 #include "render/bsp.h"
@@ -271,17 +272,21 @@ level_fixture barred_hall(int lines) {
     return f;
 }
 
-TEST_F(seg_test, wall_pool_holds_its_capacity_and_fails_beyond) {
-    load_fixture(barred_hall(20));
+TEST_F(seg_test, a_frame_of_more_than_100000_strips_grows_the_wall_pool_once) {
+    load_fixture(barred_hall(130));
     ASSERT_EQ(frame_at(4, 128, 0, 800, 600), 1) << error_log();
-    EXPECT_GT(wall_count(), 16000);
-    EXPECT_LE(wall_count(), MAX_WALL_EVENTS);
-    level_reset();
-    frame_reset();
-    load_fixture(barred_hall(40));
-    EXPECT_EQ(frame_at(4, 128, 0, 800, 600), 0);
-    EXPECT_EQ(last_error(), "out of wall events");
-    EXPECT_EQ(wall_count(), MAX_WALL_EVENTS);
+    EXPECT_GT(wall_count(), 100000);
+    const std::vector<uint8_t> first = target;
+    const uint32_t room = event_room(wall_events);
+    EXPECT_GE(room, (uint32_t)wall_count());
+    const size_t held = heap_bytes_held();
+    // Again: the same pixels from the grown pool, and nothing allocated.
+    ASSERT_EQ(frame_at(4, 128, 0, 800, 600), 1) << error_log();
+    EXPECT_EQ(event_room(wall_events), room);
+    EXPECT_EQ(heap_bytes_held(), held);
+    EXPECT_TRUE(target == first);
+    EXPECT_EQ(frame_holes(), 0u);
+    EXPECT_EQ(last_error(), "");
 }
 
 TEST_F(seg_test, masked_walls_show_what_lies_behind_through_their_holes) {

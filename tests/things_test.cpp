@@ -29,8 +29,7 @@ protected:
     // The per-subsector state thing projection reads, for the room's only
     // subsector, seen from (x, y) facing angle.
     void project_from(fixed x, fixed y, angle_t angle, int32_t z) {
-        tobj_events_next = tobj_events;
-        tobj_list = nullptr;
+        clear_frame_events(view_width, view_height);
         frame_view_x = x;
         frame_view_y = y;
         view_angle = angle;
@@ -130,13 +129,14 @@ TEST_F(things_test, standing_hanging_and_full_bright) {
     }
 }
 
-TEST_F(things_test, the_pool_full_skips_the_rest_without_error) {
+TEST_F(things_test, more_things_than_the_first_block_are_all_projected) {
     std::vector<thing> many;
-    for (int i = 0; i < MAX_TOBJ_EVENTS + 40; i++) many.push_back({(int16_t)(150 + i % 50), (int16_t)(60 + i / 50), 0, 3001, 7});
+    for (int i = 0; i < FIRST_TOBJ_EVENTS + 40; i++) many.push_back({(int16_t)(150 + i % 50), (int16_t)(60 + i / 50), 0, 3001, 7});
     load_fixture(troo_room(many));
     ASSERT_EQ(frame_at(20, 128, 0), 1) << error_log();
-    EXPECT_EQ(tobj_events_next - tobj_events, MAX_TOBJ_EVENTS);
-    EXPECT_EQ(projected().size(), (size_t)MAX_TOBJ_EVENTS);
+    EXPECT_EQ(events_taken(tobj_events), (uint32_t)FIRST_TOBJ_EVENTS + 40);
+    EXPECT_EQ(projected().size(), (size_t)FIRST_TOBJ_EVENTS + 40);
+    EXPECT_EQ(event_room(tobj_events), 2u * FIRST_TOBJ_EVENTS);
     EXPECT_EQ(last_error(), "");
 }
 
@@ -261,7 +261,7 @@ TEST_F(things_test, nearer_walls_cover_things_without_holes) {
     ASSERT_EQ(load(), 1) << error_log();
     ASSERT_EQ(frame_at(100, 128, 0), 1);
     EXPECT_EQ(frame_holes(), 0u);
-    EXPECT_EQ(tobj_events_next - tobj_events, 1);
+    EXPECT_EQ(events_taken(tobj_events), 1u);
 }
 
 TEST_F(things_test, step_mode_shows_each_thing_before_it_is_drawn) {

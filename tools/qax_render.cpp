@@ -192,16 +192,14 @@ std::vector<tour_view> tour_views_of_level(uint32_t tour_step) {
 struct run_record {
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
-    uint32_t floor_pool_full_frames = 0;
     bool failed = false;       // a frame failed (render returned 0)
     bool write_failed = false;  // a picture could not be written
 };
 
 void note_pools(run_record& r) {
-    r.peak_walls = std::max(r.peak_walls, (size_t)(wall_events_next - wall_events));
-    r.peak_floors = std::max(r.peak_floors, (size_t)(floor_events_next - floor_events));
-    r.peak_tobjs = std::max(r.peak_tobjs, (size_t)(tobj_events_next - tobj_events));
-    if (floor_events_next == floor_events + MAX_FLOOR_EVENTS) r.floor_pool_full_frames++;
+    r.peak_walls = std::max(r.peak_walls, (size_t)events_taken(wall_events));
+    r.peak_floors = std::max(r.peak_floors, (size_t)events_taken(floor_events));
+    r.peak_tobjs = std::max(r.peak_tobjs, (size_t)events_taken(tobj_events));
 }
 
 // The frames of the run on the virtual clock, timed one by one.
@@ -282,12 +280,12 @@ void print_report(const options& o, const run_record& r, const char* level_name,
             "{\"level\": \"%s\", \"size\": \"%dx%d\", \"frames\": %llu, \"failed\": %s, \"init_ms\": %.3f, \"fps\": %.2f, "
             "\"median_ms\": %.4f, \"p99_ms\": %.4f, \"peak_memory_kib\": %llu, \"holes\": %llu, \"worst_frame_holes\": %llu, "
             "\"hole_fraction\": %.8f, \"peak_wall_events\": %zu, \"peak_floor_events\": %zu, \"peak_tobj_events\": %zu, "
-            "\"floor_pool_full_frames\": %u, \"steps_shown\": %u, \"floor_ms\": %.4f, \"floor_order\": \"%s\", "
+            "\"steps_shown\": %u, \"floor_ms\": %.4f, \"floor_order\": \"%s\", "
             "\"median_to_floor\": %.3f}\n",
             level_name, o.width, o.height, (unsigned long long)times.frames, r.failed ? "true" : "false", init_ms, fps,
             median_ms, p99_ms, (unsigned long long)peak_memory_kib(), (unsigned long long)r.total_holes,
             (unsigned long long)r.worst_holes, pixels > 0 ? (double)r.total_holes / pixels : 0.0, r.peak_walls,
-            r.peak_floors, r.peak_tobjs, r.floor_pool_full_frames, headless_steps_shown, floor, order_name, ratio);
+            r.peak_floors, r.peak_tobjs, headless_steps_shown, floor, order_name, ratio);
     }
 }
 

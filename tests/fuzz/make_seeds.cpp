@@ -43,7 +43,7 @@ std::vector<bytes> freedoom_lumps(const std::string& wad, const char* level, con
         for (const std::string& n : names) {
             void* data = nullptr;
             uint32_t size = 0;
-            load_lump(n.c_str(), &data, 0, nullptr, &size);
+            if (!level || !load_level_lump(n.c_str(), &data, &size)) load_lump(n.c_str(), &data, 0, nullptr, &size);
             out.push_back(bytes((uint8_t*)data, (uint8_t*)data + size));
         }
     } catch (const recovery_jump&) {
@@ -70,6 +70,16 @@ int main(int argc, char** argv) {
     for (const auto& [name, f] : {std::pair{"room", room}, std::pair{"two-rooms", two}}) {
         save(out + "/level", name, fixture_level(f));
         save(out + "/render", name, fixture_level(f));
+    }
+    // The rooms with their nodes in the extended and GL formats.
+    for (const char* signature : {"XNOD", "ZNOD", "XGLN", "ZGLN", "XGL2", "XGL3", "ZGL3"}) {
+        const bytes nodes = extended_nodes(two, signature);
+        const bool gl = signature[1] == 'G';
+        bytes level = pack_lumps({records(two.things), records(two.linedefs), records(two.sidedefs),
+                                  records(two.vertexes), {}, gl ? nodes : bytes{}, gl ? bytes{} : nodes,
+                                  records(two.sectors)});
+        save(out + "/level", std::string("two-rooms-") + signature, level);
+        save(out + "/render", std::string("two-rooms-") + signature, level);
     }
     // Small levels of each Freedoom file.
     const std::vector<std::string> names(level_lumps, level_lumps + 8);
