@@ -28,6 +28,7 @@
 #include "shell/cli_values.h"
 #include "tools/frame_times.h"
 #include "render/holes.h"
+#include "tools/golden.h"
 #include "tools/key_script.h"
 #include "tools/level_info.h"
 #include "tools/render_floor.h"
@@ -100,7 +101,7 @@ frame_times times;  // large, and the same size for any run: kept off the stack
 struct options {
     std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern;
     bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
-    bool show_holes = false, no_fps = false;
+    bool show_holes = false, no_fps = false, hashes = false;
     uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1, threads = 0;
     int width = 0, height = 0;
     std::vector<key_range> script;
@@ -142,6 +143,9 @@ void add_options(CLI::App& app, options& o) {
     app.add_flag("--holes", o.holes,
                  "count per frame the pixels that no surface wrote (the frames written and shown stay as rendered)");
     app.add_flag("--json", o.json, "print one JSON object summarising the run");
+    app.add_flag("--hashes", o.hashes,
+                 "print each frame's number and the hash of its indexed pixels (as the golden frames key them), one "
+                 "line a frame, to compare two runs frame by frame");
     app.add_flag("--show-holes", o.show_holes,
                  "paint every pixel that no surface wrote in the colour nearest magenta, in the frames written");
     app.add_flag("--no-fps", o.no_fps, "leave the frame-rate counter out of the frames");
@@ -236,6 +240,8 @@ run_record render_frames(options& o) {
         }
         frame_times_add(times, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         note_pools(r);
+        if (o.hashes)
+            std::printf("frame %u %016llx\n", f, (unsigned long long)frame_hash(target.data(), target.size()));
         if (o.show_holes) paint_holes(target.data(), o.width, hole_colour);
         if (o.holes) {
             uint64_t h = frame_holes();
