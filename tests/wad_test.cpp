@@ -114,6 +114,17 @@ TEST_F(wad_test, only_the_last_file_is_searched_for_the_marker) {
     EXPECT_EQ(b, bytes{5});
 }
 
+TEST_F(wad_test, the_named_level_of_the_last_file_is_found_after_every_file_is_open) {
+    wad_builder().add("MAP01").add("THINGS", {1}).add("MAP02").add("THINGS", {2}).write(path("a.wad"));
+    wad_builder().add("MAP01").add("THINGS", {5}).add("MAP02").add("THINGS", {6}).write(path("b.wad"));
+    ASSERT_TRUE(open(path("a.wad") + ";" + path("b.wad") + ";" + path("b.wad"), "MAP02"));
+    EXPECT_EQ(level_slot, 2);
+    EXPECT_STREQ(level_name_loaded(), "MAP02");
+    bytes b;
+    ASSERT_TRUE(level_lump("THINGS", b));
+    EXPECT_EQ(b, bytes{6});
+}
+
 TEST_F(wad_test, a_last_file_without_levels_leaves_the_level_of_the_file_before) {
     wad_builder().add("E1M1").add("THINGS", {1}).write(path("a.wad"));
     wad_builder().add("TEXTURE1", {0, 0, 0, 0}).write(path("b.wad"));

@@ -146,14 +146,14 @@ void open_wad_list(char* list, const char* level_name) {
     if (s == MAX_WADS) fatal_error("2 many wads");
     wad_slot& slot = wad_set[s];
 
-    const char* file_level = level_name;
+    // The files open in list order and read their directories from the
+    // last back to the first; the level is found in the last once all are in.
     FILE* f;
     if (char* semi = std::strchr(list, ';')) {
         *semi = 0;
         f = std::fopen(list, "rb");
         slot.file = f;
         open_wad_list(semi + 1, level_name);
-        file_level = nullptr;
     } else {
         f = std::fopen(list, "rb");
         slot.file = f;
@@ -167,7 +167,7 @@ void open_wad_list(char* list, const char* level_name) {
     slot.level_marker = 0;
     slot.level_end = 0;
     // The first file's call comes back last: the set is complete then.
-    if (s == 0 || !wad_set[s - 1].file) find_level(last_wad_slot(), file_level);
+    if (s == 0 || !wad_set[s - 1].file) find_level(last_wad_slot(), level_name);
 }
 
 void load_lump(const char* name, void** data, uint32_t unit, uint32_t* count, uint32_t* size_out) {
