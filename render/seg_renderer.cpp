@@ -40,6 +40,7 @@ struct seg_walk {
     const linedef* line;
     sidedef* front;
     view_point p1, p2;  // the seg's ends in view space, before the near clip
+    int32_t light;      // COLORMAP row of the sector of the side it shows
     fixed back_ceiling_dz, back_floor_dz;
     bool front_sky;
     int32_t c, end;
@@ -61,7 +62,7 @@ void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t
     const sidedef& front = *k.w->front;
     w->top |= (uint32_t)r0;
     w->count = (uint16_t)count;
-    w->light = (uint16_t)(((uint32_t)(k.depth >> LIGHT_DEPTH_SHIFT) + (uint32_t)cur_light) & seg_column.fullbright_mask);
+    w->light = (uint16_t)(((uint32_t)(k.depth >> LIGHT_DEPTH_SHIFT) + (uint32_t)k.w->light) & seg_column.fullbright_mask);
     w->depth = (uint32_t)k.depth;
     w->v_step = k.row_step;
     w->v = wrap_add(v, map_to_fixed(front.y_offset));
@@ -121,6 +122,9 @@ bool start_seg(seg_walk& w, const seg& g) {
     w.g = &g;
     w.line = &line;
     w.front = &front;
+    // A node builder may put segs of two sectors in one subsector: a wall
+    // takes the light of the sector of its own side, not the subsector's.
+    w.light = 31 - sectors[front.sector].light / 8;
     w.p1 = p1;
     w.p2 = p2;
     w.c = (int32_t)start;
