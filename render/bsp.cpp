@@ -6,6 +6,7 @@
 #include "level/locate.h"
 #include "level/records.h"
 #include "render/hidden_pass.h"
+#include "render/thing_reach.h"
 #include "render/projection.h"
 #include "render/subsector.h"
 #include "render/view.h"
@@ -56,6 +57,7 @@ void setup_frame() {
     first_column = 0;
     first_subsector = true;
     check_hidden_pass();
+    check_thing_reach();
     // Without nodes the level is one convex room.
     render_node(num_nodes ? num_nodes - 1 : SUBSECTOR_BIT);
 }
@@ -108,6 +110,24 @@ node_order order_of(uint32_t n) {
     return {nd.left_child, nd.right_child, nd.left_box, nd.right_box};
 }
 
+// A subtree whose box fails the view test: only its things whose pictures
+// can reach the view are projected, in the walk's order. Before the walk's
+// first subsector (the one that sets the eye's height) nothing is done.
+void pass_things_outside(uint32_t n) {
+    if (first_subsector) return;
+    for (;;) {
+        const int16_t* reach = thing_reach_box(n);
+        if (!reach || !box_ahead(reach)) return;
+        if (n & SUBSECTOR_BIT) {
+            pass_subsector_things(n & ~SUBSECTOR_BIT);
+            return;
+        }
+        const node_order o = order_of(n);
+        pass_things_outside(o.near_child);
+        n = o.far_child;
+    }
+}
+
 // The walk below a hidden box: the same order and the same early ends as
 // the walk that draws, passing each subsector without its drawing. A
 // subtree without things or scrolling lines is passed at once, once the
@@ -122,8 +142,14 @@ void pass_hidden_node(uint32_t n) {
             return;
         }
         const node_order o = order_of(n);
-        if (box_ahead(o.near_box)) pass_hidden_node(o.near_child);
-        if (!box_ahead(o.far_box)) return;
+        if (box_ahead(o.near_box))
+            pass_hidden_node(o.near_child);
+        else
+            pass_things_outside(o.near_child);
+        if (!box_ahead(o.far_box)) {
+            pass_things_outside(o.far_child);
+            return;
+        }
         n = o.far_child;
     }
 }
@@ -143,9 +169,14 @@ void render_node(uint32_t n) {
                 pass_hidden_node(o.near_child);
             else
                 render_node(o.near_child);
+        } else {
+            pass_things_outside(o.near_child);
         }
         if (open_columns == 0) return;
-        if (!box_ahead(o.far_box)) return;
+        if (!box_ahead(o.far_box)) {
+            pass_things_outside(o.far_child);
+            return;
+        }
         if (box_hidden(o.far_box)) {
             pass_hidden_node(o.far_child);
             return;

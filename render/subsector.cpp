@@ -54,3 +54,8 @@ void walk_subsector(uint32_t s, bool hidden) {
 void render_subsector(uint32_t s) { walk_subsector(s, false); }
 
 void pass_hidden_subsector(uint32_t s) { walk_subsector(s, true); }
+
+void pass_subsector_things(uint32_t s) {
+    enter_subsector(subsectors[s]);
+    project_things(s);
+}

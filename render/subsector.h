@@ -19,4 +19,7 @@ void render_subsector(uint32_t s);
 // projected, the segs of scrolling lines move on), without the segs that
 // could only find their columns closed.
 void pass_hidden_subsector(uint32_t s);
+// A subsector outside the view test whose things may still be seen: its
+// things only, projected from its sector.
+void pass_subsector_things(uint32_t s);
 int seg_faces_viewer(const seg& g);

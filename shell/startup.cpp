@@ -16,6 +16,7 @@
 #include "level/records.h"
 #include "render/events.h"
 #include "render/hidden_pass.h"
+#include "render/thing_reach.h"
 #include "render/view.h"
 #include "shell/palette.h"
 #include "surfaces/colormaps.h"
@@ -85,6 +86,7 @@ int init() {
         load_texture_lumps();
         load_level();
         prepare_hidden_pass();
+        prepare_thing_reach();
         allocate_event_pools();
         view_x = start_x;
         view_y = start_y;
@@ -104,6 +106,7 @@ void level_reset() {
     movers_reset();
     events_reset();
     hidden_pass_reset();
+    thing_reach_reset();
     level_forget();
     view_x = view_y = 0;
     view_angle = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <set>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "level/records.h"
 #include "render/bsp.h"
 #include "render/compositor.h"
+#include "render/events.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "surfaces/flats.h"
@@ -354,5 +356,65 @@ TEST_P(wall_passes_test, frames_drawn_in_passes_of_rows_equal_frames_drawn_in_on
 
 INSTANTIATE_TEST_SUITE_P(freedoom, wall_passes_test, ::testing::ValuesIn(all_levels()),
                          [](const auto& info) { return info.param.wad + "_" + info.param.level; });
+
+}  // namespace
+
+namespace {
+
+// The things whose pictures reach a pixel of the frame from (x, y) facing
+// deg: each thing projected is taken out in turn, and it counts when the
+// frame without it differs. Known by their places.
+std::set<std::pair<fixed, fixed>> things_seen(int x, int y, int deg) {
+    std::vector<uint8_t> full(320 * 200), without(320 * 200);
+    const level_state start;
+    auto frame = [&](std::vector<uint8_t>& out) {
+        start.restore();
+        view_x = x * 65536;
+        view_y = y * 65536;
+        view_angle = (angle_t)(deg * 65536 / 360);
+        eye_height = 40;
+        return render(out.data(), 320, 200, 320);
+    };
+    std::set<std::pair<fixed, fixed>> seen;
+    if (frame(full) != 1) return seen;
+    std::vector<const tobj*> projected;
+    for (const tobj_event* e = tobj_list; e; e = e->next) projected.push_back(e->tobj);
+    for (const tobj* t : projected) {
+        // Unhooked from its subsector for one frame.
+        for (uint32_t s = 0; s < num_subsectors; s++)
+            for (tobj** link = &ss_extra[s]; *link; link = &(*link)->next)
+                if (*link == t) {
+                    tobj* const self = *link;
+                    *link = self->next;
+                    frame(without);
+                    self->next = *link;
+                    *link = self;
+                    if (without != full) seen.insert({t->x, t->y});
+                    goto next_thing;
+                }
+    next_thing:;
+    }
+    return seen;
+}
+
+class things_seen_test : public real_level_test {};
+
+// Whether a thing is drawn does not depend on the node builder: its picture
+// reaches past its subsector's box.
+TEST_F(things_seen_test, map32_shows_the_same_things_with_the_iwads_nodes_and_with_zdbsps) {
+    if (std::system("command -v zdbsp >/dev/null") != 0) GTEST_SKIP() << "zdbsp is missing (Debian package zdbsp)";
+    const std::string wad = doom_dir + "freedoom2.wad", rebuilt = path("map32.wad");
+    ASSERT_EQ(std::system(("zdbsp -t -m MAP32 -o '" + rebuilt + "' '" + wad + "' >/dev/null 2>&1").c_str()), 0);
+    load_level("freedoom2", "MAP32");
+    const auto with_own = things_seen(64, -416, 315);
+    frame_reset();
+    level_reset();
+    setenv("DOOMWAD", (wad + ";" + rebuilt).c_str(), 1);
+    ASSERT_EQ(load(), 1) << error_log();
+    const auto with_zdbsp = things_seen(64, -416, 315);
+    frame_reset();
+    EXPECT_GE(with_own.size(), 10u);
+    EXPECT_EQ(with_own, with_zdbsp);
+}
 
 }  // namespace

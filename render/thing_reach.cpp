@@ -1,0 +1,113 @@
+// The boxes that the things of each subtree can be seen in, made once per level.
+#include "render/thing_reach.h"
+
+#include <algorithm>
+
+#include "base/error.h"
+#include "base/heap.h"
+#include "level/records.h"
+#include "surfaces/sprites.h"
+
+namespace {
+
+// Per subsector, then per node: top, bottom, left, right; an empty box has
+// its top below its bottom.
+int16_t (*subsector_boxes)[4];
+int16_t (*node_boxes)[4];
+bool reach_fits;
+
+struct reach_source {
+    const node* nodes;
+    const subsector* subsectors;
+    tobj** things;
+    uint32_t node_count, subsector_count;
+    bool operator==(const reach_source&) const = default;
+};
+reach_source made_for;
+reach_source loaded_records() { return {nodes, subsectors, ss_extra, num_nodes, num_subsectors}; }
+
+constexpr int16_t EMPTY[4] = {INT16_MIN, INT16_MAX, INT16_MAX, INT16_MIN};
+
+bool is_empty(const int16_t box[4]) { return box[BOX_TOP] < box[BOX_BOTTOM]; }
+
+void add_to(int16_t box[4], const int16_t other[4]) {
+    if (is_empty(other)) return;
+    box[BOX_TOP] = std::max(box[BOX_TOP], other[BOX_TOP]);
+    box[BOX_BOTTOM] = std::min(box[BOX_BOTTOM], other[BOX_BOTTOM]);
+    box[BOX_LEFT] = std::min(box[BOX_LEFT], other[BOX_LEFT]);
+    box[BOX_RIGHT] = std::max(box[BOX_RIGHT], other[BOX_RIGHT]);
+}
+
+// How far from its place any picture of the thing reaches sideways: a
+// picture spans its left offset on one side and the rest of its width on
+// the other, mirrored or not.
+int32_t sideways_reach(const tobj& t) {
+    int32_t reach = 0;
+    for (const auto& rotations : t.frames)
+        for (const Sprite* s : rotations)
+            if (s) reach = std::max({reach, std::abs((int32_t)s->left_offset), std::abs(s->width - (int32_t)s->left_offset)});
+    return reach;
+}
+
+int16_t clamp16(int64_t v) { return (int16_t)std::clamp<int64_t>(v, INT16_MIN, INT16_MAX); }
+
+}  // namespace
+
+void prepare_thing_reach() {
+    thing_reach_reset();
+    auto* ss = (int16_t(*)[4])heap_alloc(sizeof(int16_t[4]) * (num_subsectors ? num_subsectors : 1));
+    auto* nd = (int16_t(*)[4])heap_alloc(sizeof(int16_t[4]) * (num_nodes ? num_nodes : 1));
+    auto* done = (uint8_t*)heap_calloc(num_nodes ? num_nodes : 1);
+    auto* stack = (uint32_t*)heap_alloc(sizeof(uint32_t) * (num_nodes ? num_nodes : 1));
+    if (!ss || !nd || !done || !stack) fatal_error("out of mem");
+    for (uint32_t s = 0; s < num_subsectors; s++) {
+        std::copy(EMPTY, EMPTY + 4, ss[s]);
+        for (const tobj* t = ss_extra[s]; t; t = t->next) {
+            const int64_t r = sideways_reach(*t) + 1;
+            const int64_t x = t->x >> 16, y = t->y >> 16;
+            const int16_t box[4] = {clamp16(y + r), clamp16(y - r), clamp16(x - r), clamp16(x + r)};
+            add_to(ss[s], box);
+        }
+    }
+    // After its children, from the root (the loader checked that the nodes
+    // form a tree).
+    uint32_t depth = 0;
+    if (num_nodes) stack[depth++] = num_nodes - 1;
+    while (depth) {
+        const uint32_t n = stack[depth - 1];
+        bool ready = true;
+        for (uint32_t c : {nodes[n].right_child, nodes[n].left_child}) {
+            if (!(c & SUBSECTOR_BIT) && !done[c]) {
+                stack[depth++] = c;
+                ready = false;
+            }
+        }
+        if (!ready) continue;
+        depth--;
+        std::copy(EMPTY, EMPTY + 4, nd[n]);
+        for (uint32_t c : {nodes[n].right_child, nodes[n].left_child})
+            add_to(nd[n], (c & SUBSECTOR_BIT) ? ss[c & ~SUBSECTOR_BIT] : nd[c]);
+        done[n] = 1;
+    }
+    heap_free(done);
+    heap_free(stack);
+    subsector_boxes = ss;
+    node_boxes = nd;
+    made_for = loaded_records();
+    check_thing_reach();
+}
+
+void thing_reach_reset() {
+    // The blocks go with the level's heap (level_reset releases it).
+    subsector_boxes = node_boxes = nullptr;
+    made_for = {};
+    reach_fits = false;
+}
+
+void check_thing_reach() { reach_fits = node_boxes && loaded_records() == made_for; }
+
+const int16_t* thing_reach_box(uint32_t child) {
+    if (!reach_fits) return nullptr;
+    const int16_t* box = (child & SUBSECTOR_BIT) ? subsector_boxes[child & ~SUBSECTOR_BIT] : node_boxes[child];
+    return is_empty(box) ? nullptr : box;
+}
