@@ -162,7 +162,9 @@ bool swap_level(const std::string& level, bool keep_view, std::string& why) {
 
     level_reset();
     set_level_variable(level, !level.empty());
-    if (init()) {
+    // A named level must be a level of the list's last file, as at start-up:
+    // a reload whose level has gone fails like any other bad reload.
+    if ((level.empty() || check_level_name(level.c_str())) && init()) {
         if (keep_view) restore_view(view);
         std::string copy_why;
         // Without copies a later failure cannot bring this level back; it

@@ -71,10 +71,11 @@ void pick_flash_colours() {
 // loaded is shown with its own palette; one that failed leaves the level as
 // it was, or, when no level is left, ends the viewer as Escape does.
 // Returns loaded.
-bool report_load(bool loaded, const std::string& level, const char* what, const std::string& name,
+bool report_load(bool loaded, const char* what, const std::string& name,
                  const std::string& why) {
     if (loaded) {
-        current_level = level;
+        // The marker's own name, also when none was asked for.
+        current_level = level_name_loaded();
         title_note.clear();
         upload_palette();
         pick_flash_colours();
@@ -99,7 +100,7 @@ bool report_load(bool loaded, const std::string& level, const char* what, const 
 void load(const std::string& level, bool keep_view, const char* what) {
     std::string why;
     const bool loaded = swap_level(level, keep_view, why);
-    report_load(loaded, level, what, level.empty() ? "the first level" : level, why);
+    report_load(loaded, what, level.empty() ? "the first level" : level, why);
 }
 
 // The next or previous level of the list's last file, where levels are
@@ -165,7 +166,8 @@ std::string view_text() {
 int viewer_threads;
 
 void viewer_start(const std::string& level) {
-    current_level = level;
+    // The level as loaded: its marker's name, whatever WADLEVEL said.
+    current_level = level_name_loaded()[0] ? level_name_loaded() : level;
     choose_threads();
     std::string why;
     if (!keep_good_copies(why)) std::fprintf(stderr, "qax: %s; a failed reload cannot bring the level back\n", why.c_str());
@@ -242,5 +244,5 @@ bool viewer_open_files(const std::string& list, std::string& why) {
     // A failure leaves the level before, and the list it came from.
     if (!loaded && had_list) setenv("DOOMWAD", old_list.c_str(), 1);
     if (!loaded && !had_list) unsetenv("DOOMWAD");
-    return report_load(loaded, "", "open", list, why);
+    return report_load(loaded, "open", list, why);
 }

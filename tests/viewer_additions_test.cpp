@@ -145,6 +145,20 @@ TEST_F(viewer_additions_test, a_reload_keeps_the_view_and_a_failed_one_keeps_the
     EXPECT_STREQ(std::getenv("WADLEVEL"), "MAP02");
 }
 
+TEST_F(viewer_additions_test, a_reload_whose_level_is_gone_fails_and_keeps_the_level) {
+    ASSERT_NO_FATAL_FAILURE(load_two_levels());
+    std::string why;
+    ASSERT_TRUE(swap_level("MAP02", false, why)) << why;
+    ASSERT_EQ(view_x, 64 << 16);
+    // The file now holds MAP01 only: the first level must not be shown as MAP02.
+    room_fixture().wad().write(path("main.wad"));
+    EXPECT_FALSE(swap_level("MAP02", true, why));
+    EXPECT_NE(why.find("no level 'MAP02' in '" + path("main.wad") + "'"), std::string::npos) << why;
+    EXPECT_STREQ(level_name_loaded(), "MAP02");
+    EXPECT_EQ(things[0].x, 64) << "MAP02's own things, from its copy";
+    EXPECT_EQ(view_x, 64 << 16);
+}
+
 TEST_F(viewer_additions_test, without_copies_of_the_level_it_is_kept_rather_than_risked) {
     two_levels().write(path("main.wad"));
     setenv("DOOMWAD", path("main.wad").c_str(), 1);
@@ -197,7 +211,7 @@ TEST_F(viewer_additions_test, another_set_of_files_opens_on_its_first_level_and_
     EXPECT_EQ(display_palette()[23], 0);
     EXPECT_EQ(view_x, 32 << 16) << "at the new level's start";
     EXPECT_STREQ(std::getenv("DOOMWAD"), path("other.wad").c_str());
-    EXPECT_EQ(viewer_level(), "");
+    EXPECT_EQ(viewer_level(), "E1M1") << "the level as loaded, by its marker's name";
     ASSERT_EQ(frame_at(100, 90, 30), 1);
 
     // A failure now comes back to the new set, straight from its files.
