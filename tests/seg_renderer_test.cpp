@@ -279,6 +279,9 @@ TEST_F(seg_test, a_frame_of_more_than_100000_strips_grows_the_wall_pool_once) {
     const std::vector<uint8_t> first = target;
     const uint32_t room = event_room(wall_events);
     EXPECT_GE(room, (uint32_t)wall_count());
+    RecordProperty("wall_events", wall_count());
+    RecordProperty("wall_room", (int)room);
+    RecordProperty("heap_kib", (int)(heap_bytes_held() / 1024));
     const size_t held = heap_bytes_held();
     // Again: the same pixels from the grown pool, and nothing allocated.
     ASSERT_EQ(frame_at(4, 128, 0, 800, 600), 1) << error_log();
