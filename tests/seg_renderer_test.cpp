@@ -38,6 +38,24 @@ protected:
     }
 };
 
+// A node builder may put segs of two sectors in one subsector: here the
+// room's east wall lies on a side of a bright sector (light 255) while the
+// subsector is the room's (light 160, the sector of its first seg). The
+// wall shows its own sector's light, the floor the subsector's.
+TEST_F(seg_test, a_wall_takes_the_light_of_its_own_sides_sector) {
+    level_fixture f = room_fixture();
+    f.sectors.push_back(sector_of(0, 128, "FLOOR1", "CEIL1", 255));
+    f.sidedefs[2].sector = 1;  // the east wall, x = 256
+    load_fixture(f);
+    ASSERT_EQ(frame_at(128, 128, 0), 1) << error_log();
+    const std::vector<const wall_event*> column = strips(160);
+    ASSERT_EQ(column.size(), 1u);
+    const uint32_t depth_steps = column[0]->depth >> LIGHT_DEPTH_SHIFT;
+    EXPECT_EQ(column[0]->light, depth_steps + (31 - 255 / 8));
+    ASSERT_NE(row_floors[199], nullptr);
+    EXPECT_EQ(row_floors[199]->light, (row_floors[199]->depth >> LIGHT_DEPTH_SHIFT) + (31 - 160 / 8));
+}
+
 TEST_F(seg_test, closed_room_is_painted_without_holes) {
     load_fixture(room_fixture());
     for (double deg : {0.0, 30.0, 90.0, 135.0, 200.0, 359.0}) {
