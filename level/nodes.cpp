@@ -372,6 +372,8 @@ void find_subsector_sectors() {
         subsector& ss = subsectors[s];
         if (ss.seg_count || (!gl && ss.first_seg < num_segs))
             ss.sector = sidedefs[seg_front_side(segs[ss.first_seg])].sector;
+        else if (!gl)
+            fatal_error("bad seg range in subsector %u", s);
     }
     if (!gl) return;
     // Across the builder's segs, a step at a time: a chain longer than the

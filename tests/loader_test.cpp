@@ -303,12 +303,13 @@ TEST_F(loader_test, missing_level_lump_is_named) {
 
 // The room's nodes as extended nodes: no added vertexes, one subsector of
 // its four segs, no nodes.
-bytes room_xnod(uint32_t original_vertexes = 4, uint32_t seg_count = 4, uint32_t first_vertex = 0) {
+bytes room_xnod(uint32_t original_vertexes = 4, uint32_t seg_count = 4, uint32_t first_vertex = 0,
+               uint32_t subsector_segs = 4) {
     bytes b = {'X', 'N', 'O', 'D'};
     put32(b, original_vertexes);
     put32(b, 0);
     put32(b, 1);
-    put32(b, 4);
+    put32(b, subsector_segs);
     put32(b, seg_count);
     for (uint32_t i = 0; i < seg_count && i < 4; i++) {
         put32(b, i == 0 ? first_vertex : i);
@@ -336,6 +337,7 @@ TEST_F(loader_test, extended_nodes_load_as_the_classic_ones_and_hostile_ones_are
         {"too many segs", room_xnod(4, 100000), "bad XNOD nodes: 100000 segs do not fit"},
         {"more map vertexes than the map", room_xnod(9), "bad XNOD nodes: 9 map vertexes, the map has 4"},
         {"vertex index", room_xnod(4, 4, 70000), "bad vertex index in seg 0"},
+        {"subsector without segs", room_xnod(4, 0, 0, 0), "bad seg range in subsector 0"},
         {"damaged compression", bytes{'Z', 'N', 'O', 'D', 1, 2, 3, 4, 5},
          "bad ZNOD nodes: the compressed data is damaged"},
     };
