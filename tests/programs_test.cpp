@@ -54,6 +54,8 @@ TEST_F(programs_test, bad_lists_and_files_end_with_one_clear_entry) {
     bytes lumps_last = room_fixture().wad().build(true);
     write_file(path("cut-lump.wad"), bytes(lumps_last.begin(), lumps_last.end() - 100));
     mkdir(path("adir").c_str(), 0755);
+    mkfifo(path("fifo.wad").c_str(), 0644);
+    symlink(path("gone.wad").c_str(), path("dangling.wad").c_str());
     std::string g = path("good.wad"), long_name(5000, 'a');
     auto quoted = [](const char* before, const std::string& name, const char* after) {
         std::string m(before);
@@ -63,16 +65,23 @@ TEST_F(programs_test, bad_lists_and_files_end_with_one_clear_entry) {
     struct {
         std::string what, wad, level, message;
     } cases[] = {
-        {"a directory", path("adir"), "MAP01", quoted("cannot open ", path("adir"), "")},
+        {"a directory", path("adir"), "MAP01", quoted("cannot open ", path("adir"), ": not a regular file")},
+        // Opened without blocking: a FIFO does not hold the program up.
+        {"a FIFO", path("fifo.wad"), "MAP01", quoted("cannot open ", path("fifo.wad"), ": not a regular file")},
+        {"a dangling link", path("dangling.wad"), "MAP01",
+         quoted("cannot open ", path("dangling.wad"), ": No such file or directory")},
         {"an empty file", path("empty.wad"), "MAP01", quoted("", path("empty.wad"), " is too short for a wad header")},
         {"not a wad", path("notes.txt"), "MAP01", quoted("directory beyond end of ", path("notes.txt"), "")},
         {"cut in the directory", path("cut.wad"), "MAP01", quoted("directory beyond end of ", path("cut.wad"), "")},
         {"cut in a lump", path("cut-lump.wad"), "MAP01", "lump 'VERTEXES' beyond end of file"},
         {"six names", g + ";" + g + ";" + g + ";" + g + ";" + g + ";" + g, "MAP01", "2 many wads"},
-        {"an empty name", g + ";;" + g, "MAP01", "cannot open ''"},
-        {"an empty list", "", "MAP01", "cannot open ''"},
-        {"a very long name", long_name, "MAP01", quoted("cannot open ", long_name, "")},
-        {"a missing file and no level", path("missing.wad"), "", "cannot find 'PLAYPAL'"},
+        {"an empty name", g + ";;" + g, "MAP01", "cannot open '': No such file or directory"},
+        {"an empty list", "", "MAP01", "cannot open '': No such file or directory"},
+        {"a very long name", long_name, "MAP01", quoted("cannot open ", long_name, ": File name too long")},
+        // The one file of the list is missing: named, rather than the
+        // first lump that the empty set then lacks.
+        {"a missing file and no level", path("missing.wad"), "",
+         quoted("cannot open ", path("missing.wad"), ": No such file or directory")},
     };
     for (const auto& c : cases) {
         for (const std::string& program : {std::string(QAX_RENDER) + " --info", std::string(QAX_VIEWER)}) {

@@ -159,6 +159,17 @@ TEST_F(viewer_additions_test, a_reload_whose_level_is_gone_fails_and_keeps_the_l
     EXPECT_EQ(view_x, 64 << 16);
 }
 
+TEST_F(viewer_additions_test, a_fifo_in_a_files_place_fails_the_reload_at_once) {
+    ASSERT_NO_FATAL_FAILURE(load_two_levels());
+    std::remove(path("main.wad").c_str());
+    ASSERT_EQ(mkfifo(path("main.wad").c_str(), 0644), 0);
+    std::string why;
+    EXPECT_FALSE(swap_level("MAP01", true, why));
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+    EXPECT_STREQ(level_name_loaded(), "MAP01");
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+}
+
 TEST_F(viewer_additions_test, without_copies_of_the_level_it_is_kept_rather_than_risked) {
     two_levels().write(path("main.wad"));
     setenv("DOOMWAD", path("main.wad").c_str(), 1);

@@ -188,9 +188,9 @@ TEST_F(wad_test, open_failures) {
         std::string list;
         std::string message;
     } cases[] = {
-        {a + ";;" + a, "cannot open ''"},
-        {a + ";", "cannot open ''"},
-        {path("x.wad") + ";" + path("y.wad") + ";" + a, "cannot open '" + path("y.wad") + "'"},
+        {a + ";;" + a, "cannot open '': No such file or directory"},
+        {a + ";", "cannot open '': No such file or directory"},
+        {path("x.wad") + ";" + path("y.wad") + ";" + a, "cannot open '" + path("y.wad") + "': No such file or directory"},
         {a + ";" + a + ";" + a + ";" + a + ";" + a + ";" + a, "2 many wads"},
     };
     for (const auto& c : cases) {
@@ -200,10 +200,10 @@ TEST_F(wad_test, open_failures) {
     }
 }
 
-TEST_F(wad_test, unset_level_and_missing_single_file_fails_at_playpal) {
+TEST_F(wad_test, unset_level_and_missing_single_file_is_named_with_its_reason) {
     setenv("DOOMWAD", path("missing.wad").c_str(), 1);
     EXPECT_EQ(init(), 0);
-    EXPECT_EQ(last_error(), "cannot find 'PLAYPAL'");
+    EXPECT_EQ(last_error(), "cannot open '" + path("missing.wad") + "': No such file or directory");
 }
 
 TEST_F(wad_test, malformed_files_give_clear_errors) {

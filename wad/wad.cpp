@@ -1,7 +1,11 @@
 // The WAD set: files opened, directories checked, lumps found and read.
 #include "wad/wad.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cctype>
 #include <cstring>
@@ -40,6 +44,33 @@ bool is_level_lump_entry(const char* field) {
 
 // The names of the list's files, as given, by slot.
 std::string file_names[MAX_WADS];
+// Why the file of a one-file list that was skipped could not be opened.
+std::string skipped_name, skipped_why;
+
+// Opens a file of the list for reading. Without blocking: a FIFO or a
+// device named in the list (or put in a file's place while the viewer
+// watches it) must not hold up the program; only regular files are WADs.
+// Null, with the reason in why, when it cannot be opened.
+FILE* open_wad_file(const char* path, std::string& why) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        why = std::strerror(errno);
+        close(fd);
+    }
+    return f;
+}
 
 bool is_marker_at(const wad_slot& w, int32_t i) {
     return i + 1 < w.lump_count && !is_level_lump_entry(w.directory[i].name) &&
@@ -149,19 +180,26 @@ void open_wad_list(char* list, const char* level_name) {
     // The files open in list order and read their directories from the
     // last back to the first; the level is found in the last once all are in.
     FILE* f;
+    std::string why;
     if (char* semi = std::strchr(list, ';')) {
         *semi = 0;
-        f = std::fopen(list, "rb");
+        f = open_wad_file(list, why);
         slot.file = f;
         open_wad_list(semi + 1, level_name);
     } else {
-        f = std::fopen(list, "rb");
+        f = open_wad_file(list, why);
         slot.file = f;
     }
     file_names[s] = list;
     if (!f) {
-        if (level_name == list) return;  // WADLEVEL unset, single file
-        fatal_error("cannot open '%s'", list);
+        // WADLEVEL unset, single file: skipped, and named with its reason
+        // when the set then has nothing to load.
+        if (level_name == list) {
+            skipped_name = list;
+            skipped_why = why;
+            return;
+        }
+        fatal_error("cannot open '%s': %s", list, why.c_str());
     }
     read_directory(slot, list);
     slot.level_marker = 0;
@@ -190,6 +228,8 @@ void load_lump(const char* name, void** data, uint32_t unit, uint32_t* count, ui
     }
     if (!entry) {
         if (std::strcmp(shown, "TEXTURE2") == 0) return;
+        if (last_wad_slot() < 0 && !skipped_why.empty())
+            fatal_error("cannot open '%s': %s", skipped_name.c_str(), skipped_why.c_str());
         fatal_error("cannot find '%s'", shown);
     }
     read_entry(*slot, *entry, data, unit, count, size_out);
@@ -229,6 +269,8 @@ void wad_reset() {
         w = wad_slot{};
     }
     for (auto& n : file_names) n.clear();
+    skipped_name.clear();
+    skipped_why.clear();
     level_slot = -1;
 }
 
