@@ -1,6 +1,7 @@
 // The one failure path: a message appended to error.log, then a return to the
 // recovery point held by init or render.
 #pragma once
+#include <string>
 
 // Thrown by fatal_error; caught only where init and render set their
 // recovery point.
@@ -31,3 +32,8 @@ extern char last_error_message[512];
 // terminated string) into a terminated buffer of 9 bytes, for messages: a
 // full field is printed as its 8 characters and no more.
 const char* terminated_name(const char* field, char out[9]);
+
+// Text that may come from a file (names, paths) as a terminal or a log may
+// show it: control bytes, DEL and bytes that are not UTF-8 become \xNN.
+// fatal_error's messages pass through it.
+std::string shown_text(const std::string& text);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/error.h"
 #include "base/keys.h"
 #include "render/compositor.h"
 #include "render/holes.h"
@@ -71,8 +72,9 @@ void pick_flash_colours() {
 // loaded is shown with its own palette; one that failed leaves the level as
 // it was, or, when no level is left, ends the viewer as Escape does.
 // Returns loaded.
-bool report_load(bool loaded, const char* what, const std::string& name,
+bool report_load(bool loaded, const char* what, const std::string& given_name,
                  const std::string& why) {
+    const std::string name = shown_text(given_name);
     if (loaded) {
         // The marker's own name, also when none was asked for.
         current_level = level_name_loaded();

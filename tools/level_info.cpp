@@ -8,12 +8,13 @@
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
+#include "base/error.h"
 #include "wad/wad.h"
 
 std::string level_markers_text() {
     std::string out;
     for (const level_marker& m : level_markers()) {
-        out += m.name;
+        out += shown_text(m.name);
         out += '\n';
     }
     return out;
