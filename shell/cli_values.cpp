@@ -51,6 +51,18 @@ bool parse_list(const std::string& text, char sep, size_t count, std::vector<T>&
 
 }  // namespace
 
+bool is_decimal_number(const std::string& text) {
+    if (text.empty() || text.size() > 10) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::string decimal_digits(const std::string& text) {
+    const size_t first = text.find_first_not_of('0');
+    return first == std::string::npos ? "0" : text.substr(first);
+}
+
 bool parse_size(const std::string& text, int min_w, int min_h, int max_w, int max_h, int& w, int& h,
                 std::string& error) {
     std::vector<int> v;

@@ -13,6 +13,12 @@ struct view_place {
 // Puts the viewer there (after loading, which starts it at the player start).
 void place_view(const view_place& place);
 
+// One to ten decimal digits and nothing else (no sign, no blank, no base
+// prefix): how whole numbers are written on the command line.
+bool is_decimal_number(const std::string& text);
+// Such a number without its leading zeros ("010" is ten, not eight).
+std::string decimal_digits(const std::string& text);
+
 // "WxH", two decimal integers and nothing else. false with the reason in
 // error for anything else, or a size outside min..max.
 bool parse_size(const std::string& text, int min_w, int min_h, int max_w, int max_h, int& w, int& h,

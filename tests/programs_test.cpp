@@ -120,6 +120,34 @@ TEST_F(programs_test, an_unwritable_log_keeps_the_status_and_the_message_on_stan
     }
 }
 
+TEST_F(programs_test, the_viewer_ignores_arguments_it_does_not_know_and_refuses_bad_values) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    // Without a display the viewer stops after loading, with status 1.
+    run_result r = run(QAX_VIEWER, path("good.wad"), "MAP01", "foo --bar \"$(printf '\\033[2J')\"");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "QAX by Ostvel\n");
+    EXPECT_NE(r.err.find("qax: ignoring 'foo'\nqax: ignoring '--bar'\nqax: ignoring '\\x1B[2J'\n"), std::string::npos)
+        << r.err;
+    struct {
+        std::string args, message;
+    } bad[] = {
+        {"--threads 0x3", "--threads: must be a decimal number, not '0x3'"},
+        {"--threads ''", "--threads: must be a decimal number, not ''"},
+        {"--threads 9", "--threads"},
+        {"--size ''", "qax: --size needs a value"},
+        {"--view ''", "qax: --view needs a value"},
+        {"--size 10x10", "--size must be WxH"},
+        {"--wad", "--wad"},
+    };
+    for (const auto& c : bad) {
+        r = run(QAX_VIEWER, path("good.wad"), "MAP01", c.args);
+        EXPECT_EQ(r.status, 2) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
+    r = run(QAX_VIEWER, path("good.wad"), "MAP01", "--help");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(programs_test, the_viewer_without_a_display_stops_after_loading) {
     write_file(path("good.wad"), room_fixture().wad().build());
     run_result r = run(QAX_VIEWER, path("good.wad"), "MAP01");
@@ -190,6 +218,22 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
         // Frame times are kept in fixed memory: a run of any length starts
         // (and this one ends at once through its key script).
         {"--frames 4294967295 --frame-ms 0 --keys 2:Escape --bench", 0, "", ""},
+        // Whole numbers in decimal only, and no empty values.
+        {"--frames ''", 2, "--frames: must be a decimal number, not ''", ""},
+        {"--frames 0x3", 2, "--frames: must be a decimal number, not '0x3'", ""},
+        {"--frames 4294967296", 2, "--frames", ""},
+        {"--threads -1", 2, "--threads", ""},
+        {"--view ''", 2, "--view must be X,Y,DEG", ""},
+        {"--size ''", 2, "--size must be WxH", ""},
+        {"--keys '0:'", 2, "--keys: a key name is missing in '0:'", ""},
+        {"--keys '0:Up,'", 2, "--keys: a key name is missing in '0:Up,'", ""},
+        {"--keys '0:Up,,Left'", 2, "--keys: a key name is missing", ""},
+        {"--frames", 2, "--frames", ""},
+        {"--no-such-option", 2, "--no-such-option", ""},
+        // Patterns whose names snprintf cannot make are refused before a frame.
+        {"--out 'w-%2147483648d.png'", 2, "a file pattern may hold one %d", ""},
+        {"--out 'w-%99999999999999999999d.png'", 2, "a file pattern may hold one %d", ""},
+        {"--out " + path("w-%99d.png"), 0, "", ""},
     };
     for (const auto& c : cases) {
         run_result r = run("timeout 120 " + std::string(QAX_RENDER), path("good.wad"), "MAP01", c.args);
@@ -202,6 +246,8 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
             EXPECT_FALSE(read_file(path(c.made)).empty()) << c.args;
         }
     }
+    run_result ten = run(QAX_RENDER, path("good.wad"), "MAP01", "--frames 010 --bench");
+    EXPECT_NE(ten.out.find(", 10 frames,"), std::string::npos) << ten.out;
     // The escaped endless run made its three frames and reported them.
     run_result r = run(QAX_RENDER, path("good.wad"), "MAP01", "--frames 4294967295 --frame-ms 0 --keys 2:Escape --bench");
     EXPECT_NE(r.out.find(", 3 frames,"), std::string::npos) << r.out;

@@ -65,16 +65,23 @@ bool parse_key_script(const std::string& text, std::vector<key_range>& out, std:
             error = "bad frame range '" + range + "'";
             return false;
         }
-        std::stringstream keys(part.substr(colon + 1));
-        std::string key;
-        while (std::getline(keys, key, ',')) {
-            key = trim(key);
+        // Every key named: no empty list, no empty name between commas.
+        const std::string names = part.substr(colon + 1);
+        for (size_t at = 0;;) {
+            const size_t comma = names.find(',', at);
+            const std::string key = trim(names.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+            if (key.empty()) {
+                error = "a key name is missing in '" + part + "'";
+                return false;
+            }
             uint8_t code = key_code(key);
             if (!code) {
                 error = "unknown key '" + key + "'";
                 return false;
             }
             r.codes.push_back(code);
+            if (comma == std::string::npos) break;
+            at = comma + 1;
         }
         out.push_back(r);
     }

@@ -74,22 +74,33 @@ bool safe_pattern(const std::string& p) {
         if (p[i] != '%') continue;
         if (++i < p.size() && p[i] == '%') continue;
         while (i < p.size() && std::strchr("-+ 0#", p[i])) i++;
+        // A width of at most two digits: a wider one makes names no file
+        // system takes (or that snprintf cannot make).
+        const size_t width_from = i;
         while (i < p.size() && std::isdigit((unsigned char)p[i])) i++;
+        if (i - width_from > 2) return false;
         if (i >= p.size() || !std::strchr("diu", p[i])) return false;
         conversions++;
     }
     return conversions <= 1;
 }
 
-std::string format_name(const std::string& pattern, uint32_t n) {
+// The pattern's name for frame n; false when it does not fit.
+bool format_name(const std::string& pattern, uint32_t n, std::string& name) {
     char buf[4096];
-    std::snprintf(buf, sizeof buf, pattern.c_str(), n);
-    return buf;
+    const int length = std::snprintf(buf, sizeof buf, pattern.c_str(), n);
+    if (length < 0 || (size_t)length >= sizeof buf) return false;
+    name = buf;
+    return true;
 }
 
 // Writes one frame; a picture that cannot be written ends the run.
-bool write_frame(const std::string& name, const uint8_t* pixels, int width, int height, bool rgb) {
-    std::string why;
+bool write_frame(const std::string& pattern, uint32_t f, const uint8_t* pixels, int width, int height, bool rgb) {
+    std::string why, name;
+    if (!format_name(pattern, f, name)) {
+        std::fprintf(stderr, "qax-render: the name of frame %u is too long\n", f);
+        return false;
+    }
     if (write_png(name.c_str(), pixels, width, height, width, headless_palette, rgb, &why)) return true;
     std::fprintf(stderr, "qax-render: %s\n", why.c_str());
     return false;
@@ -107,7 +118,19 @@ struct options {
     std::vector<key_range> script;
     view_place place{};
     CLI::Option* tour_option = nullptr;
+    CLI::Option* view_option = nullptr;
 };
+
+// Whole numbers are written in decimal: CLI11 alone would read 010 as 8
+// and 0x3 as 3, and take an empty value as 0. Leading zeros are dropped
+// before CLI11 converts the text.
+const CLI::Validator decimal(
+    [](std::string& text) {
+        if (!is_decimal_number(text)) return "must be a decimal number, not '" + text + "'";
+        text = decimal_digits(text);
+        return std::string();
+    },
+    "DECIMAL");
 
 void add_options(CLI::App& app, options& o) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
@@ -116,9 +139,11 @@ void add_options(CLI::App& app, options& o) {
     app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
     app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
     app.add_option("--size", o.size_text, "render target WxH, from 16x8 up to 800x600")->capture_default_str();
-    app.add_option("--frames", o.frames, "number of frames to render")->capture_default_str();
+    app.add_option("--frames", o.frames, "number of frames to render")->capture_default_str()
+        ->transform(decimal);
     app.add_option("--frame-ms", o.frame_ms, "virtual milliseconds per frame (the clock of movement and animation)")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->transform(decimal);
     app.add_option("--view", o.view_text,
                    "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees "
                    "(taken modulo 360)");
@@ -128,12 +153,14 @@ void add_options(CLI::App& app, options& o) {
     app.add_option("--out", o.out_pattern,
                    "write frames as PNG, printf pattern with the frame number, e.g. shots/e1m1-%04d.png; a picture "
                    "that cannot be written ends the run at once with its reason and status 1");
-    app.add_option("--out-every", o.out_every, "with --out, write every K-th frame")->capture_default_str();
+    app.add_option("--out-every", o.out_every, "with --out, write every K-th frame")->capture_default_str()
+        ->transform(decimal);
     app.add_flag("--rgb", o.rgb, "write RGB PNGs instead of indexed ones with the level's palette");
     o.tour_option = app.add_option("--tour", o.tour_step,
                    "instead of a key script, one frame from every STEP-th thing's position, facing each of "
                    "the 8 directions in turn (STEP defaults to 1)")
-        ->expected(0, 1);
+        ->expected(0, 1)
+        ->transform(decimal);
     app.add_option("--steps", o.steps_pattern,
                    "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number); a "
                    "picture that cannot be written ends the run after its frame with its reason and status 1");
@@ -152,7 +179,9 @@ void add_options(CLI::App& app, options& o) {
     app.add_option("--threads", o.threads,
                    "threads that compose each frame, by bands of columns (default 1); the frames are the same for any "
                    "number")
+        ->transform(decimal)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
+    o.view_option = app.get_option("--view");
 }
 
 // Checks the values that CLI11 leaves as text; false with the message
@@ -167,13 +196,15 @@ bool check_options(options& o) {
         std::fprintf(stderr, "qax-render: --keys: %s\n", error.c_str());
         return false;
     }
-    if (!o.view_text.empty() && !parse_view(o.view_text, o.place, error)) {
+    // Given empty, it is refused rather than taken as no view.
+    if (o.view_option->count() > 0 && !parse_view(o.view_text, o.place, error)) {
         std::fprintf(stderr, "qax-render: --view %s\n", error.c_str());
         return false;
     }
     for (const std::string* p : {&o.out_pattern, &o.steps_pattern}) {
         if (!safe_pattern(*p)) {
-            std::fprintf(stderr, "qax-render: a file pattern may hold one %%d, %%i or %%u (with flags and width) and %%%%\n");
+            std::fprintf(stderr, "qax-render: a file pattern may hold one %%d, %%i or %%u (with flags and a width of "
+                                 "at most two digits) and %%%%\n");
             return false;
         }
     }
@@ -250,7 +281,7 @@ run_record render_frames(options& o) {
             r.worst_holes = std::max(r.worst_holes, h);
         }
         if (!o.out_pattern.empty() && f % o.out_every == 0 &&
-            !write_frame(format_name(o.out_pattern, f), target.data(), o.width, o.height, o.rgb)) {
+            !write_frame(o.out_pattern, f, target.data(), o.width, o.height, o.rgb)) {
             r.write_failed = true;
             break;
         }
@@ -302,7 +333,12 @@ int run(int argc, char** argv) {
                  "The WAD list and level come from DOOMWAD and WADLEVEL, as for the viewer."};
     options o;
     add_options(app, o);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end with 0; a malformed command line with 2.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
     if (!check_options(o)) return 2;
 
     if (!o.wad.empty()) setenv("DOOMWAD", o.wad.c_str(), 1);
