@@ -3,7 +3,7 @@
 # lacks. Extra package names given as arguments are checked as well.
 set -euo pipefail
 
-need=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcli11-dev googletest libgtest-dev
+need=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcli11-dev nlohmann-json3-dev googletest libgtest-dev
       libbenchmark-dev freedoom freedm "$@")
 missing=()
 for p in "${need[@]}"; do

@@ -2,6 +2,8 @@
 // programs themselves: console lines, the error.log entry, the exit status.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,8 +107,30 @@ TEST_F(programs_test, a_level_name_that_is_no_marker_loads_the_first_level_after
     for (const char* level : {"PLAYPAL", "E9M9", "map01"}) {
         run_result r = run(std::string(QAX_RENDER) + " --info", path("good.wad"), level);
         EXPECT_EQ(r.status, 0) << level;
-        EXPECT_NE(r.out.find("\"segs\": 4"), std::string::npos) << level << ": " << r.out;
+        const auto info = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(info.is_discarded()) << r.out;
+        EXPECT_EQ(info.value("segs", 0), 4) << level << ": " << r.out;
+        EXPECT_EQ(info.value("level", ""), "MAP01") << "the level as loaded, by its marker's name";
         EXPECT_EQ(error_log(), "") << level;
+    }
+}
+
+// Reports are JSON whatever the names in the file hold.
+TEST_F(programs_test, reports_stay_json_with_any_level_name) {
+    struct {
+        std::string marker, shown;
+    } cases[] = {{"E\"1\\", "E\"1\\"}, {"\x1b[2J", "\x1b[2J"}, {"M\xff", "M\xef\xbf\xbd"}};
+    for (const auto& c : cases) {
+        level_fixture f = room_fixture();
+        f.marker = c.marker;
+        write_file(path("named.wad"), f.wad().build());
+        for (const char* args : {"--info", "--json"}) {
+            run_result r = run(std::string(QAX_RENDER) + " " + args, path("named.wad"), "");
+            EXPECT_EQ(r.status, 0) << r.err;
+            const auto j = nlohmann::json::parse(r.out, nullptr, false);
+            ASSERT_FALSE(j.is_discarded()) << args << ": " << r.out;
+            EXPECT_EQ(j.value("level", ""), c.shown) << args;
+        }
     }
 }
 

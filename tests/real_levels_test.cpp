@@ -1,6 +1,8 @@
 // Every Freedoom level loads and renders; facts of particular levels.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -183,9 +185,12 @@ TEST(qax_render_tool, info_on_e1m1) {
     int status = pclose(p);
     std::string out(buf, n);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("\"level\": \"E1M1\""), std::string::npos) << out;
-    EXPECT_NE(out.find("\"segs\": 1392"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"things_shown\": "), std::string::npos) << out;
+    const auto info = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_FALSE(info.is_discarded()) << out;
+    EXPECT_EQ(info.value("level", ""), "E1M1") << out;
+    EXPECT_EQ(info.value("segs", 0), 1392) << out;
+    EXPECT_EQ(info.value("node_format", ""), "classic") << out;
+    EXPECT_GT(info.value("things_shown", 0), 0) << out;
 }
 
 }  // namespace

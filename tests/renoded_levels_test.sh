@@ -19,11 +19,11 @@ zdbsp -t $options -o "$work/renoded.wad" "$wad" >/dev/null 2>&1
 # Holes and frames of the level's tour.
 tour() {
   "$render" --wad "$1" --level "$2" --tour 8 --holes --json 2>/dev/null | grep '^{' |
-    sed -n 's/.*"frames": \([0-9]*\).*"holes": \([0-9]*\).*/\2 \1/p'
+    sed -n 's/.*"frames": *\([0-9]*\).*"holes": *\([0-9]*\).*/\2 \1/p'
 }
 # The level as loaded: its things and its player start.
 same_level() {
-  "$render" --wad "$1" --level "$2" --info | sed -n 's/.*\("things": [0-9]*\).*\("start": [^]]*\).*/\1 \2/p'
+  "$render" --wad "$1" --level "$2" --info | sed -n 's/.*\("things": *[0-9]*\).*\("start": *[^]]*\).*/\1 \2/p'
 }
 failed=0
 for level in $("$render" --wad "$wad" --list); do

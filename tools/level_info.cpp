@@ -9,6 +9,7 @@
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
 #include "base/error.h"
+#include "level/nodes.h"
 #include "wad/wad.h"
 
 std::string level_markers_text() {
@@ -20,14 +21,29 @@ std::string level_markers_text() {
     return out;
 }
 
+std::string json_text(const nlohmann::ordered_json& j) {
+    // A name that is not UTF-8 is shown with replacement characters rather
+    // than refused.
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 std::string level_info_json(const char* level) {
-    char buf[1024];
-    std::snprintf(buf, sizeof buf,
-                  "{\"level\": \"%s\", \"vertexes\": %u, \"linedefs\": %u, \"sidedefs\": %u, \"sectors\": %u, "
-                  "\"segs\": %u, \"subsectors\": %u, \"nodes\": %u, \"things\": %u, \"things_shown\": %u, "
-                  "\"textures\": %u, \"flats\": %u, \"sprites\": %u, \"movers\": %u, \"start\": [%d, %d, %g]}",
-                  level, num_vertexes, num_linedefs, num_sidedefs, num_sectors, num_segs, num_subsectors, num_nodes,
-                  num_things, tobjs_made, textures_composed(), flats_loaded(), sprite_names_decoded(), movers_made(),
-                  start_x >> 16, start_y >> 16, (double)start_angle * 360.0 / 65536.0);
-    return buf;
+    nlohmann::ordered_json j;
+    j["level"] = level;
+    j["node_format"] = node_format();
+    j["vertexes"] = num_vertexes;
+    j["linedefs"] = num_linedefs;
+    j["sidedefs"] = num_sidedefs;
+    j["sectors"] = num_sectors;
+    j["segs"] = num_segs;
+    j["subsectors"] = num_subsectors;
+    j["nodes"] = num_nodes;
+    j["things"] = num_things;
+    j["things_shown"] = tobjs_made;
+    j["textures"] = textures_composed();
+    j["flats"] = flats_loaded();
+    j["sprites"] = sprite_names_decoded();
+    j["movers"] = movers_made();
+    j["start"] = {start_x >> 16, start_y >> 16, (double)start_angle * 360.0 / 65536.0};
+    return json_text(j);
 }

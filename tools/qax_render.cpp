@@ -312,17 +312,28 @@ void print_report(const options& o, const run_record& r, const char* level_name,
                     init_ms, (unsigned long long)times.frames, fps, median_ms, p99_ms,
                     (unsigned long long)peak_memory_kib(), floor, order_name, ratio);
     if (o.json) {
-        double pixels = (double)times.frames * o.width * o.height;
-        std::printf(
-            "{\"level\": \"%s\", \"size\": \"%dx%d\", \"frames\": %llu, \"failed\": %s, \"init_ms\": %.3f, \"fps\": %.2f, "
-            "\"median_ms\": %.4f, \"p99_ms\": %.4f, \"peak_memory_kib\": %llu, \"holes\": %llu, \"worst_frame_holes\": %llu, "
-            "\"hole_fraction\": %.8f, \"peak_wall_events\": %zu, \"peak_floor_events\": %zu, \"peak_tobj_events\": %zu, "
-            "\"steps_shown\": %u, \"floor_ms\": %.4f, \"floor_order\": \"%s\", "
-            "\"median_to_floor\": %.3f}\n",
-            level_name, o.width, o.height, (unsigned long long)times.frames, r.failed ? "true" : "false", init_ms, fps,
-            median_ms, p99_ms, (unsigned long long)peak_memory_kib(), (unsigned long long)r.total_holes,
-            (unsigned long long)r.worst_holes, pixels > 0 ? (double)r.total_holes / pixels : 0.0, r.peak_walls,
-            r.peak_floors, r.peak_tobjs, headless_steps_shown, floor, order_name, ratio);
+        const double pixels = (double)times.frames * o.width * o.height;
+        nlohmann::ordered_json j;
+        j["level"] = level_name;
+        j["size"] = std::to_string(o.width) + "x" + std::to_string(o.height);
+        j["frames"] = times.frames;
+        j["failed"] = r.failed;
+        j["init_ms"] = init_ms;
+        j["fps"] = fps;
+        j["median_ms"] = median_ms;
+        j["p99_ms"] = p99_ms;
+        j["peak_memory_kib"] = peak_memory_kib();
+        j["holes"] = r.total_holes;
+        j["worst_frame_holes"] = r.worst_holes;
+        j["hole_fraction"] = pixels > 0 ? (double)r.total_holes / pixels : 0.0;
+        j["peak_wall_events"] = r.peak_walls;
+        j["peak_floor_events"] = r.peak_floors;
+        j["peak_tobj_events"] = r.peak_tobjs;
+        j["steps_shown"] = headless_steps_shown;
+        j["floor_ms"] = floor;
+        j["floor_order"] = order_name;
+        j["median_to_floor"] = ratio;
+        std::printf("%s\n", json_text(j).c_str());
     }
 }
 
@@ -361,8 +372,8 @@ int run(int argc, char** argv) {
         return 1;
     }
     double init_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    const char* level_name = std::getenv("WADLEVEL");
-    if (!level_name) level_name = "";
+    // The level as loaded: its marker's own name, whatever was asked for.
+    const char* level_name = level_name_loaded();
     if (o.info) {
         std::printf("%s\n", level_info_json(level_name).c_str());
         return 0;
