@@ -59,11 +59,15 @@ bool set_graphics_mode() {
     // a window on (SDL would go on to probe consoles and can hang there),
     // unless a video driver was chosen on purpose.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-        std::fprintf(stderr, "qax: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+        std::fprintf(stderr, "qax: cannot open a window: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
         return false;
     }
+    // Only drivers that show a window: where no server answers, SDL would
+    // fall back to its offscreen driver and run unseen for ever. A driver
+    // chosen in SDL_VIDEODRIVER is taken as chosen.
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "qax: no display to open: %s\n", SDL_GetError());
+        std::fprintf(stderr, "qax: cannot open a window: %s\n", SDL_GetError());
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

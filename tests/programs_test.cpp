@@ -172,6 +172,15 @@ TEST_F(programs_test, the_viewer_ignores_arguments_it_does_not_know_and_refuses_
     EXPECT_EQ(r.status, 0);
 }
 
+// A DISPLAY that names no server: the viewer says so and ends, instead of
+// running unseen on SDL's offscreen driver.
+TEST_F(programs_test, the_viewer_with_a_display_that_no_server_answers_ends_at_once) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    run_result r = run("env DISPLAY=:77 timeout 20 " + std::string(QAX_VIEWER), path("good.wad"), "MAP01");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("qax: cannot open a window: "), std::string::npos) << r.err;
+}
+
 TEST_F(programs_test, the_viewer_without_a_display_stops_after_loading) {
     write_file(path("good.wad"), room_fixture().wad().build());
     run_result r = run(QAX_VIEWER, path("good.wad"), "MAP01");
