@@ -25,7 +25,7 @@ export DOOMWAD=$wad WADLEVEL=E1M1
 env -u DISPLAY -u WAYLAND_DISPLAY "$qax" >out.txt 2>err.txt
 status=$?
 [ $status = 1 ] || fail "no display: status $status"
-grep -q "no display" err.txt || fail "no display: no message"
+grep -q "cannot open a window: neither DISPLAY nor WAYLAND_DISPLAY is set" err.txt || fail "no display: no message"
 [ "$(cat out.txt)" = "QAX by Ostvel" ] || fail "no display: stdout '$(cat out.txt)'"
 
 # Xvfb picks a free display itself and writes its number.
