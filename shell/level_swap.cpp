@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "anim/movers.h"
@@ -15,13 +14,19 @@
 #include "level/records.h"
 #include "render/view.h"
 #include "shell/startup.h"
+#include "wad/wad.h"
 
 namespace {
 
-std::string good_dir;            // copies of the set's files at the last good load
-std::string good_list;           // DOOMWAD naming those copies, in the same order
-std::string good_level;          // the level they held
+// The set as it was at the last good load: the used part of each file, in
+// memory, so that a failed load can bring that level back however the files
+// have changed since, and however full the disk is. Empty while
+// wad_files_fixed: the files themselves are the good set then.
+std::vector<wad_snapshot> good_files;
+std::string good_list;   // the DOOMWAD of the good load
+std::string good_level;  // the level it held
 bool good_level_set;
+bool good_kept;          // whether there is a good set to come back to
 
 // What the watch compares of a file: whether it is there, its size and its
 // time. The paths are taken once, when the watch starts; the states live in
@@ -48,33 +53,19 @@ void look_at_files(std::vector<file_state>& states) {
     }
 }
 
-// Copies the files of DOOMWAD into the good folder (made at the first
-// call); list names the copies in the same order.
-bool copy_wad_files(std::string& list, std::string& why) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (good_dir.empty()) {
-        std::string tmpl = (fs::temp_directory_path(ec) / "qax-good-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) {
-            why = "cannot make a folder for the level's copies";
-            return false;
-        }
-        good_dir = tmpl;
-    }
-    const std::vector<std::string> files = wad_list_files();
-    for (size_t i = 0; i < files.size(); i++) {
-        const std::string copy = good_dir + "/" + std::to_string(i) + ".wad";
-        // A file of the list that is not there stays missing in the copy.
-        if (fs::exists(files[i], ec) &&
-            !fs::copy_file(files[i], copy, fs::copy_options::overwrite_existing, ec)) {
-            why = "cannot copy '" + files[i] + "': " + ec.message();
-            return false;
-        }
-        if (!fs::exists(files[i], ec)) fs::remove(copy, ec);
-        if (i) list += ';';
-        list += copy;
-    }
+// Every file of DOOMWAD as it is now; false with the reason when one
+// cannot be read (a missing one is kept as missing).
+bool read_wad_files(std::vector<wad_snapshot>& files, std::string& why) {
+    const std::vector<std::string> names = wad_list_files();
+    files.assign(names.size(), {});
+    for (size_t i = 0; i < names.size(); i++)
+        if (!read_wad_snapshot(names[i], files[i], why)) return false;
     return true;
+}
+
+std::string wad_list_text() {
+    const char* given = std::getenv("DOOMWAD");
+    return given ? given : "doom1.wad";
 }
 
 void set_level_variable(const std::string& level, bool set) {
@@ -126,34 +117,42 @@ void restore_view(const view_state& v) {
 }
 
 bool keep_good_copies(std::string& why) {
-    std::string list;
-    if (wad_files_fixed) {
-        const char* given = std::getenv("DOOMWAD");
-        list = given ? given : "doom1.wad";
-    } else if (!copy_wad_files(list, why)) {
-        return false;
-    }
-    good_list = list;
+    std::vector<wad_snapshot> files;
+    if (!wad_files_fixed && !read_wad_files(files, why)) return false;
+    good_files = std::move(files);
+    good_list = wad_list_text();
     const char* level = std::getenv("WADLEVEL");
     good_level_set = level != nullptr;
     good_level = level ? level : "";
+    good_kept = true;
     return true;
 }
 
 void forget_good_copies() {
-    std::error_code ec;
-    if (!good_dir.empty()) std::filesystem::remove_all(good_dir, ec);
-    good_dir.clear();
+    good_files.clear();
+    good_files.shrink_to_fit();
     good_list.clear();
+    good_kept = false;
+}
+
+uint64_t good_copies_bytes() {
+    uint64_t n = 0;
+    for (const wad_snapshot& f : good_files) n += f.bytes.size();
+    return n;
 }
 
 bool swap_level(const std::string& level, bool keep_view, std::string& why) {
-    // Without copies a failed load could not bring the level back: the
+    // Without a good set a failed load could not bring the level back: the
     // loaded level is not given up.
-    if (good_list.empty()) {
+    if (!good_kept) {
         why = "no copy of the loaded level to come back to, so it is kept";
         return false;
     }
+    // The new set is read whole before anything is given up, and the level
+    // is loaded from exactly those bytes: a file that cannot be read leaves
+    // the level untouched, and what loads is what is kept.
+    std::vector<wad_snapshot> fresh;
+    if (!wad_files_fixed && !read_wad_files(fresh, why)) return false;
     const view_state view = save_view();
     const level_state state = save_level_state();
     const char* env_level = std::getenv("WADLEVEL");
@@ -162,24 +161,32 @@ bool swap_level(const std::string& level, bool keep_view, std::string& why) {
 
     level_reset();
     set_level_variable(level, !level.empty());
+    wad_snapshots = wad_files_fixed ? nullptr : &fresh;
     // A named level must be a level of the list's last file, as at start-up:
     // a reload whose level has gone fails like any other bad reload.
-    if ((level.empty() || check_level_name(level.c_str())) && init()) {
+    const bool loaded = (level.empty() || check_level_name(level.c_str())) && init();
+    wad_snapshots = nullptr;
+    if (loaded) {
         if (keep_view) restore_view(view);
-        std::string copy_why;
-        // Without copies a later failure cannot bring this level back; it
-        // still loaded, so it is kept.
-        if (!keep_good_copies(copy_why)) why = copy_why;
+        // The loaded set reads these bytes from now on; they move, they are
+        // not copied.
+        good_files = std::move(fresh);
+        good_list = wad_list_text();
+        const char* now_level = std::getenv("WADLEVEL");
+        good_level_set = now_level != nullptr;
+        good_level = now_level ? now_level : "";
         return true;
     }
     why = last_error_message;
-    // Back to the level that was loaded, from its copies.
+    // Back to the level that was loaded, from the good set.
     level_reset();
     const std::string user_list = std::getenv("DOOMWAD") ? std::getenv("DOOMWAD") : "";
     const bool had_list = std::getenv("DOOMWAD") != nullptr;
     set_level_variable(good_level, good_level_set);
-    if (!good_list.empty()) setenv("DOOMWAD", good_list.c_str(), 1);
+    setenv("DOOMWAD", good_list.c_str(), 1);
+    wad_snapshots = wad_files_fixed ? nullptr : &good_files;
     const bool back = init() == 1;
+    wad_snapshots = nullptr;
     if (had_list)
         setenv("DOOMWAD", user_list.c_str(), 1);
     else

@@ -18,15 +18,18 @@ void restore_view(const view_state& v);
 
 // Set where no file of the set can change while the viewer runs (the
 // browser's page writes each set under new names): the loaded files are then
-// their own good copies, and a 30 MB set is not copied at every load.
+// their own good copies, and a 30 MB set is not kept twice.
 extern bool wad_files_fixed;
 
-// Copies the files of DOOMWAD as they are now (they just loaded), so that a
-// failed load can bring this level back although the files changed. false
-// with the reason when they cannot be copied.
+// Keeps the files of DOOMWAD as they are now (they just loaded) in memory,
+// the part of each that its directory uses, so that a failed load can bring
+// this level back although the files changed. false with the reason when
+// one cannot be read.
 bool keep_good_copies(std::string& why);
-// Removes the copies (at the end of the viewer).
+// Drops the kept files (at the end of the viewer).
 void forget_good_copies();
+// The bytes kept.
+uint64_t good_copies_bytes();
 
 // Loads level ("" for WADLEVEL unset) from the WAD set of DOOMWAD. With
 // keep_view the viewer stays where it stands, else it starts at the level's

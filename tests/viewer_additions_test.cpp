@@ -26,9 +26,15 @@
 #include "shell/startup.h"
 #include "shell/viewer.h"
 #include "tests/frame_env.h"
+#include "wad/wad.h"
 #include "shell/cli_values.h"
 
 namespace {
+
+bytes read_file_bytes(const std::string& p) {
+    const std::string text = read_file(p);
+    return bytes(text.begin(), text.end());
+}
 
 class viewer_additions_test : public frame_test {
 protected:
@@ -168,6 +174,50 @@ TEST_F(viewer_additions_test, a_fifo_in_a_files_place_fails_the_reload_at_once) 
     EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
     EXPECT_STREQ(level_name_loaded(), "MAP01");
     ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+}
+
+// The good set is kept in memory: no temporary folder, whatever TMPDIR
+// says, and a sparse file is kept by the part its directory uses.
+TEST_F(viewer_additions_test, the_good_set_is_kept_in_memory_by_the_part_its_directory_uses) {
+    setenv("TMPDIR", path("not-a-folder").c_str(), 1);
+    write_file(path("not-a-folder"), bytes{1});
+    ASSERT_NO_FATAL_FAILURE(load_two_levels());
+    const uint64_t file_bytes = read_file(path("main.wad")).size();
+    EXPECT_EQ(good_copies_bytes(), file_bytes);
+    // Two gigabytes of hole after the lumps: nothing of it is kept.
+    ASSERT_EQ(truncate(path("main.wad").c_str(), 2000000000), 0);
+    std::string why;
+    ASSERT_TRUE(swap_level("MAP02", false, why)) << why;
+    EXPECT_EQ(good_copies_bytes(), file_bytes);
+    // Broken on disk: MAP02 comes back from memory.
+    write_file(path("main.wad"), bytes{'P', 'W', 'A', 'D'});
+    EXPECT_FALSE(swap_level("MAP01", false, why));
+    EXPECT_STREQ(level_name_loaded(), "MAP02");
+    EXPECT_FALSE(level_lost);
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    unsetenv("TMPDIR");
+}
+
+TEST_F(viewer_additions_test, a_file_that_uses_more_than_a_wad_can_hold_is_not_kept) {
+    // A directory whose one lump lies past two gigabytes, in a sparse file.
+    wad_builder().add("DATA", {1}).write(path("big.wad"));
+    bytes b = read_file_bytes(path("big.wad"));
+    const uint32_t dir = (uint32_t)(b[8] | b[9] << 8 | b[10] << 16 | (uint32_t)b[11] << 24);
+    const uint32_t far = 0x90000000u;
+    for (int i = 0; i < 4; i++) b[dir + i] = (uint8_t)(far >> (8 * i));
+    write_file(path("big.wad"), b);
+    ASSERT_EQ(truncate(path("big.wad").c_str(), (off_t)far + 16), 0);
+    wad_snapshot s;
+    std::string why;
+    EXPECT_FALSE(read_wad_snapshot(path("big.wad"), s, why));
+    EXPECT_EQ(why, "cannot keep '" + path("big.wad") + "': it uses more than a WAD can hold (2 GiB)");
+    // A FIFO is refused without waiting for a writer.
+    ASSERT_EQ(mkfifo(path("fifo.wad").c_str(), 0644), 0);
+    EXPECT_FALSE(read_wad_snapshot(path("fifo.wad"), s, why));
+    EXPECT_EQ(why, "cannot read '" + path("fifo.wad") + "': not a regular file");
+    // A missing file is kept as missing.
+    EXPECT_TRUE(read_wad_snapshot(path("none.wad"), s, why));
+    EXPECT_FALSE(s.present);
 }
 
 TEST_F(viewer_additions_test, without_copies_of_the_level_it_is_kept_rather_than_risked) {

@@ -20,6 +20,7 @@
 
 wad_slot wad_set[MAX_WADS];
 int level_slot = -1;
+const std::vector<wad_snapshot>* wad_snapshots;
 
 namespace {
 
@@ -72,6 +73,32 @@ FILE* open_wad_file(const char* path, std::string& why) {
     return f;
 }
 
+// A snapshot opened as a file: its bytes, read only. An empty one still
+// opens (fmemopen refuses no bytes) and is as short as an empty file.
+FILE* open_snapshot(const wad_snapshot& snapshot, std::string& why) {
+    if (!snapshot.present) {
+        why = snapshot.why;
+        return nullptr;
+    }
+    static uint8_t nothing[1];
+    FILE* f = snapshot.bytes.empty() ? fmemopen(nothing, 1, "rb")
+                                     : fmemopen((void*)snapshot.bytes.data(), snapshot.bytes.size(), "rb");
+    if (!f) why = std::strerror(errno);
+    return f;
+}
+
+// The file at a slot (its place in the list): from its snapshot while the
+// set is loaded from snapshots, else from disk.
+FILE* open_list_file(int slot, const char* path, std::string& why) {
+    if (wad_snapshots) {
+        if ((size_t)slot < wad_snapshots->size()) return open_snapshot((*wad_snapshots)[(size_t)slot], why);
+        why = "no copy of this file was kept";
+        return nullptr;
+    }
+    return open_wad_file(path, why);
+}
+
+
 bool is_marker_at(const wad_slot& w, int32_t i) {
     return i + 1 < w.lump_count && !is_level_lump_entry(w.directory[i].name) &&
            is_level_lump_entry(w.directory[i + 1].name);
@@ -121,9 +148,6 @@ void find_level(int last, const char* level_name) {
 // trusted: the directory must lie wholly inside the file.
 void read_directory(wad_slot& slot, const char* file_name) {
     FILE* f = slot.file;
-    // A directory or a device opens like a file but holds no WAD.
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) fatal_error("cannot open '%s'", file_name);
     if (std::fseek(f, 0, SEEK_END) != 0) fatal_error("cannot seek");
     long end = std::ftell(f);
     if (end < 0) fatal_error("cannot seek");
@@ -183,11 +207,11 @@ void open_wad_list(char* list, const char* level_name) {
     std::string why;
     if (char* semi = std::strchr(list, ';')) {
         *semi = 0;
-        f = open_wad_file(list, why);
+        f = open_list_file(s, list, why);
         slot.file = f;
         open_wad_list(semi + 1, level_name);
     } else {
-        f = open_wad_file(list, why);
+        f = open_list_file(s, list, why);
         slot.file = f;
     }
     file_names[s] = list;
@@ -398,4 +422,56 @@ void check_base_first() {
             fatal_error("the first file must be the base WAD (with PLAYPAL, the palette): '%s' has it, '%s' comes "
                         "first",
                         wad_file_name(s), wad_file_name(first));
+}
+
+bool read_wad_snapshot(const std::string& path, wad_snapshot& out, std::string& why) {
+    out = {};
+    std::string reason;
+    FILE* f = open_wad_file(path.c_str(), reason);
+    if (!f) {
+        if (reason == std::strerror(ENOENT)) {
+            out.present = false;
+            out.why = reason;
+            return true;
+        }
+        why = "cannot read '" + path + "': " + reason;
+        return false;
+    }
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0) {
+        why = "cannot read '" + path + "': " + std::strerror(errno);
+        std::fclose(f);
+        return false;
+    }
+    const uint64_t file_size = (uint64_t)st.st_size;
+    // The part that the header and the directory use; a file too short
+    // for them is kept whole, to fail as it fails from disk.
+    uint64_t used = file_size;
+    unsigned char header[12];
+    if (file_size >= 12 && std::fread(header, 1, 12, f) == 12) {
+        const int32_t count = (int32_t)read_u32(header + 4);
+        const uint64_t dir = read_u32(header + 8);
+        if (count >= 0 && dir + 16 * (uint64_t)count <= file_size && std::fseek(f, (long)dir, SEEK_SET) == 0) {
+            used = std::max<uint64_t>(12, dir + 16 * (uint64_t)count);
+            std::vector<wad_entry> entries((size_t)count);
+            if (count && std::fread(entries.data(), 16, (size_t)count, f) != (size_t)count) entries.clear();
+            for (const wad_entry& e : entries) used = std::max<uint64_t>(used, (uint64_t)e.offset + e.size);
+            used = std::min(used, file_size);
+        }
+    }
+    if (used > MAX_WAD_BYTES) {
+        why = "cannot keep '" + path + "': it uses more than a WAD can hold (2 GiB)";
+        std::fclose(f);
+        return false;
+    }
+    out.present = true;
+    out.bytes.resize((size_t)used);
+    if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(out.bytes.data(), 1, (size_t)used, f) != (size_t)used) {
+        why = "cannot read '" + path + "': " + (std::ferror(f) ? std::strerror(errno) : "the file ended early");
+        out = {};
+        std::fclose(f);
+        return false;
+    }
+    std::fclose(f);
+    return true;
 }

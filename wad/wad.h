@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 constexpr int MAX_WADS = 5;
@@ -112,3 +113,21 @@ void load_lump_at(const namespace_lump& l, void** data, uint32_t* size);
 
 // Closes the files and forgets the set (tests and tools only).
 void wad_reset();
+
+// A file of the list as it was read once: the part of it that its header
+// and directory use (every lump and the directory itself), so that a level
+// can be loaded again from exactly these bytes after the file has changed.
+struct wad_snapshot {
+    bool present;  // false: the file was not there, and stays missing
+    std::string why;  // why it was not there
+    std::vector<uint8_t> bytes;
+};
+// The largest file a WAD can be: its offsets are 32-bit and signed.
+constexpr uint64_t MAX_WAD_BYTES = 0x7FFFFFFF;
+// Reads a snapshot of one file; false with the reason when it is there but
+// cannot be read (not a regular file, larger than a WAD can be, a read that
+// fails). A missing file gives a snapshot that is not present.
+bool read_wad_snapshot(const std::string& path, wad_snapshot& out, std::string& why);
+// While set, open_wad_list opens the n-th file of the list from the n-th
+// snapshot (the names stay the list's, for messages) instead of from disk.
+extern const std::vector<wad_snapshot>* wad_snapshots;
