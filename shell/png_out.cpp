@@ -1,7 +1,10 @@
 // Frames written as PNG files, indexed or RGB, with the reason when a file cannot be written.
 #include "shell/png_out.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,19 +46,14 @@ void on_flush(png_structp png) {
     }
 }
 
-// The file itself; on failure the system's or libpng's reason is in why.
-bool write_file(const char* path, const uint8_t* pixels, int width, int height, int pitch, const uint8_t* palette,
-                bool rgb, std::string* why) {
-    png_sink sink{nullptr, why};
+// The picture into an open file, which is closed; on failure the system's
+// or libpng's reason is in why.
+bool write_stream(FILE* f, const uint8_t* pixels, int width, int height, int pitch, const uint8_t* palette, bool rgb,
+                  std::string* why) {
+    png_sink sink{f, why};
     // Made before the error return point, so a libpng failure unwinds to a
     // scope where it is still alive.
     std::vector<uint8_t> row(rgb ? 3 * width : width);
-    FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        *sink.why = std::strerror(errno);
-        return false;
-    }
-    sink.file = f;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -96,7 +94,72 @@ bool write_file(const char* path, const uint8_t* pixels, int width, int height, 
     return true;
 }
 
+// The mode a new file gets from open with 0666 and the user's umask.
+mode_t new_file_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A picture of a regular file (or of a name not yet taken) is written under
+// a temporary name beside it and renamed when complete: a failure leaves no
+// half-written picture, and whatever stood under the name stays until the
+// new one is whole. Anything else (a device, a pipe) is written in place.
+bool write_file(const char* path, const uint8_t* pixels, int width, int height, int pitch, const uint8_t* palette,
+                bool rgb, std::string* why) {
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        FILE* f = std::fopen(path, "wb");
+        if (!f) {
+            *why = std::strerror(errno);
+            return false;
+        }
+        return write_stream(f, pixels, width, height, pitch, palette, rgb, why);
+    }
+    const std::string target(path);
+    const size_t slash = target.rfind('/');
+    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".qax-png-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    fchmod(fd, new_file_mode());
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        *why = std::strerror(errno);
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    if (!write_stream(f, pixels, width, height, pitch, palette, rgb, why)) {
+        unlink(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), path) != 0) {
+        *why = std::strerror(errno);
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool write_png_to(int fd, const char* path, const uint8_t* pixels, int width, int height, int pitch,
+                  const uint8_t* palette, bool rgb, std::string* why) {
+    std::string reason;
+    FILE* f = fdopen(fd, "wb");
+    bool ok = false;
+    if (!f) {
+        reason = std::strerror(errno);
+        close(fd);
+    } else {
+        ok = write_stream(f, pixels, width, height, pitch, palette, rgb, &reason);
+    }
+    if (!ok && why) *why = std::string("cannot write '") + path + "': " + reason;
+    return ok;
+}
 
 bool write_png(const char* path, const uint8_t* pixels, int width, int height, int pitch, const uint8_t* palette,
                bool rgb, std::string* why) {

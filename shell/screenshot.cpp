@@ -24,8 +24,9 @@ bool write_screenshot(const std::string& level, const uint8_t* pixels, int width
             why = "cannot write '" + candidate + "': " + std::strerror(errno);
             return false;
         }
-        close(fd);
-        if (!write_png(candidate.c_str(), pixels, width, height, width, palette, false, &why)) {
+        // Through the descriptor that made the name: reopening by name would
+        // follow whatever was put there in between.
+        if (!write_png_to(fd, candidate.c_str(), pixels, width, height, width, palette, false, &why)) {
             unlink(candidate.c_str());
             return false;
         }

@@ -2,6 +2,7 @@
 // programs themselves: console lines, the error.log entry, the exit status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
@@ -284,6 +285,24 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
     // The escaped endless run made its three frames and reported them.
     run_result r = run(QAX_RENDER, path("good.wad"), "MAP01", "--frames 4294967295 --frame-ms 0 --keys 2:Escape --bench");
     EXPECT_NE(r.out.find(", 3 frames,"), std::string::npos) << r.out;
+}
+
+// A picture that cannot be written whole leaves nothing behind: not a cut
+// PNG, not a temporary file, not the empty files of later steps. The file
+// size limit makes every write past 4 KiB fail.
+TEST_F(tool_options_test, pictures_that_fail_part_way_leave_nothing) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    mkdir(path("out").c_str(), 0755);
+    for (const std::string& args : {"--size 800x600 --out " + path("out/big.png"),
+                                    "--size 800x600 --view 32,128,0 --keys 0:Tab --steps " + path("out/s%d.png")}) {
+        run_result r = run("sh -c 'trap \"\" XFSZ; ulimit -f 4; exec \"$0\" \"$@\"' " + std::string(QAX_RENDER),
+                           path("good.wad"), "MAP01", args);
+        EXPECT_EQ(r.status, 1) << args << ": " << r.err;
+        EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(path("out"))) left.push_back(e.path().filename());
+        EXPECT_TRUE(left.empty()) << args << ": " << left.size() << " files left, such as " << left[0];
+    }
 }
 
 // Counting holes repaints the frame over two backgrounds; what --out writes
