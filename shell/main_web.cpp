@@ -10,7 +10,9 @@
 
 #include "base/error.h"
 #include "render/view.h"
+#include "shell/frame.h"
 #include "shell/level_swap.h"
+#include "shell/startup.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
 #include "shell/viewer.h"
@@ -45,9 +47,18 @@ void browser_pass() {
     if (pass_goes_on()) page_requests();
 }
 
-void run_loop() {
-    // One pass for each paint of the browser (requestAnimationFrame).
-    emscripten_set_main_loop(browser_pass, 0, 1);
+void run_loop(bool from_main) {
+    // One pass for each paint of the browser (requestAnimationFrame). From
+    // main, the loop takes main's place; called from the page, it returns.
+    ended = false;
+    emscripten_set_main_loop(browser_pass, 0, from_main ? 1 : 0);
+}
+
+// Ends before the loop began (a refused option, a level that did not load).
+int end_early(int status) {
+    ended = true;
+    page_ended(status);
+    return status;
 }
 
 }  // namespace
@@ -60,6 +71,24 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int qax_open_files(const char* list) {
     open_reason.clear();
     return viewer_open_files(list, open_reason) ? 1 : 0;
+}
+
+// After the viewer has ended (Escape, or options or files it refused): a
+// fresh viewer on another ';'-separated list, on its first level, at the
+// frame size it had. 1 when it runs; else 0, and qax_last_error says why.
+EMSCRIPTEN_KEEPALIVE int qax_restart(const char* list) {
+    if (!ended) return 0;
+    const int width = display_width() > 0 ? display_width() : DISPLAY_WIDTH;
+    const int height = display_height() > 0 ? display_height() : DISPLAY_HEIGHT;
+    level_reset();
+    frame_reset();
+    last_error_message[0] = 0;
+    setenv("DOOMWAD", list, 1);
+    unsetenv("WADLEVEL");
+    viewer_setup setup{"", width, height, false, 1, false, {}};
+    if (open_viewer(setup) >= 0) return 0;
+    run_loop(false);
+    return 1;
 }
 
 // Another level of the set, as ] and [ load one.
@@ -112,24 +141,27 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "qax: %s\n", e.what());
-        page_ended(2);
-        return 2;
+        return end_early(2);
+    }
+    // Given empty in the address, an option is refused rather than unset.
+    for (const char* name : {"--level", "--size", "--view"}) {
+        const CLI::Option* option = app.get_option(name);
+        if (option->count() > 0 && option->as<std::string>().empty()) {
+            std::fprintf(stderr, "qax: %s needs a value\n", name);
+            return end_early(2);
+        }
     }
     viewer_setup setup{"", DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}};
     std::string error;
     if (!take_viewer_options(wad, level, size_text, view_arg, setup, error)) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());
-        page_ended(2);
-        return 2;
+        return end_early(2);
     }
     const double start = emscripten_get_now();
     const int status = open_viewer(setup);
-    if (status >= 0) {
-        page_ended(status);
-        return status;
-    }
+    if (status >= 0) return end_early(status);
     std::printf("qax: loaded in %.1f ms\n", emscripten_get_now() - start);
     std::fflush(stdout);
-    run_loop();
+    run_loop(true);
     return 0;
 }

@@ -58,6 +58,9 @@ function remove_files(paths) {
   }
 }
 
+// Opens a set of files: in the running viewer, or, once the viewer has
+// ended, in a fresh one. The newest choice wins: a set still being read
+// when another is chosen is dropped.
 async function open_files(file_list) {
   const files = Array.from(file_list);
   if (files.length === 0) return;
@@ -65,16 +68,31 @@ async function open_files(file_list) {
     show_error(`At most ${MAX_FILES} WAD files at once (${files.length} given).`);
     return;
   }
-  page.generation++;
+  const generation = ++page.generation;
   const paths = [];
+  const superseded = () => {
+    if (generation === page.generation) return false;
+    remove_files(paths);
+    return true;
+  };
   show_status("Reading " + files.map(f => f.name).join(", ") + "…");
   for (const [i, f] of files.entries()) {
     const path = file_path(i, f.name);
-    Module.FS.writeFile(path, new Uint8Array(await f.arrayBuffer()));
+    const bytes = new Uint8Array(await f.arrayBuffer());
+    if (superseded()) return;
+    Module.FS.writeFile(path, bytes);
     paths.push(path);
   }
-  const [ok, reason] = await request(() => [Module.ccall("qax_open_files", "number", ["string"], [paths.join(";")]),
-                                             Module.UTF8ToString(Module._qax_reason())]);
+  let ok, reason;
+  if (page.running) {
+    [ok, reason] = await request(() => [Module.ccall("qax_open_files", "number", ["string"], [paths.join(";")]),
+                                        Module.UTF8ToString(Module._qax_reason())]);
+    if (superseded()) return;
+  } else {
+    ok = Module.ccall("qax_restart", "number", ["string"], [paths.join(";")]);
+    reason = Module.UTF8ToString(Module._qax_last_error());
+    if (ok) page.running = true;
+  }
   if (ok) {
     const old = page.files;
     page.files = paths;
@@ -84,11 +102,30 @@ async function open_files(file_list) {
   } else {
     remove_files(paths);
     show_error("Could not load " + files.map(f => f.name).join(", ") + ": " + reason);
+    if (!page.running) show_status("The viewer has ended. Choose WAD files to start it again.");
   }
 }
 
+// P prints where the viewer stands; the page shows it, with a link that
+// opens the same view.
+function show_view(text) {
+  const view = /^--view (\S+)/.exec(text);
+  if (!view) return false;
+  const query = new URLSearchParams();
+  const level = Module.UTF8ToString(Module._qax_level());
+  if (level) query.set("level", level);
+  query.set("view", view[1]);
+  const size = / frame (\d+x\d+)\)$/.exec(text);
+  if (size) query.set("size", size[1]);
+  const link = document.getElementById("view-link");
+  link.href = location.pathname + "?" + query.toString().replace(/%2C/g, ",");
+  document.getElementById("view-text").textContent = text;
+  document.getElementById("view").hidden = false;
+  return true;
+}
+
 var Module = {
-  print: text => console.log(text),
+  print: text => { if (!show_view(text)) console.log(text); },
   // The viewer's reports on standard error (a failed load among them) are
   // shown on the page; they are not the page's errors.
   printErr: text => { page.last_report = text; console.warn(text); },
@@ -148,8 +185,8 @@ var Module = {
     },
     ended(status) {
       page.running = false;
-      show_status(status === 0 ? "The viewer ended (Escape). Reload the page to start again."
-                               : "The viewer ended with status " + status + ".");
+      show_status(status === 0 ? "The viewer ended (Escape). Choose WAD files to start it again."
+                               : "The viewer ended with status " + status + ". Choose WAD files to start it again.");
       const reason = Module.UTF8ToString(Module._qax_last_error());
       if (status !== 0) show_error(reason ? "init failed: " + reason : page.last_report || "");
     },
@@ -163,8 +200,8 @@ function address_options() {
   const query = new URLSearchParams(location.search);
   const args = [];
   for (const name of ["level", "view", "size"]) {
-    const value = query.get(name);
-    if (value) args.push("--" + name, value);
+    // Given empty, an option is refused by the viewer, not left out.
+    if (query.has(name)) args.push("--" + name, query.get(name));
   }
   return args;
 }

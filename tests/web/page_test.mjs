@@ -322,6 +322,72 @@ test("options in the page's address are checked as on the command line", async (
   await page.close();
 });
 
+test("after the viewer has ended, chosen files start a fresh viewer", async () => {
+  for (const [query, end] of [["?level=E1M1", "Escape"], ["?level=NOPE", null]]) {
+    const page = await browser.newPage();
+    page.on("pageerror", e => console_errors.push("page error: " + e.message));
+    await page.goto(base + query);
+    if (end) {
+      await page.waitForFunction(() => window.qax_stats && window.qax_stats.frames > 3, { timeout: 60000 });
+      await page.focus("#screen");
+      await page.keyboard.press(end);
+    }
+    await page.waitForFunction(() => document.getElementById("status").textContent.includes("ended"),
+                               { timeout: 30000 });
+    const input = await page.$("#files");
+    await input.uploadFile(path.join(doom, "freedoom2.wad"));
+    await page.waitForFunction(() => document.getElementById("levels").options.length === 32, { timeout: 60000 });
+    assert.equal(await page.$eval("#levels", s => s.value), "MAP01", query);
+    const n = await frames(page);
+    await sleep(500);
+    assert.ok((await frames(page)) > n + 3, `${query}: the fresh viewer shows frame after frame`);
+    await page.close();
+  }
+});
+
+test("of two sets chosen one after the other the newer wins", async () => {
+  const page = await open_page("?level=E1M1");
+  const result = await page.evaluate(async () => {
+    // A large set still being read when a small bad one is dropped.
+    const big = new File([await (await fetch("/freedoom1.wad")).arrayBuffer()], "big.wad");
+    const drop = files => {
+      const transfer = new DataTransfer();
+      for (const f of files) transfer.items.add(f);
+      document.getElementById("stage").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+    };
+    drop([big]);
+    drop([new File(["not a WAD"], "small.wad")]);
+    await new Promise(r => setTimeout(r, 3000));
+    return [document.getElementById("error").textContent, document.title];
+  });
+  assert.ok(result[0].startsWith("Could not load small.wad: "), result[0]);
+  assert.ok(!result[1].includes("big.wad"), `the older set was dropped: ${result[1]}`);
+  await page.close();
+});
+
+test("P shows the view on the page, and its link opens the same view", async () => {
+  const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
+  await page.keyboard.press("KeyP");
+  await page.waitForFunction(() => !document.getElementById("view").hidden, { timeout: 30000 });
+  const text = await page.$eval("#view-text", e => e.textContent);
+  assert.match(text, /^--view 3200,1904,90 /);
+  const href = await page.$eval("#view-link", a => a.getAttribute("href"));
+  assert.match(href, /\?level=E1M1&view=3200,1904,90&size=320x200$/);
+  await page.close();
+  const again = await open_page(href.slice(href.indexOf("?")));
+  assert.match(await view(again), /^--view 3200,1904,90 /);
+  await again.close();
+});
+
+test("empty options in the address are refused", async () => {
+  const page = await browser.newPage();
+  page.on("pageerror", e => console_errors.push("page error: " + e.message));
+  await page.goto(base + "?level=E1M1&size=");
+  await page.waitForFunction(() => document.getElementById("error").textContent !== "", { timeout: 30000 });
+  assert.equal(await page.$eval("#error", e => e.textContent), "qax: --size needs a value");
+  await page.close();
+});
+
 test("the frame rate and the load time, for the record", async () => {
   for (const size of ["320x200", "800x600"]) {
     const page = await open_page(`?level=E1M1&size=${size}`);
