@@ -31,7 +31,7 @@ void viewer_screenshot();
 
 // The levels of the list's last file, where levels are looked for.
 std::vector<std::string> viewer_levels();
-// The level as named when loaded ("" for the first level).
+// The level as loaded, by its marker's name (also when none was asked for).
 const std::string& viewer_level();
 // Loads another level of the set, as ] and [ do.
 void viewer_load_level(const std::string& level);

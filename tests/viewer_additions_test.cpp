@@ -220,6 +220,22 @@ TEST_F(viewer_additions_test, a_file_that_uses_more_than_a_wad_can_hold_is_not_k
     EXPECT_FALSE(s.present);
 }
 
+// Without a level named, the viewer still knows the level it shows: the
+// title, the screenshot's name and ] go by the marker's name.
+TEST_F(viewer_additions_test, without_a_level_named_the_viewer_names_the_level_it_shows) {
+    two_levels().write(path("main.wad"));
+    setenv("DOOMWAD", path("main.wad").c_str(), 1);
+    unsetenv("WADLEVEL");
+    ASSERT_EQ(load(), 1) << error_log();
+    viewer_start("");
+    EXPECT_EQ(viewer_level(), "MAP01");
+    frame_clock = tick_clock = 0;
+    ASSERT_EQ(frame_at(100, 90, 30), 1);
+    viewer_screenshot();
+    EXPECT_FALSE(read_file(path("qax-MAP01-0000.png")).empty());
+    viewer_end();
+}
+
 TEST_F(viewer_additions_test, without_copies_of_the_level_it_is_kept_rather_than_risked) {
     two_levels().write(path("main.wad"));
     setenv("DOOMWAD", path("main.wad").c_str(), 1);
