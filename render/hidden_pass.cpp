@@ -3,6 +3,7 @@
 
 #include "base/error.h"
 #include "base/heap.h"
+#include "level/node_walk.h"
 #include "render/seg_renderer.h"
 
 uint8_t* subsector_hidden_work;
@@ -32,10 +33,7 @@ void prepare_hidden_pass() {
     hidden_pass_reset();
     uint8_t* ss_work = (uint8_t*)heap_calloc(num_subsectors ? num_subsectors : 1);
     uint8_t* work = (uint8_t*)heap_calloc(num_nodes ? num_nodes : 1);
-    // Bit 7: the node's bits are made.
-    constexpr uint8_t DONE = 0x80;
-    uint32_t* stack = (uint32_t*)heap_calloc(sizeof(uint32_t) * (num_nodes ? num_nodes : 1));
-    if (!ss_work || !work || !stack) fatal_error("out of mem");
+    if (!ss_work || !work) fatal_error("out of mem");
     for (uint32_t s = 0; s < num_subsectors; s++) {
         const subsector& ss = subsectors[s];
         uint8_t bits = ss_extra[s] ? HIDDEN_THINGS : 0;
@@ -44,26 +42,10 @@ void prepare_hidden_pass() {
         ss_work[s] = bits;
     }
     auto below = [&](uint32_t child) -> uint8_t {
-        return (child & SUBSECTOR_BIT) ? ss_work[child & ~SUBSECTOR_BIT] : (uint8_t)(work[child] & ~DONE);
+        return (child & SUBSECTOR_BIT) ? ss_work[child & ~SUBSECTOR_BIT] : work[child];
     };
-    // After its children, from the root: the nodes the walk can reach form
-    // a tree (the loader checks it), so each is pushed once.
-    uint32_t depth = 0;
-    if (num_nodes) stack[depth++] = num_nodes - 1;
-    while (depth) {
-        const node& nd = nodes[stack[depth - 1]];
-        bool ready = true;
-        for (uint32_t c : {nd.right_child, nd.left_child}) {
-            if (!(c & SUBSECTOR_BIT) && !(work[c] & DONE)) {
-                stack[depth++] = c;
-                ready = false;
-            }
-        }
-        if (!ready) continue;
-        work[stack[--depth]] = DONE | below(nd.right_child) | below(nd.left_child);
-    }
-    for (uint32_t n = 0; n < num_nodes; n++) work[n] &= (uint8_t)~DONE;
-    heap_free(stack);
+    for_each_node_children_first(
+        [&](uint32_t n) { work[n] = below(nodes[n].right_child) | below(nodes[n].left_child); });
     subsector_hidden_work = ss_work;
     node_hidden_work = work;
     made_for = loaded_records();

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "base/heap.h"
+#include "level/node_walk.h"
 #include "level/records.h"
 #include "surfaces/sprites.h"
 
@@ -57,9 +58,7 @@ void prepare_thing_reach() {
     thing_reach_reset();
     auto* ss = (int16_t(*)[4])heap_alloc(sizeof(int16_t[4]) * (num_subsectors ? num_subsectors : 1));
     auto* nd = (int16_t(*)[4])heap_alloc(sizeof(int16_t[4]) * (num_nodes ? num_nodes : 1));
-    auto* done = (uint8_t*)heap_calloc(num_nodes ? num_nodes : 1);
-    auto* stack = (uint32_t*)heap_alloc(sizeof(uint32_t) * (num_nodes ? num_nodes : 1));
-    if (!ss || !nd || !done || !stack) fatal_error("out of mem");
+    if (!ss || !nd) fatal_error("out of mem");
     for (uint32_t s = 0; s < num_subsectors; s++) {
         std::copy(EMPTY, EMPTY + 4, ss[s]);
         for (const tobj* t = ss_extra[s]; t; t = t->next) {
@@ -69,28 +68,11 @@ void prepare_thing_reach() {
             add_to(ss[s], box);
         }
     }
-    // After its children, from the root (the loader checked that the nodes
-    // form a tree).
-    uint32_t depth = 0;
-    if (num_nodes) stack[depth++] = num_nodes - 1;
-    while (depth) {
-        const uint32_t n = stack[depth - 1];
-        bool ready = true;
-        for (uint32_t c : {nodes[n].right_child, nodes[n].left_child}) {
-            if (!(c & SUBSECTOR_BIT) && !done[c]) {
-                stack[depth++] = c;
-                ready = false;
-            }
-        }
-        if (!ready) continue;
-        depth--;
-        std::copy(EMPTY, EMPTY + 4, nd[n]);
+    for (uint32_t n = 0; n < num_nodes; n++) std::copy(EMPTY, EMPTY + 4, nd[n]);
+    for_each_node_children_first([&](uint32_t n) {
         for (uint32_t c : {nodes[n].right_child, nodes[n].left_child})
             add_to(nd[n], (c & SUBSECTOR_BIT) ? ss[c & ~SUBSECTOR_BIT] : nd[c]);
-        done[n] = 1;
-    }
-    heap_free(done);
-    heap_free(stack);
+    });
     subsector_boxes = ss;
     node_boxes = nd;
     made_for = loaded_records();
