@@ -183,6 +183,13 @@ TEST_F(loader_test, malformed_levels_give_clear_errors) {
         {"subsector start", [](level_fixture& f) { f.subsectors[0] = {0, 4}; }, "bad seg range in subsector 0"},
         {"no subsectors", [](level_fixture& f) { f.subsectors.clear(); },
          "level MAP01 in '{wad}' has no subsectors: the level needs its nodes built (run a node builder on it)"},
+        {"gl nodes in gl lumps",
+         [](level_fixture& f) {
+             f.subsectors.clear();
+             f.level_extra = {{"GL_MAP01", {}}, {"GL_VERT", {'g', 'N', 'd', '5'}}};
+         },
+         "level MAP01 in '{wad}' has only GL nodes in GL_ lumps, which QAX does not read: build its nodes as classic "
+         "or extended ones (zdbsp -X or -z, or without -x)"},
         {"hexen format", [](level_fixture& f) { f.level_extra.push_back({"BEHAVIOR", bytes(16, 0)}); },
          "level MAP01 in '{wad}' is a Hexen-format level (BEHAVIOR), which QAX does not read"},
         {"udmf", [](level_fixture& f) { f.level_extra.push_back({"TEXTMAP", bytes(16, 'x')}); },

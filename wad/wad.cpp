@@ -475,3 +475,13 @@ bool read_wad_snapshot(const std::string& path, wad_snapshot& out, std::string& 
     std::fclose(f);
     return true;
 }
+
+bool level_has_gl_lumps() {
+    if (level_slot < 0) return false;
+    const wad_slot& w = wad_set[level_slot];
+    if (w.level_end >= w.lump_count) return false;
+    char gl_name[9], level[9];
+    terminated_name(w.directory[w.level_end].name, gl_name);
+    terminated_name(w.directory[w.level_marker].name, level);
+    return std::strncmp(gl_name, "GL_", 3) == 0 && std::strncmp(gl_name + 3, level, 5) == 0;
+}

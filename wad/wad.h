@@ -48,6 +48,9 @@ const char* level_name_loaded();
 // Whether the level has this lump (formats QAX does not read are known by
 // theirs).
 bool level_has_lump(const char* name);
+// Whether the level's lumps are followed by a GL_ marker of its name (GL
+// nodes in lumps of their own).
+bool level_has_gl_lumps();
 
 // Finds a lump (last file first) and reads it into a fresh heap block.
 // With count: unit is a record size and *count receives size / unit.
