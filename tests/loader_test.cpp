@@ -230,7 +230,7 @@ TEST_F(loader_test, malformed_levels_give_clear_errors) {
         {"post length",
          [](level_fixture& f) {
              bytes& p = f.patches[0].data;
-             p.resize(p.size() - 20);
+             p.resize(p.size() > 20 ? p.size() - 20 : 0);
          },
          "bad picture 'WALLP'"},
         {"sprite picture", [](level_fixture& f) { f.sprites[0].data.resize(30); }, "bad picture 'PLAYA0'"},
