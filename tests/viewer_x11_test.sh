@@ -42,7 +42,9 @@ run_until() {  # how: escape | close
   # The first frames may take a while on a busy machine.
   colours=0
   for _ in $(seq 100); do
-    colours=$("$probe" colours QAX) || fail "$1: no screenshot"
+    # SDL may make the window again once as it sets up its renderer: a
+    # look that misses it in between is taken again.
+    colours=$("$probe" colours QAX 2>/dev/null) || colours=0
     [ "$colours" -ge 16 ] && break
     sleep 0.2
   done
