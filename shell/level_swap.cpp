@@ -116,15 +116,21 @@ void restore_view(const view_state& v) {
     fov_y = v.fov_y;
 }
 
-bool keep_good_copies(std::string& why) {
-    std::vector<wad_snapshot> files;
-    if (!wad_files_fixed && !read_wad_files(files, why)) return false;
+// The set just loaded becomes the good set: its files (moved, not copied:
+// the loaded set may read them), DOOMWAD and WADLEVEL.
+void remember_good_set(std::vector<wad_snapshot>&& files) {
     good_files = std::move(files);
     good_list = wad_list_text();
     const char* level = std::getenv("WADLEVEL");
     good_level_set = level != nullptr;
     good_level = level ? level : "";
     good_kept = true;
+}
+
+bool keep_good_copies(std::string& why) {
+    std::vector<wad_snapshot> files;
+    if (!wad_files_fixed && !read_wad_files(files, why)) return false;
+    remember_good_set(std::move(files));
     return true;
 }
 
@@ -168,13 +174,7 @@ bool swap_level(const std::string& level, bool keep_view, std::string& why) {
     wad_snapshots = nullptr;
     if (loaded) {
         if (keep_view) restore_view(view);
-        // The loaded set reads these bytes from now on; they move, they are
-        // not copied.
-        good_files = std::move(fresh);
-        good_list = wad_list_text();
-        const char* now_level = std::getenv("WADLEVEL");
-        good_level_set = now_level != nullptr;
-        good_level = now_level ? now_level : "";
+        remember_good_set(std::move(fresh));
         return true;
     }
     why = last_error_message;

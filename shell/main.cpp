@@ -8,7 +8,7 @@
 
 #include "base/error.h"
 #include "render/compositor.h"
-#include "shell/cli_values.h"
+#include "shell/cli_checks.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
 
@@ -53,13 +53,7 @@ int run(int argc, char** argv) {
                    "(taken modulo 360)");
     app.add_option("--threads", o.threads,
                    "threads that compose each frame, by bands of columns (default 1)")
-        ->transform(CLI::Validator(
-            [](std::string& text) {
-                if (!is_decimal_number(text)) return "must be a decimal number, not '" + text + "'";
-                text = decimal_digits(text);
-                return std::string();
-            },
-            "DECIMAL"))
+        ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     app.set_version_flag("--version", "qax " QAX_VERSION);
     // Arguments the viewer does not know are ignored, as the viewer always
@@ -74,14 +68,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "qax: ignoring '%s'\n", shown_text(extra).c_str());
     viewer_setup setup{"", DISPLAY_WIDTH, DISPLAY_HEIGHT, o.fullscreen, o.threads, false, {}};
     std::string error;
-    // Given empty, --size and --view are refused rather than taken as unset.
-    for (const char* name : {"--size", "--view"}) {
-        const CLI::Option* option = app.get_option(name);
-        if (option->count() > 0 && option->as<std::string>().empty()) {
-            std::fprintf(stderr, "qax: %s needs a value\n", name);
-            return 2;
-        }
-    }
+    if (!options_have_values(app, {"--size", "--view"}, "qax")) return 2;
     if (!take_viewer_options(o.wad, o.level, o.size_text, o.view_text, setup, error)) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());
         return 2;

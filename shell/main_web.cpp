@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "render/view.h"
+#include "shell/cli_checks.h"
 #include "shell/frame.h"
 #include "shell/level_swap.h"
 #include "shell/startup.h"
@@ -144,13 +145,7 @@ int main(int argc, char** argv) {
         return end_early(2);
     }
     // Given empty in the address, an option is refused rather than unset.
-    for (const char* name : {"--level", "--size", "--view"}) {
-        const CLI::Option* option = app.get_option(name);
-        if (option->count() > 0 && option->as<std::string>().empty()) {
-            std::fprintf(stderr, "qax: %s needs a value\n", name);
-            return end_early(2);
-        }
-    }
+    if (!options_have_values(app, {"--level", "--size", "--view"}, "qax")) return end_early(2);
     viewer_setup setup{"", DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}};
     std::string error;
     if (!take_viewer_options(wad, level, size_text, view_arg, setup, error)) {

@@ -25,6 +25,7 @@
 #include "shell/palette.h"
 #include "shell/platform.h"
 #include "shell/platform_headless.h"
+#include "shell/cli_checks.h"
 #include "shell/cli_values.h"
 #include "tools/frame_times.h"
 #include "render/holes.h"
@@ -121,17 +122,6 @@ struct options {
     CLI::Option* view_option = nullptr;
 };
 
-// Whole numbers are written in decimal: CLI11 alone would read 010 as 8
-// and 0x3 as 3, and take an empty value as 0. Leading zeros are dropped
-// before CLI11 converts the text.
-const CLI::Validator decimal(
-    [](std::string& text) {
-        if (!is_decimal_number(text)) return "must be a decimal number, not '" + text + "'";
-        text = decimal_digits(text);
-        return std::string();
-    },
-    "DECIMAL");
-
 void add_options(CLI::App& app, options& o) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
@@ -140,10 +130,10 @@ void add_options(CLI::App& app, options& o) {
     app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
     app.add_option("--size", o.size_text, "render target WxH, from 16x8 up to 800x600")->capture_default_str();
     app.add_option("--frames", o.frames, "number of frames to render")->capture_default_str()
-        ->transform(decimal);
+        ->transform(decimal_number_check);
     app.add_option("--frame-ms", o.frame_ms, "virtual milliseconds per frame (the clock of movement and animation)")
         ->capture_default_str()
-        ->transform(decimal);
+        ->transform(decimal_number_check);
     app.add_option("--view", o.view_text,
                    "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees "
                    "(taken modulo 360)");
@@ -154,13 +144,13 @@ void add_options(CLI::App& app, options& o) {
                    "write frames as PNG, printf pattern with the frame number, e.g. shots/e1m1-%04d.png; a picture "
                    "that cannot be written ends the run at once with its reason and status 1");
     app.add_option("--out-every", o.out_every, "with --out, write every K-th frame")->capture_default_str()
-        ->transform(decimal);
+        ->transform(decimal_number_check);
     app.add_flag("--rgb", o.rgb, "write RGB PNGs instead of indexed ones with the level's palette");
     o.tour_option = app.add_option("--tour", o.tour_step,
                    "instead of a key script, one frame from every STEP-th thing's position, facing each of "
                    "the 8 directions in turn (STEP defaults to 1)")
         ->expected(0, 1)
-        ->transform(decimal);
+        ->transform(decimal_number_check);
     app.add_option("--steps", o.steps_pattern,
                    "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number); a "
                    "picture that cannot be written ends the run after its frame with its reason and status 1");
@@ -179,7 +169,7 @@ void add_options(CLI::App& app, options& o) {
     app.add_option("--threads", o.threads,
                    "threads that compose each frame, by bands of columns (default 1); the frames are the same for any "
                    "number")
-        ->transform(decimal)
+        ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     o.view_option = app.get_option("--view");
 }

@@ -260,23 +260,23 @@ void load_lump(const char* name, void** data, uint32_t unit, uint32_t* count, ui
 }
 
 namespace {
-void read_entry(wad_slot& w, const wad_entry& e, void** data, uint32_t unit, uint32_t* count, uint32_t* size_out) {
-    const wad_entry* entry = &e;
-    wad_slot* slot = &w;
-    if ((uint64_t)entry->offset + entry->size > slot->file_size) {
+// Reads one directory entry of a slot's file (see load_lump).
+void read_entry(wad_slot& slot, const wad_entry& entry, void** data, uint32_t unit, uint32_t* count,
+                uint32_t* size_out) {
+    if ((uint64_t)entry.offset + entry.size > slot.file_size) {
         char lump[9];
-        fatal_error("lump '%s' beyond end of file", terminated_name(entry->name, lump));
+        fatal_error("lump '%s' beyond end of file", terminated_name(entry.name, lump));
     }
-    if (std::fseek(slot->file, (long)entry->offset, SEEK_SET) != 0) fatal_error("cannot seek");
+    if (std::fseek(slot.file, (long)entry.offset, SEEK_SET) != 0) fatal_error("cannot seek");
     uint32_t extra = count ? 0 : unit;
-    unsigned char* block = (unsigned char*)heap_alloc((size_t)entry->size + extra);
-    if (!block) fatal_error("cannot malloc(%u)", entry->size);
+    unsigned char* block = (unsigned char*)heap_alloc((size_t)entry.size + extra);
+    if (!block) fatal_error("cannot malloc(%u)", entry.size);
     unsigned char* start = block;
     if (!count && unit) start += unit - ((uintptr_t)block % unit);
-    if (std::fread(start, 1, entry->size, slot->file) != entry->size) fatal_error("cannot read");
+    if (std::fread(start, 1, entry.size, slot.file) != entry.size) fatal_error("cannot read");
     *data = start;
-    if (count) *count = unit ? entry->size / unit : 0;
-    if (size_out) *size_out = entry->size;
+    if (count) *count = unit ? entry.size / unit : 0;
+    if (size_out) *size_out = entry.size;
 }
 }  // namespace
 
@@ -407,9 +407,10 @@ bool slot_has_lump(int slot, const char* name) {
 bool load_lump_from(int slot, const char* name, void** data, uint32_t* size) {
     *data = nullptr;
     *size = 0;
-    if (!slot_has_lump(slot, name)) return false;
-    wad_slot& w = wad_set[slot];
-    read_entry(w, w.directory[lump_index[slot].find(lump_name_key(name))->second.front()], data, 0, nullptr, size);
+    if (slot < 0 || slot >= MAX_WADS || !wad_set[slot].file) return false;
+    const auto found = lump_index[slot].find(lump_name_key(name));
+    if (found == lump_index[slot].end()) return false;
+    read_entry(wad_set[slot], wad_set[slot].directory[found->second.front()], data, 0, nullptr, size);
     return true;
 }
 
