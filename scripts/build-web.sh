@@ -2,7 +2,7 @@
 # Builds qax for the browser with Debian's emscripten and writes the static
 # site into build-web/site: index.html, page.js, qax.js, qax.wasm and
 # Freedoom's first episode. Installs emscripten when it is missing.
-# Usage: scripts/build-web.sh [cmake options, e.g. -DQAX_WEB_BLOCKING_LOOP=ON]
+# Usage: scripts/build-web.sh [extra cmake options, e.g. -DCMAKE_BUILD_TYPE=Debug]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QAX_WEB_BUILD:-$root/build-web}

@@ -10,7 +10,7 @@
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/controls.h"
-#include "shell/platform.h"
+#include "platform/platform.h"
 #include "base/error.h"
 #include "base/keys.h"
 

@@ -3,7 +3,7 @@
 
 #include "base/error.h"
 #include "base/heap.h"
-#include "shell/platform.h"
+#include "platform/platform.h"
 #include "wad/wad.h"
 
 uint8_t* load_playpal() {
@@ -32,18 +32,4 @@ uint8_t nearest_palette_colour(const uint8_t* rgb, int red, int green, int blue)
         if (best_distance < 0 || d < best_distance) best_distance = d, best = i;
     }
     return (uint8_t)best;
-}
-
-void frame_through_palette(const uint8_t* pixels, int width, int height, int pitch, const uint32_t palette[256],
-                           uint32_t* out, int out_width, int out_height, size_t out_pitch) {
-    const int w = width < out_width ? width : out_width, h = height < out_height ? height : out_height;
-    for (int y = 0; y < out_height; y++) {
-        uint32_t* row = (uint32_t*)((uint8_t*)out + (size_t)y * out_pitch);
-        int x = 0;
-        if (y < h) {
-            const uint8_t* src = pixels + (size_t)y * pitch;
-            for (; x < w; x++) row[x] = palette[src[x]];
-        }
-        for (; x < out_width; x++) row[x] = 0xFF000000u;
-    }
 }

@@ -16,6 +16,7 @@
 #include "render/view.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
+#include "platform/display.h"
 #include "base/keys.h"
 #include "tools/render_floor.h"
 

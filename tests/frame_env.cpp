@@ -8,7 +8,7 @@
 #include "render/view.h"
 #include "shell/frame.h"
 #include "base/keys.h"
-#include "shell/platform_headless.h"
+#include "platform/platform_headless.h"
 
 void frame_test::TearDown() {
     frame_reset();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/keys.h"
-#include "shell/key_map.h"
+#include "platform/key_map.h"
 
 namespace {
 
@@ -35,6 +35,26 @@ TEST(key_map, desktop_and_browser_names_give_the_same_codes) {
     EXPECT_EQ(set1_from_usb_usage(0), 0);
     EXPECT_EQ(set1_from_dom_code("MetaLeft"), 0);
     EXPECT_EQ(set1_from_dom_code(""), 0);
+}
+
+// Key scripts name the keys the frame driver reads, in any case, and the
+// help lists each key once by its first name.
+TEST(key_map, script_names_come_from_the_same_table) {
+    const struct {
+        const char* name;
+        uint8_t set1;
+    } cases[] = {
+        {"Escape", KEY_ESCAPE}, {"esc", KEY_ESCAPE},   {"UP", KEY_UP},           {"pgdn", KEY_PGDN},
+        {"PageDown", KEY_PGDN}, {"shift", KEY_LEFT_SHIFT}, {"LeftShift", KEY_LEFT_SHIFT},
+        {"rshift", KEY_RIGHT_SHIFT}, {"Ctrl", KEY_CTRL}, {"x", KEY_X},          {"End", KEY_END},
+        // Keys of the viewer's additions and names that are no keys.
+        {"F12", 0},             {"H", 0},              {"", 0},                  {"Upx", 0},
+        {"Shif", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(set1_from_script_name(c.name), c.set1) << c.name;
+    EXPECT_EQ(set1_from_script_name(std::string("Up\0", 3)), 0);
+    EXPECT_EQ(script_key_names(),
+              "Escape, Tab, R, Y, Ctrl, S, Shift, X, RShift, Home, Up, PgUp, Left, Right, End, Down, PgDn");
 }
 
 TEST(key_map, a_tap_within_one_poll_is_down_for_that_frame_only) {

@@ -17,7 +17,7 @@
 #include "render/view.h"
 #include "shell/frame.h"
 #include "base/keys.h"
-#include "shell/platform_headless.h"
+#include "platform/platform_headless.h"
 #include "surfaces/sprites.h"
 #include "tests/frame_env.h"
 #include "render/holes.h"

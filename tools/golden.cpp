@@ -16,11 +16,11 @@
 #include "shell/frame.h"
 #include "base/keys.h"
 #include "shell/palette.h"
-#include "shell/platform.h"
-#include "shell/platform_headless.h"
+#include "platform/platform.h"
+#include "platform/platform_headless.h"
 #include "shell/cli_values.h"
 #include "render/holes.h"
-#include "shell/png_out.h"
+#include "platform/png_out.h"
 
 namespace {
 
@@ -212,7 +212,7 @@ bool render_golden(const golden_entry& e, const std::string& doom_dir, std::vect
     return ok;
 }
 
-const uint8_t* golden_palette() { return headless_palette; }
+const uint8_t* golden_palette() { return display_palette(); }
 
 std::vector<uint8_t> difference_picture(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected,
                                         const uint8_t* palette, uint8_t diff_palette[768]) {

@@ -7,20 +7,9 @@
 #include <sstream>
 
 #include "base/keys.h"
+#include "platform/key_map.h"
 
 namespace {
-struct named_key {
-    const char* name;
-    uint8_t code;
-};
-const named_key named_keys[] = {
-    {"escape", KEY_ESCAPE}, {"esc", KEY_ESCAPE},   {"tab", KEY_TAB},          {"r", KEY_R},
-    {"y", KEY_Y},           {"ctrl", KEY_CTRL},    {"s", KEY_S},              {"shift", KEY_LEFT_SHIFT},
-    {"lshift", KEY_LEFT_SHIFT}, {"leftshift", KEY_LEFT_SHIFT}, {"rshift", KEY_RIGHT_SHIFT},
-    {"rightshift", KEY_RIGHT_SHIFT}, {"x", KEY_X}, {"home", KEY_HOME},        {"up", KEY_UP},
-    {"pgup", KEY_PGUP},     {"pageup", KEY_PGUP},  {"left", KEY_LEFT},        {"right", KEY_RIGHT},
-    {"end", KEY_END},       {"down", KEY_DOWN},    {"pgdn", KEY_PGDN},        {"pagedown", KEY_PGDN},
-};
 
 bool parse_frame(const std::string& s, uint32_t& out) {
     if (s.empty() || s.size() > 9) return false;
@@ -36,13 +25,7 @@ std::string trim(const std::string& s) {
 }
 }  // namespace
 
-uint8_t key_code(const std::string& name) {
-    std::string lower;
-    for (char c : name) lower += (char)std::tolower((unsigned char)c);
-    for (const named_key& k : named_keys)
-        if (lower == k.name) return k.code;
-    return 0;
-}
+uint8_t key_code(const std::string& name) { return set1_from_script_name(name); }
 
 bool parse_key_script(const std::string& text, std::vector<key_range>& out, std::string& error) {
     out.clear();

@@ -23,8 +23,9 @@
 #include "base/heap.h"
 #include "base/keys.h"
 #include "shell/palette.h"
-#include "shell/platform.h"
-#include "shell/platform_headless.h"
+#include "platform/key_map.h"
+#include "platform/platform.h"
+#include "platform/platform_headless.h"
 #include "shell/cli_checks.h"
 #include "shell/cli_values.h"
 #include "tools/frame_times.h"
@@ -33,7 +34,7 @@
 #include "tools/key_script.h"
 #include "tools/level_info.h"
 #include "tools/render_floor.h"
-#include "shell/png_out.h"
+#include "platform/png_out.h"
 #include "wad/wad.h"
 
 namespace {
@@ -102,7 +103,7 @@ bool write_frame(const std::string& pattern, uint32_t f, const uint8_t* pixels, 
         std::fprintf(stderr, "qax-render: the name of frame %u is too long\n", f);
         return false;
     }
-    if (write_png(name.c_str(), pixels, width, height, width, headless_palette, rgb, &why)) return true;
+    if (write_png(name.c_str(), pixels, width, height, width, display_palette(), rgb, &why)) return true;
     std::fprintf(stderr, "qax-render: %s\n", why.c_str());
     return false;
 }
@@ -138,8 +139,8 @@ void add_options(CLI::App& app, options& o) {
                    "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees "
                    "(taken modulo 360)");
     app.add_option("--keys", o.keys_text,
-                   "keys held per frame range, e.g. '0-70:Up;71-90:Left,Shift;91-120:Ctrl,Right' (names: Escape, Tab, "
-                   "R, Y, Ctrl, S, Shift, RShift, X, Home, Up, PgUp, Left, Right, End, Down, PgDn)");
+                   "keys held per frame range, e.g. '0-70:Up;71-90:Left,Shift;91-120:Ctrl,Right' (names: " +
+                       script_key_names() + ")");
     app.add_option("--out", o.out_pattern,
                    "write frames as PNG, printf pattern with the frame number, e.g. shots/e1m1-%04d.png; a picture "
                    "that cannot be written ends the run at once with its reason and status 1");
@@ -241,7 +242,7 @@ run_record render_frames(options& o) {
     keep_list_heads = o.holes || o.show_holes;
     show_fps = !o.no_fps;
     compose_threads = o.threads ? (int)o.threads : default_compose_threads(o.width, o.height);
-    const uint8_t hole_colour = nearest_palette_colour(headless_palette, 255, 0, 255);
+    const uint8_t hole_colour = nearest_palette_colour(display_palette(), 255, 0, 255);
     headless_clock = 0;
     frame_clock = tick_clock = clock_ms();
     for (uint32_t f = 0; f < o.frames; f++) {

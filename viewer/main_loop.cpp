@@ -1,5 +1,5 @@
 // The viewer's run: start-up, the main loop's pass, shutdown.
-#include "shell/main_loop.h"
+#include "viewer/main_loop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +8,9 @@
 #include "render/view.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
-#include "shell/platform.h"
+#include "platform/platform.h"
 #include "shell/startup.h"
-#include "shell/viewer.h"
+#include "viewer/viewer.h"
 
 #ifndef QAX_CONTACT
 #define QAX_CONTACT "qax@example.org"

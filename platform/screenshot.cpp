@@ -1,5 +1,5 @@
 // Screenshots: a free name, taken atomically, and the PNG written into it.
-#include "shell/screenshot.h"
+#include "platform/screenshot.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/png_out.h"
+#include "platform/png_out.h"
 
 bool write_screenshot(const std::string& level, const uint8_t* pixels, int width, int height, const uint8_t* palette,
                       std::string& name, std::string& why) {

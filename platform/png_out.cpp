@@ -1,5 +1,5 @@
 // Frames written as PNG files, indexed or RGB, with the reason when a file cannot be written.
-#include "shell/png_out.h"
+#include "platform/png_out.h"
 
 #include <fcntl.h>
 #include <png.h>

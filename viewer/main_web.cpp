@@ -12,11 +12,11 @@
 #include "render/view.h"
 #include "shell/cli_checks.h"
 #include "shell/frame.h"
-#include "shell/level_swap.h"
+#include "viewer/level_swap.h"
 #include "shell/startup.h"
-#include "shell/main_loop.h"
-#include "shell/platform.h"
-#include "shell/viewer.h"
+#include "viewer/main_loop.h"
+#include "platform/platform.h"
+#include "viewer/viewer.h"
 
 namespace {
 

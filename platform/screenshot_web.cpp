@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "shell/screenshot.h"
+#include "platform/screenshot.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "base/error.h"
 #include "render/compositor.h"
 #include "shell/cli_checks.h"
-#include "shell/main_loop.h"
-#include "shell/platform.h"
+#include "viewer/main_loop.h"
+#include "platform/platform.h"
 
 #ifndef QAX_VERSION
 #define QAX_VERSION "0"

@@ -1,6 +1,6 @@
 // The viewer's additions: each acts on a key's press (or the mouse, or a
 // changed file) between frames, and none of them runs unless asked for.
-#include "shell/viewer.h"
+#include "viewer/viewer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +14,10 @@
 #include "render/view.h"
 #include "render/workers.h"
 #include "shell/frame.h"
-#include "shell/level_swap.h"
+#include "viewer/level_swap.h"
 #include "shell/palette.h"
-#include "shell/platform.h"
-#include "shell/screenshot.h"
+#include "platform/platform.h"
+#include "platform/screenshot.h"
 #include "wad/wad.h"
 
 namespace {

@@ -3,10 +3,16 @@
 // the browser's KeyboardEvent.code. And the key events between two polls.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // 0 for a key that has no set-1 make code.
 uint8_t set1_from_usb_usage(int usage);
 uint8_t set1_from_dom_code(const char* code);
+// A key script's name of a key the frame driver reads ("Up", "PgDn",
+// "Shift"; any case), 0 for others.
+uint8_t set1_from_script_name(const std::string& name);
+// The script names, one per key, for a help text: "Escape, Tab, R, ...".
+std::string script_key_names();
 
 // A poll of the keys begins: the releases held back by the last poll take
 // effect now.

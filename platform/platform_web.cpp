@@ -7,18 +7,14 @@
 #include <emscripten/html5.h>
 
 #include "base/keys.h"
-#include "shell/key_map.h"
-#include "shell/palette.h"
-#include "shell/platform.h"
+#include "platform/display.h"
+#include "platform/key_map.h"
+#include "platform/platform.h"
 
 namespace {
 
-uint8_t display[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];
 uint32_t rgba[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];  // what the canvas is given
-int display_w = DISPLAY_WIDTH, display_h = DISPLAY_HEIGHT;
 uint32_t palette[256];  // R, G, B, A in memory order
-uint8_t palette_rgb[768];
-int mouse_dx, mouse_dy;
 bool keys_installed;
 double start_ms;
 
@@ -71,39 +67,36 @@ EM_BOOL on_click(int, const EmscriptenMouseEvent*, void*) {
 EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
     EmscriptenPointerlockChangeEvent lock;
     if (emscripten_get_pointerlock_status(&lock) == EMSCRIPTEN_RESULT_SUCCESS && lock.isActive) {
-        mouse_dx += (int)e->movementX;
-        mouse_dy += (int)e->movementY;
+        add_mouse_motion((int)e->movementX, (int)e->movementY);
     }
     return EM_FALSE;
 }
 
 void present(const uint8_t* pixels, int width, int height, int pitch) {
-    frame_through_palette(pixels, width, height, pitch, palette, rgba, display_w, display_h, sizeof(uint32_t) * display_w);
-    page_present(rgba, display_w, display_h);
+    const int w = display_width(), h = display_height();
+    frame_through_palette(pixels, width, height, pitch, palette, rgba, w, h, sizeof(uint32_t) * w);
+    page_present(rgba, w, h);
 }
+
+void sleep_ms(uint32_t ms) { emscripten_sleep(ms); }
 
 }  // namespace
 
 bool set_graphics_mode() {
     start_ms = emscripten_get_now();
-    page_set_size(display_w, display_h);
+    page_set_size(display_width(), display_height());
     return true;
 }
 
 void set_text_mode() {}
 
 void set_palette_entry(int index, int red, int green, int blue) {
-    uint8_t* p = palette_rgb + 3 * (index & 255);
-    p[0] = palette_8bit(red);
-    p[1] = palette_8bit(green);
-    p[2] = palette_8bit(blue);
+    const uint8_t* p = keep_palette_entry(index, red, green, blue);
     palette[index & 255] = 0xFF000000u | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
 }
 
-uint8_t* frame_memory() { return display; }
-
 void show_frame() {
-    present(display, display_w, display_h, display_w);
+    present(frame_memory(), display_width(), display_height(), display_width());
     poll_keys();
 }
 
@@ -115,14 +108,7 @@ void show_partial_frame(const uint8_t* buffer, int width, int height, int pitch)
 void wait_for_step_key() {
     // The browser paints the partial frame and delivers the keys while the
     // viewer sleeps here; Escape ends the wait.
-    while (!key_down[KEY_S] && !key_down[KEY_ESCAPE]) {
-        emscripten_sleep(10);
-        poll_keys();
-    }
-    while (key_down[KEY_S] && !key_down[KEY_ESCAPE]) {
-        emscripten_sleep(10);
-        poll_keys();
-    }
+    wait_for_s_down_and_up(sleep_ms);
 }
 
 void install_key_handler() {
@@ -152,13 +138,9 @@ void poll_keys() {
 uint32_t clock_ms() { return (uint32_t)(emscripten_get_now() - start_ms); }
 
 void set_display_size(int width, int height) {
-    display_w = width < 1 ? 1 : width > MAX_DISPLAY_WIDTH ? MAX_DISPLAY_WIDTH : width;
-    display_h = height < 1 ? 1 : height > MAX_DISPLAY_HEIGHT ? MAX_DISPLAY_HEIGHT : height;
-    page_set_size(display_w, display_h);
+    keep_display_size(width, height);
+    page_set_size(display_width(), display_height());
 }
-
-int display_width() { return display_w; }
-int display_height() { return display_h; }
 
 void set_fullscreen(bool on) {
     if (on == is_fullscreen()) return;
@@ -174,17 +156,9 @@ bool is_fullscreen() { return page_is_fullscreen() != 0; }
 
 void set_window_title(const char* title) { page_set_title(title); }
 
-void take_mouse_motion(int& dx, int& dy) {
-    dx = mouse_dx;
-    dy = mouse_dy;
-    mouse_dx = mouse_dy = 0;
-}
-
 void release_mouse() {
     EmscriptenPointerlockChangeEvent lock;
     if (emscripten_get_pointerlock_status(&lock) == EMSCRIPTEN_RESULT_SUCCESS && lock.isActive)
         emscripten_exit_pointerlock();
-    mouse_dx = mouse_dy = 0;
+    forget_mouse_motion();
 }
-
-const uint8_t* display_palette() { return palette_rgb; }

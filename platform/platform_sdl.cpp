@@ -8,21 +8,17 @@
 #include <cstdlib>
 
 #include "base/keys.h"
-#include "shell/key_map.h"
-#include "shell/palette.h"
-#include "shell/platform.h"
+#include "platform/display.h"
+#include "platform/key_map.h"
+#include "platform/platform.h"
 
 namespace {
 
 SDL_Window* window;
 SDL_Renderer* renderer;
 SDL_Texture* texture;
-uint8_t display[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];
-int display_w = DISPLAY_WIDTH, display_h = DISPLAY_HEIGHT;
 uint32_t palette[256];  // ARGB8888
-uint8_t palette_rgb[768];
 bool fullscreen;
-int mouse_dx, mouse_dy;
 bool keys_installed;
 bool closing;
 uint64_t start_ticks;
@@ -32,8 +28,9 @@ uint64_t start_ticks;
 // in a window of another shape.
 bool make_texture() {
     if (texture) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, display_w, display_h);
-    SDL_RenderSetLogicalSize(renderer, display_w, display_w * 3 / 4);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, display_width(),
+                                display_height());
+    SDL_RenderSetLogicalSize(renderer, display_width(), display_width() * 3 / 4);
     return texture != nullptr;
 }
 
@@ -41,7 +38,7 @@ void present(const uint8_t* pixels, int width, int height, int pitch) {
     void* out;
     int out_pitch;
     if (!texture || SDL_LockTexture(texture, nullptr, &out, &out_pitch) != 0) return;
-    frame_through_palette(pixels, width, height, pitch, palette, (uint32_t*)out, display_w, display_h,
+    frame_through_palette(pixels, width, height, pitch, palette, (uint32_t*)out, display_width(), display_height(),
                           (size_t)out_pitch);
     SDL_UnlockTexture(texture);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -51,6 +48,8 @@ void present(const uint8_t* pixels, int width, int height, int pitch) {
     // field-of-view keys follows the frame rate.
     SDL_RenderPresent(renderer);
 }
+
+void sleep_ms(uint32_t ms) { SDL_Delay(ms); }
 
 }  // namespace
 
@@ -99,18 +98,12 @@ void set_text_mode() {
 }
 
 void set_palette_entry(int index, int red, int green, int blue) {
-    auto expand = [](int v) { return (uint32_t)((v << 2) | (v >> 4)) & 0xFF; };
-    palette[index & 255] = 0xFF000000u | expand(red) << 16 | expand(green) << 8 | expand(blue);
-    uint8_t* p = palette_rgb + 3 * (index & 255);
-    p[0] = palette_8bit(red);
-    p[1] = palette_8bit(green);
-    p[2] = palette_8bit(blue);
+    const uint8_t* p = keep_palette_entry(index, red, green, blue);
+    palette[index & 255] = 0xFF000000u | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
 }
 
-uint8_t* frame_memory() { return display; }
-
 void show_frame() {
-    present(display, display_w, display_h, display_w);
+    present(frame_memory(), display_width(), display_height(), display_width());
     poll_keys();
 }
 
@@ -121,20 +114,7 @@ void show_partial_frame(const uint8_t* buffer, int width, int height, int pitch)
 
 void wait_for_step_key() {
     // Escape during the wait ends the run, as closing the window does.
-    auto check_escape = [] {
-        if (key_down[KEY_ESCAPE]) closing = true;
-    };
-    check_escape();
-    while (!key_down[KEY_S] && !closing) {
-        SDL_Delay(5);
-        poll_keys();
-        check_escape();
-    }
-    while (key_down[KEY_S] && !closing) {
-        SDL_Delay(5);
-        poll_keys();
-        check_escape();
-    }
+    if (!wait_for_s_down_and_up(sleep_ms)) closing = true;
 }
 
 void install_key_handler() {
@@ -161,8 +141,7 @@ void poll_keys() {
         } else if (e.type == SDL_MOUSEBUTTONDOWN && keys_installed) {
             SDL_SetRelativeMouseMode(SDL_TRUE);
         } else if (e.type == SDL_MOUSEMOTION && SDL_GetRelativeMouseMode()) {
-            mouse_dx += e.motion.xrel;
-            mouse_dy += e.motion.yrel;
+            add_mouse_motion(e.motion.xrel, e.motion.yrel);
         }
     }
     if (closing) key_down[KEY_ESCAPE] = 0x80;
@@ -171,13 +150,9 @@ void poll_keys() {
 uint32_t clock_ms() { return (uint32_t)(SDL_GetTicks64() - start_ticks); }
 
 void set_display_size(int width, int height) {
-    display_w = width < 1 ? 1 : width > MAX_DISPLAY_WIDTH ? MAX_DISPLAY_WIDTH : width;
-    display_h = height < 1 ? 1 : height > MAX_DISPLAY_HEIGHT ? MAX_DISPLAY_HEIGHT : height;
+    keep_display_size(width, height);
     if (renderer) make_texture();
 }
-
-int display_width() { return display_w; }
-int display_height() { return display_h; }
 
 void set_fullscreen(bool on) {
     fullscreen = on;
@@ -190,15 +165,7 @@ void set_window_title(const char* title) {
     if (window) SDL_SetWindowTitle(window, title);
 }
 
-void take_mouse_motion(int& dx, int& dy) {
-    dx = mouse_dx;
-    dy = mouse_dy;
-    mouse_dx = mouse_dy = 0;
-}
-
 void release_mouse() {
     if (SDL_GetRelativeMouseMode()) SDL_SetRelativeMouseMode(SDL_FALSE);
-    mouse_dx = mouse_dy = 0;
+    forget_mouse_motion();
 }
-
-const uint8_t* display_palette() { return palette_rgb; }

@@ -1,6 +1,6 @@
 // Swapping the loaded level for another (or for itself, changed on disk)
 // while the viewer runs, with the loaded level kept when the new one fails.
-#include "shell/level_swap.h"
+#include "viewer/level_swap.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -4,7 +4,6 @@
 #include <string>
 
 extern uint32_t headless_clock;        // what clock_ms returns
-extern uint8_t headless_palette[768];  // 8-bit RGB, as set_palette_entry left it
 // When not empty, each step-mode partial frame is written as a PNG named by
 // this pattern (printf-style, with the step number).
 extern std::string headless_steps_pattern;

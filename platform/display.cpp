@@ -1,0 +1,71 @@
+// The parts of the platform that are the same on every machine.
+#include "platform/display.h"
+
+#include "base/keys.h"
+#include "platform/platform.h"
+
+namespace {
+uint8_t display[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];
+int display_w = DISPLAY_WIDTH, display_h = DISPLAY_HEIGHT;
+uint8_t palette_rgb[768];
+int mouse_dx, mouse_dy;
+
+int clamped(int value, int high) { return value < 1 ? 1 : value > high ? high : value; }
+}  // namespace
+
+uint8_t* frame_memory() { return display; }
+int display_width() { return display_w; }
+int display_height() { return display_h; }
+const uint8_t* display_palette() { return palette_rgb; }
+
+void keep_display_size(int width, int height) {
+    display_w = clamped(width, MAX_DISPLAY_WIDTH);
+    display_h = clamped(height, MAX_DISPLAY_HEIGHT);
+}
+
+const uint8_t* keep_palette_entry(int index, int red, int green, int blue) {
+    uint8_t* p = palette_rgb + 3 * (index & 255);
+    p[0] = palette_8bit(red);
+    p[1] = palette_8bit(green);
+    p[2] = palette_8bit(blue);
+    return p;
+}
+
+void add_mouse_motion(int dx, int dy) {
+    mouse_dx += dx;
+    mouse_dy += dy;
+}
+
+void forget_mouse_motion() { mouse_dx = mouse_dy = 0; }
+
+void take_mouse_motion(int& dx, int& dy) {
+    dx = mouse_dx;
+    dy = mouse_dy;
+    forget_mouse_motion();
+}
+
+bool wait_for_s_down_and_up(void (*sleep_ms)(uint32_t ms)) {
+    while (!key_down[KEY_S] && !key_down[KEY_ESCAPE]) {
+        sleep_ms(5);
+        poll_keys();
+    }
+    while (key_down[KEY_S] && !key_down[KEY_ESCAPE]) {
+        sleep_ms(5);
+        poll_keys();
+    }
+    return !key_down[KEY_ESCAPE];
+}
+
+void frame_through_palette(const uint8_t* pixels, int width, int height, int pitch, const uint32_t palette[256],
+                           uint32_t* out, int out_width, int out_height, size_t out_pitch) {
+    const int w = width < out_width ? width : out_width, h = height < out_height ? height : out_height;
+    for (int y = 0; y < out_height; y++) {
+        uint32_t* row = (uint32_t*)((uint8_t*)out + (size_t)y * out_pitch);
+        int x = 0;
+        if (y < h) {
+            const uint8_t* src = pixels + (size_t)y * pitch;
+            for (; x < w; x++) row[x] = palette[src[x]];
+        }
+        for (; x < out_width; x++) row[x] = 0xFF000000u;
+    }
+}

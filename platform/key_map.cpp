@@ -1,0 +1,192 @@
+// One table of the keys: set-1 code, USB HID usage, browser key name and
+// the names key scripts use.
+#include "platform/key_map.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "base/keys.h"
+
+namespace {
+
+struct key_name {
+    uint8_t set1;
+    uint8_t usb_usage;
+    const char* dom_code;
+    // The names a key script may give the key, the first as the help shows
+    // it; only the keys that the frame driver reads have them.
+    const char* script_names = nullptr;
+};
+
+// Keypad keys give the codes of their twins in the separate cluster, as
+// the keyboard's extended codes do.
+const key_name key_names[] = {
+    {1, 41, "Escape", "Escape Esc"},
+    {2, 30, "Digit1"},
+    {3, 31, "Digit2"},
+    {4, 32, "Digit3"},
+    {5, 33, "Digit4"},
+    {6, 34, "Digit5"},
+    {7, 35, "Digit6"},
+    {8, 36, "Digit7"},
+    {9, 37, "Digit8"},
+    {10, 38, "Digit9"},
+    {11, 39, "Digit0"},
+    {12, 45, "Minus"},
+    {13, 46, "Equal"},
+    {14, 42, "Backspace"},
+    {15, 43, "Tab", "Tab"},
+    {16, 20, "KeyQ"},
+    {17, 26, "KeyW"},
+    {18, 8, "KeyE"},
+    {19, 21, "KeyR", "R"},
+    {20, 23, "KeyT"},
+    {21, 28, "KeyY", "Y"},
+    {22, 24, "KeyU"},
+    {23, 12, "KeyI"},
+    {24, 18, "KeyO"},
+    {25, 19, "KeyP"},
+    {26, 47, "BracketLeft"},
+    {27, 48, "BracketRight"},
+    {28, 40, "Enter"},
+    {28, 88, "NumpadEnter"},
+    {29, 224, "ControlLeft", "Ctrl"},
+    {29, 228, "ControlRight"},
+    {30, 4, "KeyA"},
+    {31, 22, "KeyS", "S"},
+    {32, 7, "KeyD"},
+    {33, 9, "KeyF"},
+    {34, 10, "KeyG"},
+    {35, 11, "KeyH"},
+    {36, 13, "KeyJ"},
+    {37, 14, "KeyK"},
+    {38, 15, "KeyL"},
+    {39, 51, "Semicolon"},
+    {40, 52, "Quote"},
+    {41, 53, "Backquote"},
+    {42, 225, "ShiftLeft", "Shift LShift LeftShift"},
+    {43, 49, "Backslash"},
+    {44, 29, "KeyZ"},
+    {45, 27, "KeyX", "X"},
+    {46, 6, "KeyC"},
+    {47, 25, "KeyV"},
+    {48, 5, "KeyB"},
+    {49, 17, "KeyN"},
+    {50, 16, "KeyM"},
+    {51, 54, "Comma"},
+    {52, 55, "Period"},
+    {53, 56, "Slash"},
+    {54, 229, "ShiftRight", "RShift RightShift"},
+    {55, 85, "NumpadMultiply"},
+    {56, 226, "AltLeft"},
+    {56, 230, "AltRight"},
+    {57, 44, "Space"},
+    {58, 57, "CapsLock"},
+    {59, 58, "F1"},
+    {60, 59, "F2"},
+    {61, 60, "F3"},
+    {62, 61, "F4"},
+    {63, 62, "F5"},
+    {64, 63, "F6"},
+    {65, 64, "F7"},
+    {66, 65, "F8"},
+    {67, 66, "F9"},
+    {68, 67, "F10"},
+    {69, 83, "NumLock"},
+    {70, 71, "ScrollLock"},
+    {71, 74, "Home", "Home"},
+    {71, 95, "Numpad7"},
+    {72, 82, "ArrowUp", "Up"},
+    {72, 96, "Numpad8"},
+    {73, 75, "PageUp", "PgUp PageUp"},
+    {73, 97, "Numpad9"},
+    {74, 86, "NumpadSubtract"},
+    {75, 80, "ArrowLeft", "Left"},
+    {75, 92, "Numpad4"},
+    {76, 93, "Numpad5"},
+    {77, 79, "ArrowRight", "Right"},
+    {77, 94, "Numpad6"},
+    {78, 87, "NumpadAdd"},
+    {79, 77, "End", "End"},
+    {79, 89, "Numpad1"},
+    {80, 81, "ArrowDown", "Down"},
+    {80, 90, "Numpad2"},
+    {81, 78, "PageDown", "PgDn PageDown"},
+    {81, 91, "Numpad3"},
+    {82, 73, "Insert"},
+    {82, 98, "Numpad0"},
+    {83, 76, "Delete"},
+    {83, 99, "NumpadDecimal"},
+    {87, 68, "F11"},
+    {88, 69, "F12"},
+};
+
+bool pressed_now[128];
+bool release_due[128];
+
+}  // namespace
+
+uint8_t set1_from_usb_usage(int usage) {
+    for (const key_name& k : key_names)
+        if (k.usb_usage == usage) return k.set1;
+    return 0;
+}
+
+uint8_t set1_from_dom_code(const char* code) {
+    for (const key_name& k : key_names)
+        if (std::strcmp(k.dom_code, code) == 0) return k.set1;
+    return 0;
+}
+
+uint8_t set1_from_script_name(const std::string& name) {
+    const size_t length = name.size();
+    if (length == 0) return 0;
+    for (const key_name& k : key_names) {
+        if (!k.script_names) continue;
+        for (const char* at = k.script_names; *at;) {
+            const char* end = std::strchr(at, ' ');
+            const size_t n = end ? (size_t)(end - at) : std::strlen(at);
+            if (n == length && strncasecmp(at, name.data(), n) == 0) return k.set1;
+            at += end ? n + 1 : n;
+        }
+    }
+    return 0;
+}
+
+std::string script_key_names() {
+    std::string names;
+    for (const key_name& k : key_names) {
+        if (!k.script_names) continue;
+        if (!names.empty()) names += ", ";
+        names.append(k.script_names, std::strcspn(k.script_names, " "));
+    }
+    return names;
+}
+
+void begin_key_poll() {
+    for (int i = 0; i < 128; i++) {
+        if (release_due[i]) key_down[i] = 0;
+        release_due[i] = pressed_now[i] = false;
+    }
+}
+
+void key_event(uint8_t code, bool down) {
+    if (!code || code >= 128) return;
+    if (down) {
+        key_down[code] = 0x80;
+        pressed_now[code] = true;
+        release_due[code] = false;
+    } else if (pressed_now[code]) {
+        release_due[code] = true;
+    } else {
+        key_down[code] = 0;
+    }
+}
+
+void forget_keys() {
+    for (int i = 0; i < 128; i++) {
+        key_down[i] = 0;
+        release_due[i] = pressed_now[i] = false;
+    }
+}
