@@ -70,11 +70,8 @@ bool set_graphics_mode() {
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const char* level = std::getenv("WADLEVEL");
-    const char* wads = std::getenv("DOOMWAD");
-    char title[512];
-    std::snprintf(title, sizeof title, "QAX - %s - %s", level ? level : "first level", wads ? wads : "doom1.wad");
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
+    // The viewer gives the window its full title once the level is known.
+    window = SDL_CreateWindow("QAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
     if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (renderer) make_texture();
     if (window && fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);

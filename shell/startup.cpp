@@ -3,7 +3,6 @@
 // event pools, the view and the movers.
 #include "shell/startup.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,37 +24,23 @@
 #include "surfaces/textures.h"
 #include "wad/wad.h"
 
-void open_configured_wads() {
-    const char* env_list = std::getenv("DOOMWAD");
-    if (!env_list) env_list = "doom1.wad";
+void open_chosen_wads(const wad_choice& wads) {
     // The list is split in place, so it gets a block of its own.
-    size_t n = std::strlen(env_list) + 1;
+    const size_t n = wads.list.size() + 1;
     char* list = (char*)heap_alloc(n);
     if (!list) fatal_error("cannot malloc");
-    std::memcpy(list, env_list, n);
-    // Unset, the list text itself serves as the level name.
-    const char* level_name = std::getenv("WADLEVEL");
-    open_wad_list(list, level_name ? level_name : list);
+    std::memcpy(list, wads.list.c_str(), n);
+    // Unset, the list text itself serves as the level name (the WAD layer
+    // knows it by that: a missing single file is then skipped).
+    open_wad_list(list, wads.level_set ? wads.level.c_str() : list);
 }
 
-std::vector<std::string> wad_list_files() {
-    const char* env_list = std::getenv("DOOMWAD");
-    std::string list = env_list ? env_list : "doom1.wad";
-    std::vector<std::string> names;
-    for (size_t at = 0;;) {
-        size_t semi = list.find(';', at);
-        names.push_back(list.substr(at, semi == std::string::npos ? std::string::npos : semi - at));
-        if (semi == std::string::npos) break;
-        at = semi + 1;
-    }
-    return names;
-}
-
-int check_level_name(const char* level) {
-    const bool ok = run_protected([level] {
-        open_configured_wads();
+int check_level_name(const wad_choice& wads) {
+    const char* level = wads.level.c_str();
+    const bool ok = run_protected([&wads, level] {
+        open_chosen_wads(wads);
         const int last = last_wad_slot();
-        const std::vector<std::string> names = wad_list_files();
+        const std::vector<std::string> names = wad_list_files(wads.list);
         auto file_at = [&](int slot) { return slot >= 0 && (size_t)slot < names.size() ? names[(size_t)slot] : "?"; };
         std::string all, holder;
         for (const level_marker& m : level_markers()) {
@@ -76,9 +61,9 @@ int check_level_name(const char* level) {
     return ok ? 1 : 0;
 }
 
-int init() {
-    return run_protected([] {
-        open_configured_wads();
+int init(const wad_choice& wads) {
+    return run_protected([&wads] {
+        open_chosen_wads(wads);
         check_base_first();
         // Read only to fail early: the palette upload reads it again.
         heap_free(load_playpal());

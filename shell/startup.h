@@ -1,25 +1,22 @@
 // Start-up: the WAD set and every subsystem prepared for the first frame,
 // and the way back for tests and tools that load another level.
 #pragma once
-#include <string>
-#include <vector>
+#include "shell/wad_choice.h"
 
-// 1 when the level is loaded, 0 after a failure reported in error.log.
-int init();
+// Loads the chosen level of the chosen WAD set. 1 when the level is
+// loaded, 0 after a failure reported in error.log.
+int init(const wad_choice& wads);
 
-// Opens the WAD set named by DOOMWAD (default "doom1.wad") with the level
-// named by WADLEVEL, as init's first step does. Failures are fatal.
-void open_configured_wads();
-
-// The files of the DOOMWAD list (default "doom1.wad"), in its order.
-std::vector<std::string> wad_list_files();
+// Opens the chosen WAD set with its level, as init's first step does.
+// Failures are fatal.
+void open_chosen_wads(const wad_choice& wads);
 
 // For a level named on the command line (not through WADLEVEL, which
 // keeps falling back to the first level): opens the WAD set and fails
-// unless level is a marker of the list's last file, naming the levels the
-// set has and, when another file holds it, that file. 1 when it is there,
-// 0 after the failure reported in error.log. Leaves the set closed.
-int check_level_name(const char* level);
+// unless wads.level is a marker of the list's last file, naming the levels
+// the set has and, when another file holds it, that file. 1 when it is
+// there, 0 after the failure reported in error.log. Leaves the set closed.
+int check_level_name(const wad_choice& wads);
 
 // Forgets the loaded level and frees its memory, so that another can be
 // loaded in the same process (tests and tools).

@@ -18,6 +18,7 @@
 #include "shell/palette.h"
 #include "platform/display.h"
 #include "base/keys.h"
+#include "tools/headless_run.h"
 #include "tools/render_floor.h"
 
 namespace {
@@ -130,9 +131,9 @@ BENCHMARK(BM_frame_through_palette)->Args({320, 200})->Args({800, 600})->Unit(be
 void BM_frame_e1m1_tour(benchmark::State& state) {
     static bool loaded = false;
     if (!loaded) {
-        setenv("DOOMWAD", QAX_DOOM_DIR "/freedoom1.wad", 1);
-        setenv("WADLEVEL", "E1M1", 1);
-        if (!init()) {
+        wad_choice wads;
+        wads.list = QAX_DOOM_DIR "/freedoom1.wad";
+        if (!headless_load(choice_with_level(wads, "E1M1"))) {
             state.SkipWithError("cannot load freedoom1 E1M1");
             return;
         }
@@ -143,12 +144,9 @@ void BM_frame_e1m1_tour(benchmark::State& state) {
     uint32_t view = 0;
     for (auto _ : state) {
         const uint32_t t = (view / 8 * 4) % num_things;
-        view_x = things[t].x << 16;
-        view_y = things[t].y << 16;
-        view_angle = (angle_t)((view % 8) * 8192);
-        eye_height = 40;
+        headless_place(things[t].x << 16, things[t].y << 16, (angle_t)((view % 8) * 8192));
         view++;
-        if (!render(target.data(), w, h, w)) {
+        if (!headless_frame(target.data(), w, h)) {
             state.SkipWithError("render failed");
             return;
         }

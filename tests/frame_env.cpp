@@ -10,18 +10,9 @@
 #include "base/keys.h"
 #include "platform/platform_headless.h"
 
-void frame_test::TearDown() {
-    frame_reset();
-    for (auto& k : key_down) k = 0;
-    keep_list_heads = false;
-    headless_steps_pattern.clear();
-    level_test::TearDown();
-}
-
 void frame_test::load_fixture(const level_fixture& f) {
     use(f);
     ASSERT_EQ(load(), 1) << error_log();
-    frame_clock = tick_clock = 0;
 }
 
 int frame_test::frame_at(double x, double y, double deg, int w, int h) {

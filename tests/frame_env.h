@@ -1,5 +1,4 @@
-// Tests that render frames of a fixture level: the frame state and keys are
-// put back after each.
+// Tests that render frames of a fixture level.
 #pragma once
 #include <vector>
 
@@ -7,7 +6,6 @@
 
 class frame_test : public level_test {
 protected:
-    void TearDown() override;
     // Loads a fixture; the frame clock stays at 0 so nothing moves.
     void load_fixture(const level_fixture& f);
     // One frame of w by h from (x, y) facing deg degrees; render's result.

@@ -381,8 +381,7 @@ protected:
         pwad.write(path("pwad.wad"));
         const std::string list = pwad_first ? path("pwad.wad") + ";" + path("base.wad")
                                             : path("base.wad") + ";" + path("pwad.wad");
-        setenv("DOOMWAD", list.c_str(), 1);
-        setenv("WADLEVEL", "MAP01", 1);
+        choose(list, "MAP01");
     }
     // The room's level lumps, less those named.
     static wad_builder room_level_without(std::initializer_list<const char*> left_out) {
@@ -459,8 +458,7 @@ TEST_F(pwad_test, a_base_texture2_reads_the_base_pnames) {
     f.sidedefs[0] = side("-", "-", "WALL2", 0);
     f.add_level(w);
     w.write(path("pwad.wad"));
-    setenv("DOOMWAD", (path("base.wad") + ";" + path("pwad.wad")).c_str(), 1);
-    setenv("WADLEVEL", "MAP01", 1);
+    choose(path("base.wad") + ";" + path("pwad.wad"), "MAP01");
     ASSERT_EQ(load(), 1) << error_log();
     EXPECT_EQ(texture_of(get_handle(sidedefs[0].middle_texture))->pixels[0], 100);  // SKYP's first texel
 }
@@ -472,9 +470,36 @@ TEST_F(pwad_test, a_list_that_puts_the_pwad_first_says_the_base_must_come_first)
                                 "' has it, '" + path("pwad.wad") + "' comes first");
 }
 
-TEST_F(loader_test, unset_variables_open_doom1_wad_and_its_first_level) {
+// DOOMWAD and WADLEVEL are read into the choice as they stand: unset, the
+// list is doom1.wad and the level is unset (the first level); set, even
+// empty, they are taken as they are.
+TEST_F(loader_test, the_environment_gives_the_choice) {
+    const struct {
+        const char* doomwad;  // nullptr: unset
+        const char* wadlevel;
+        const char* list;
+        bool level_set;
+        const char* level;
+    } cases[] = {
+        {nullptr, nullptr, "doom1.wad", false, ""},
+        {"a.wad;b.wad", nullptr, "a.wad;b.wad", false, ""},
+        {nullptr, "E1M2", "doom1.wad", true, "E1M2"},
+        {"", "", "", true, ""},
+    };
+    for (const auto& c : cases) {
+        if (c.doomwad) setenv("DOOMWAD", c.doomwad, 1); else unsetenv("DOOMWAD");
+        if (c.wadlevel) setenv("WADLEVEL", c.wadlevel, 1); else unsetenv("WADLEVEL");
+        const wad_choice got = wad_choice_from_environment();
+        EXPECT_EQ(got.list, c.list);
+        EXPECT_EQ(got.level_set, c.level_set);
+        EXPECT_EQ(got.level, c.level);
+    }
+    unsetenv("DOOMWAD");
+    unsetenv("WADLEVEL");
+    // With nothing set: doom1.wad here, and its first level.
     level_fixture f = room_fixture();
     f.wad().write(path("doom1.wad"));
+    wads = wad_choice_from_environment();
     ASSERT_EQ(load(), 1) << error_log();
     EXPECT_EQ(num_segs, 4u);
 }
@@ -482,7 +507,7 @@ TEST_F(loader_test, unset_variables_open_doom1_wad_and_its_first_level) {
 TEST_F(loader_test, unknown_level_name_loads_the_first_level_silently) {
     level_fixture f = room_fixture();
     use(f);
-    setenv("WADLEVEL", "E9M9", 1);
+    wads.level = "E9M9";
     ASSERT_EQ(load(), 1) << error_log();
     EXPECT_EQ(num_segs, 4u);
     EXPECT_EQ(error_log(), "");

@@ -25,6 +25,7 @@
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
 #include "tests/test_env.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ protected:
         std::FILE* f = std::fopen(file.c_str(), "rb");
         ASSERT_NE(f, nullptr) << file << " is missing: install freedoom and freedm";
         std::fclose(f);
-        setenv("DOOMWAD", file.c_str(), 1);
-        setenv("WADLEVEL", level.c_str(), 1);
+        choose(file, level);
         ASSERT_EQ(load(), 1) << wad << " " << level << ": " << error_log();
     }
 };
@@ -91,17 +91,13 @@ TEST_P(real_level_test, renders) {
     for (auto [w, h] : {std::pair{320, 200}, std::pair{800, 600}}) {
         for (uint32_t i = 0; i < num_things; i += 16) {
             for (int d = 0; d < 8; d++) {
-                view_x = things[i].x << 16;
-                view_y = things[i].y << 16;
-                view_angle = (angle_t)(d * 8192);
-                eye_height = 40;
-                ASSERT_EQ(render(target.data(), w, h, w), 1)
+                headless_place(things[i].x << 16, things[i].y << 16, (angle_t)(d * 8192));
+                ASSERT_EQ(headless_frame(target.data(), w, h), 1)
                     << GetParam().wad << " " << GetParam().level << " thing " << i << " " << w << "x" << h << ": "
                     << last_error();
             }
         }
     }
-    frame_reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(freedoom, real_level_test, ::testing::ValuesIn(all_levels()),
@@ -112,10 +108,10 @@ class real_facts_test : public real_level_test {};
 TEST_F(real_facts_test, freedoom1_has_texture2_and_the_others_do_not) {
     load_level("freedoom1", "E1M1");
     EXPECT_NE(texture2_lump, nullptr);
-    level_reset();
+    headless_reset();
     load_level("freedoom2", "MAP01");
     EXPECT_EQ(texture2_lump, nullptr);
-    level_reset();
+    headless_reset();
     load_level("freedm", "MAP01");
     EXPECT_EQ(texture2_lump, nullptr);
 }
@@ -243,7 +239,7 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
             if (x != (low_x + high_x) / 2 || y != (low_y + high_y) / 2) places.push_back({x, y});
     // The frame memory is cleared before each walk (made by a first frame),
     // so a pixel the culling walk leaves unwritten shows.
-    ASSERT_EQ(render(frame[0].data(), 320, 200, 320), 1) << last_error();
+    ASSERT_EQ(headless_frame(frame[0].data(), 320, 200), 1) << last_error();
     int frames = 0;
     for (const auto& [place_x, place_y] : places)
         for (int d = 0; d < 8; d++) {
@@ -252,11 +248,8 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
                 before.restore();
                 std::memset(render_buffer, 251, frame[pass].size());
                 bsp_culling = pass == 1;
-                view_x = place_x * 65536;
-                view_y = place_y * 65536;
-                view_angle = (angle_t)(d * 8192);
-                eye_height = 40;
-                ASSERT_EQ(render(frame[pass].data(), 320, 200, 320), 1) << last_error();
+                headless_place(place_x * 65536, place_y * 65536, (angle_t)(d * 8192));
+                ASSERT_EQ(headless_frame(frame[pass].data(), 320, 200), 1) << last_error();
                 sides_after[pass].assign(sidedefs, sidedefs + num_sidedefs);
             }
             frames++;
@@ -265,8 +258,6 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
             ASSERT_EQ(0, std::memcmp(sides_after[0].data(), sides_after[1].data(), sizeof(sidedef) * num_sidedefs))
                 << "scrolling offsets or borrowed textures differ: at " << place_x << "," << place_y << " dir " << d;
         }
-    bsp_culling = true;
-    frame_reset();
     RecordProperty("frames", frames);
 }
 
@@ -293,7 +284,7 @@ void variants_test::expect_variants_alike(int32_t w, int32_t h, int variants, se
     // One frame at this size first, so that the frame memory exists and can
     // be cleared before each variant: a pixel a variant fails to write then
     // shows, instead of keeping what the variant before left there.
-    ASSERT_EQ(render(first.data(), w, h, w), 1) << last_error();
+    ASSERT_EQ(headless_frame(first.data(), w, h), 1) << last_error();
     const uint32_t step = num_things > 40 ? num_things / 20 : 2;
     for (uint32_t i = 0; i < num_things; i += step)
         for (int d = 0; d < 8; d += 3) {
@@ -302,11 +293,8 @@ void variants_test::expect_variants_alike(int32_t w, int32_t h, int variants, se
                 before.restore();
                 std::memset(render_buffer, 251, first.size());
                 const std::string name = set_variant(k);
-                view_x = things[i].x << 16;
-                view_y = things[i].y << 16;
-                view_angle = (angle_t)(d * 8192);
-                eye_height = 40;
-                ASSERT_EQ(render(k == 0 ? first.data() : other.data(), w, h, w), 1) << last_error();
+                headless_place(things[i].x << 16, things[i].y << 16, (angle_t)(d * 8192));
+                ASSERT_EQ(headless_frame(k == 0 ? first.data() : other.data(), w, h), 1) << last_error();
                 if (k != 0) {
                     ASSERT_EQ(0, std::memcmp(first.data(), other.data(), first.size()))
                         << name << ": thing " << i << " dir " << d;
@@ -329,8 +317,6 @@ TEST_P(threads_test, frames_composed_on_threads_equal_frames_composed_on_one) {
             return std::to_string(w) + "x" + std::to_string(h) + " on " + std::to_string(counts[k]) + " threads";
         }));
     }
-    compose_threads = 1;
-    frame_reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(freedoom, threads_test, ::testing::ValuesIn(all_levels()),
@@ -354,9 +340,6 @@ TEST_P(wall_passes_test, frames_drawn_in_passes_of_rows_equal_frames_drawn_in_on
         return "passes of " + std::to_string(variants[k].rows) + " rows on " + std::to_string(variants[k].threads) +
                " threads";
     }));
-    wall_pass_rows = 256;
-    compose_threads = 1;
-    frame_reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(freedoom, wall_passes_test, ::testing::ValuesIn(all_levels()),
@@ -374,11 +357,8 @@ std::set<std::pair<fixed, fixed>> things_seen(int x, int y, int deg) {
     const level_state start;
     auto frame = [&](std::vector<uint8_t>& out) {
         start.restore();
-        view_x = x * 65536;
-        view_y = y * 65536;
-        view_angle = (angle_t)(deg * 65536 / 360);
-        eye_height = 40;
-        return render(out.data(), 320, 200, 320);
+        headless_place(x * 65536, y * 65536, (angle_t)(deg * 65536 / 360));
+        return headless_frame(out.data(), 320, 200);
     };
     std::set<std::pair<fixed, fixed>> seen;
     if (frame(full) != 1) return seen;
@@ -412,12 +392,10 @@ TEST_F(things_seen_test, map32_shows_the_same_things_with_the_iwads_nodes_and_wi
     ASSERT_EQ(std::system(("zdbsp -t -m MAP32 -o '" + rebuilt + "' '" + wad + "' >/dev/null 2>&1").c_str()), 0);
     load_level("freedoom2", "MAP32");
     const auto with_own = things_seen(64, -416, 315);
-    frame_reset();
-    level_reset();
-    setenv("DOOMWAD", (wad + ";" + rebuilt).c_str(), 1);
+    headless_reset();
+    choose(wad + ";" + rebuilt, "MAP32");
     ASSERT_EQ(load(), 1) << error_log();
     const auto with_zdbsp = things_seen(64, -416, 315);
-    frame_reset();
     EXPECT_GE(with_own.size(), 10u);
     EXPECT_EQ(with_own, with_zdbsp);
 }

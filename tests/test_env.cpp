@@ -11,6 +11,7 @@
 
 #include "level/records.h"
 #include "shell/startup.h"
+#include "tools/headless_run.h"
 #include "surfaces/colormaps.h"
 
 void level_test::SetUp() {
@@ -20,12 +21,11 @@ void level_test::SetUp() {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir = tmpl;
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    unsetenv("DOOMWAD");
-    unsetenv("WADLEVEL");
+    wads = {};
 }
 
 void level_test::TearDown() {
-    level_reset();
+    headless_reset();
     if (chdir(old_cwd.c_str()) != 0) std::perror("chdir");
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -35,11 +35,16 @@ void level_test::use(const level_fixture& f) { use(f.wad(), f.marker); }
 
 void level_test::use(const wad_builder& w, const std::string& level) {
     w.write(path("main.wad"));
-    setenv("DOOMWAD", path("main.wad").c_str(), 1);
-    setenv("WADLEVEL", level.c_str(), 1);
+    choose(path("main.wad"), level);
 }
 
-int level_test::load() { return init(); }
+void level_test::choose(const std::string& list, const std::string& level) {
+    wads = {};
+    wads.list = list;
+    wads = choice_with_level(wads, level);
+}
+
+int level_test::load() { return headless_load(wads); }
 
 std::string level_test::error_log() const { return read_file(path("error.log")); }
 

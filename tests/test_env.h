@@ -1,10 +1,11 @@
 // Each test runs in a fresh directory of its own, with its own error.log,
-// and drops the loaded level afterwards.
+// and puts every piece of state back afterwards.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "shell/wad_choice.h"
 #include "tests/wad_builder.h"
 
 class level_test : public ::testing::Test {
@@ -13,10 +14,12 @@ protected:
     void TearDown() override;
 
     std::string path(const std::string& file) const { return dir + "/" + file; }
-    // Writes the fixture as main.wad and points DOOMWAD and WADLEVEL at it.
+    // Writes the fixture as main.wad and chooses it and its level.
     void use(const level_fixture& f);
     void use(const wad_builder& w, const std::string& level = "MAP01");
-    // init, then the whole of error.log.
+    // Chooses a WAD list and a level ("" for none: the first level).
+    void choose(const std::string& list, const std::string& level);
+    // Loads the chosen level through the headless sequence: init's result.
     int load();
     std::string error_log() const;
     // The message of the last entry in error.log, "" when there is none.
@@ -24,6 +27,7 @@ protected:
 
     std::string dir;
     std::string old_cwd;
+    wad_choice wads;  // what load loads
 };
 
 std::string read_file(const std::string& path);

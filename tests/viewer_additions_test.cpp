@@ -26,6 +26,7 @@
 #include "shell/startup.h"
 #include "viewer/viewer.h"
 #include "tests/frame_env.h"
+#include "tools/headless_run.h"
 #include "wad/wad.h"
 #include "shell/cli_values.h"
 
@@ -58,14 +59,14 @@ protected:
     // and a first frame.
     void load_two_levels() {
         two_levels().write(path("main.wad"));
-        setenv("DOOMWAD", path("main.wad").c_str(), 1);
-        setenv("WADLEVEL", "MAP01", 1);
+        choose(path("main.wad"), "MAP01");
         ASSERT_EQ(load(), 1) << error_log();
         std::string why;
-        ASSERT_TRUE(keep_good_copies(why)) << why;
-        frame_clock = tick_clock = 0;
+        ASSERT_TRUE(keep_good_copies(wads, why)) << why;
         ASSERT_EQ(frame_at(100, 90, 30), 1);
     }
+    // The loaded files with another level named.
+    wad_choice level(const std::string& name) const { return choice_with_level(wads, name); }
 };
 
 TEST_F(viewer_additions_test, a_level_named_on_the_command_line_must_be_in_the_last_file) {
@@ -88,11 +89,10 @@ TEST_F(viewer_additions_test, a_level_named_on_the_command_line_must_be_in_the_l
         {"missing.wad", "MAP01", "cannot open 'missing.wad'"},
     };
     for (const auto& c : cases) {
-        setenv("DOOMWAD", c.list, 1);
-        setenv("WADLEVEL", c.level, 1);  // as the programs set it from --level
+        choose(c.list, c.level);  // as the programs choose from --wad and --level
         std::remove(path("error.log").c_str());
         const bool expected = c.message[0] == 0;
-        EXPECT_EQ(check_level_name(c.level), expected ? 1 : 0) << c.list << " " << c.level;
+        EXPECT_EQ(check_level_name(wads), expected ? 1 : 0) << c.list << " " << c.level;
         if (!expected) {
             EXPECT_NE(last_error().find(c.message), std::string::npos) << last_error();
         }
@@ -108,13 +108,13 @@ TEST_F(viewer_additions_test, a_reload_keeps_the_view_and_a_failed_one_keeps_the
     // The light moves with the frames.
     for (uint32_t t = 0; t < 300; t += 28) {
         frame_clock = t;
-        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        ASSERT_EQ(headless_frame(target.data(), 320, 200), 1);
     }
     ASSERT_NE(mover_list, nullptr);
     const view_state before = save_view();
 
     // Reloaded: the same level from its start heights, the viewer where it was.
-    ASSERT_TRUE(swap_level("MAP01", true, why)) << why;
+    ASSERT_TRUE(swap_level(level("MAP01"), true, why)) << why;
     EXPECT_EQ(save_view().x, before.x);
     EXPECT_EQ(save_view().angle, before.angle);
     EXPECT_EQ(eye_height, 55);
@@ -124,14 +124,14 @@ TEST_F(viewer_additions_test, a_reload_keeps_the_view_and_a_failed_one_keeps_the
     // Moved on, then the file is broken: the level comes back as it was.
     for (uint32_t t = 300; t < 600; t += 28) {
         frame_clock = t;
-        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        ASSERT_EQ(headless_frame(target.data(), 320, 200), 1);
     }
     const std::vector<sector> sectors_before(sectors, sectors + num_sectors);
     const std::vector<sidedef> sides_before(sidedefs, sidedefs + num_sidedefs);
     const uint16_t direction_before = mover_list->direction;
     const view_state view_before = save_view();
     write_file(path("main.wad"), bytes{'P', 'W', 'A', 'D', 0, 0});
-    EXPECT_FALSE(swap_level("MAP01", true, why));
+    EXPECT_FALSE(swap_level(level("MAP01"), true, why));
     EXPECT_NE(why.find("too short for a wad header"), std::string::npos) << why;
     ASSERT_EQ(num_sectors, sectors_before.size());
     EXPECT_EQ(std::memcmp(sectors, sectors_before.data(), sizeof(sector) * num_sectors), 0);
@@ -140,25 +140,24 @@ TEST_F(viewer_additions_test, a_reload_keeps_the_view_and_a_failed_one_keeps_the
     EXPECT_EQ(mover_list->direction, direction_before);
     EXPECT_EQ(save_view().y, view_before.y);
     EXPECT_EQ(save_view().horizon_row, 80);
-    EXPECT_STREQ(std::getenv("DOOMWAD"), path("main.wad").c_str()) << "the user's list again";
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_EQ(headless_frame(target.data(), 320, 200), 1);
 
     // A level that is gone fails the same way; the next level loads at its start.
-    EXPECT_FALSE(swap_level("MAP07", true, why));
+    EXPECT_FALSE(swap_level(level("MAP07"), true, why));
     two_levels().write(path("main.wad"));
-    ASSERT_TRUE(swap_level("MAP02", false, why)) << why;
+    ASSERT_TRUE(swap_level(level("MAP02"), false, why)) << why;
     EXPECT_EQ(view_x, 64 << 16);
-    EXPECT_STREQ(std::getenv("WADLEVEL"), "MAP02");
+    EXPECT_STREQ(level_name_loaded(), "MAP02");
 }
 
 TEST_F(viewer_additions_test, a_reload_whose_level_is_gone_fails_and_keeps_the_level) {
     ASSERT_NO_FATAL_FAILURE(load_two_levels());
     std::string why;
-    ASSERT_TRUE(swap_level("MAP02", false, why)) << why;
+    ASSERT_TRUE(swap_level(level("MAP02"), false, why)) << why;
     ASSERT_EQ(view_x, 64 << 16);
     // The file now holds MAP01 only: the first level must not be shown as MAP02.
     room_fixture().wad().write(path("main.wad"));
-    EXPECT_FALSE(swap_level("MAP02", true, why));
+    EXPECT_FALSE(swap_level(level("MAP02"), true, why));
     EXPECT_NE(why.find("no level 'MAP02' in '" + path("main.wad") + "'"), std::string::npos) << why;
     EXPECT_STREQ(level_name_loaded(), "MAP02");
     EXPECT_EQ(things[0].x, 64) << "MAP02's own things, from its copy";
@@ -170,10 +169,10 @@ TEST_F(viewer_additions_test, a_fifo_in_a_files_place_fails_the_reload_at_once) 
     std::remove(path("main.wad").c_str());
     ASSERT_EQ(mkfifo(path("main.wad").c_str(), 0644), 0);
     std::string why;
-    EXPECT_FALSE(swap_level("MAP01", true, why));
+    EXPECT_FALSE(swap_level(level("MAP01"), true, why));
     EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
     EXPECT_STREQ(level_name_loaded(), "MAP01");
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_EQ(headless_frame(target.data(), 320, 200), 1);
 }
 
 // The good set is kept in memory: no temporary folder, whatever TMPDIR
@@ -187,14 +186,14 @@ TEST_F(viewer_additions_test, the_good_set_is_kept_in_memory_by_the_part_its_dir
     // Two gigabytes of hole after the lumps: nothing of it is kept.
     ASSERT_EQ(truncate(path("main.wad").c_str(), 2000000000), 0);
     std::string why;
-    ASSERT_TRUE(swap_level("MAP02", false, why)) << why;
+    ASSERT_TRUE(swap_level(level("MAP02"), false, why)) << why;
     EXPECT_EQ(good_copies_bytes(), file_bytes);
     // Broken on disk: MAP02 comes back from memory.
     write_file(path("main.wad"), bytes{'P', 'W', 'A', 'D'});
-    EXPECT_FALSE(swap_level("MAP01", false, why));
+    EXPECT_FALSE(swap_level(level("MAP01"), false, why));
     EXPECT_STREQ(level_name_loaded(), "MAP02");
     EXPECT_FALSE(level_lost);
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_EQ(headless_frame(target.data(), 320, 200), 1);
     unsetenv("TMPDIR");
 }
 
@@ -224,12 +223,10 @@ TEST_F(viewer_additions_test, a_file_that_uses_more_than_a_wad_can_hold_is_not_k
 // title, the screenshot's name and ] go by the marker's name.
 TEST_F(viewer_additions_test, without_a_level_named_the_viewer_names_the_level_it_shows) {
     two_levels().write(path("main.wad"));
-    setenv("DOOMWAD", path("main.wad").c_str(), 1);
-    unsetenv("WADLEVEL");
+    choose(path("main.wad"), "");
     ASSERT_EQ(load(), 1) << error_log();
-    viewer_start("");
+    viewer_start(wads);
     EXPECT_EQ(viewer_level(), "MAP01");
-    frame_clock = tick_clock = 0;
     ASSERT_EQ(frame_at(100, 90, 30), 1);
     viewer_screenshot();
     EXPECT_FALSE(read_file(path("qax-MAP01-0000.png")).empty());
@@ -238,12 +235,11 @@ TEST_F(viewer_additions_test, without_a_level_named_the_viewer_names_the_level_i
 
 TEST_F(viewer_additions_test, without_copies_of_the_level_it_is_kept_rather_than_risked) {
     two_levels().write(path("main.wad"));
-    setenv("DOOMWAD", path("main.wad").c_str(), 1);
-    setenv("WADLEVEL", "MAP01", 1);
+    choose(path("main.wad"), "MAP01");
     ASSERT_EQ(load(), 1) << error_log();
     const uint32_t segs_before = num_segs;
     std::string why;
-    EXPECT_FALSE(swap_level("MAP02", false, why));
+    EXPECT_FALSE(swap_level(level("MAP02"), false, why));
     EXPECT_NE(why.find("no copy of the loaded level"), std::string::npos) << why;
     EXPECT_EQ(num_segs, segs_before);
     EXPECT_FALSE(level_lost);
@@ -264,17 +260,16 @@ TEST_F(viewer_additions_test, another_set_of_files_opens_on_its_first_level_and_
     other.wad().write(path("other.wad"));
     const std::string text = "these are notes, not a WAD file";
     write_file(path("notes.wad"), bytes(text.begin(), text.end()));
-    setenv("DOOMWAD", path("main.wad").c_str(), 1);
-    unsetenv("WADLEVEL");
+    choose(path("main.wad"), "");
     ASSERT_EQ(load(), 1) << error_log();
+    viewer_start(wads);
     std::string why;
-    ASSERT_TRUE(keep_good_copies(why)) << why;
     eye_height = 55;
 
     EXPECT_FALSE(viewer_open_files(path("notes.wad"), why));
     EXPECT_FALSE(why.empty());
     EXPECT_NE(last_error().find(why.substr(0, 20)), std::string::npos) << "error.log has the reason: " << why;
-    EXPECT_STREQ(std::getenv("DOOMWAD"), path("main.wad").c_str());
+    EXPECT_EQ(viewer_wads().list, path("main.wad"));
     EXPECT_EQ(viewer_levels(), (std::vector<std::string>{"MAP01", "MAP02"}));
     EXPECT_EQ(eye_height, 55) << "the level and the view as they were";
     EXPECT_FALSE(level_lost);
@@ -287,7 +282,7 @@ TEST_F(viewer_additions_test, another_set_of_files_opens_on_its_first_level_and_
     EXPECT_EQ(display_palette()[22], 0);
     EXPECT_EQ(display_palette()[23], 0);
     EXPECT_EQ(view_x, 32 << 16) << "at the new level's start";
-    EXPECT_STREQ(std::getenv("DOOMWAD"), path("other.wad").c_str());
+    EXPECT_EQ(viewer_wads().list, path("other.wad"));
     EXPECT_EQ(viewer_level(), "E1M1") << "the level as loaded, by its marker's name";
     ASSERT_EQ(frame_at(100, 90, 30), 1);
 
@@ -297,7 +292,8 @@ TEST_F(viewer_additions_test, another_set_of_files_opens_on_its_first_level_and_
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(viewer_levels(), std::vector<std::string>{"E1M1"});
     EXPECT_EQ(view_x, x_before);
-    EXPECT_STREQ(std::getenv("DOOMWAD"), path("other.wad").c_str());
+    EXPECT_EQ(viewer_wads().list, path("other.wad"));
+    viewer_end();
 }
 
 TEST_F(viewer_additions_test, a_thousand_reloads_hold_no_more_memory) {
@@ -310,12 +306,12 @@ TEST_F(viewer_additions_test, a_thousand_reloads_hold_no_more_memory) {
             if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
         return 0L;
     };
-    ASSERT_TRUE(swap_level("MAP01", true, why)) << why;
+    ASSERT_TRUE(swap_level(level("MAP01"), true, why)) << why;
     const size_t held = heap_bytes_held();
     const long rss_before = rss_kib();
     for (int i = 0; i < 1000; i++) {
-        ASSERT_TRUE(swap_level(i % 2 ? "MAP01" : "MAP02", true, why)) << i << ": " << why;
-        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        ASSERT_TRUE(swap_level(level(i % 2 ? "MAP01" : "MAP02"), true, why)) << i << ": " << why;
+        ASSERT_EQ(headless_frame(target.data(), 320, 200), 1);
         if (i % 2) {
             ASSERT_EQ(heap_bytes_held(), held) << "after " << i + 1 << " reloads";
         }
@@ -328,8 +324,8 @@ TEST_F(viewer_additions_test, a_thousand_reloads_hold_no_more_memory) {
 
 TEST_F(viewer_additions_test, the_watch_waits_until_a_file_has_stayed_the_same) {
     write_file(path("w.wad"), bytes(100, 1));
-    setenv("DOOMWAD", path("w.wad").c_str(), 1);
-    watch_wad_files();
+    choose(path("w.wad"), "");
+    watch_wad_files(wads);
     EXPECT_FALSE(wad_files_changed(0, 500));
     write_file(path("w.wad"), bytes(50, 1));  // the first half
     EXPECT_FALSE(wad_files_changed(100, 500));

@@ -201,8 +201,8 @@ TEST_F(wad_test, open_failures) {
 }
 
 TEST_F(wad_test, unset_level_and_missing_single_file_is_named_with_its_reason) {
-    setenv("DOOMWAD", path("missing.wad").c_str(), 1);
-    EXPECT_EQ(init(), 0);
+    choose(path("missing.wad"), "");
+    EXPECT_EQ(init(wads), 0);
     EXPECT_EQ(last_error(), "cannot open '" + path("missing.wad") + "': No such file or directory");
 }
 

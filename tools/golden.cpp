@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "shell/startup.h"
+#include "tools/headless_run.h"
 #include "base/little_endian.h"
 #include "render/compositor.h"
 #include "render/view.h"
@@ -174,13 +175,12 @@ std::string golden_command(const golden_entry& e, const std::string& doom_dir) {
 
 bool render_golden(const golden_entry& e, const std::string& doom_dir, std::vector<uint8_t>& frame, uint64_t& hash,
                    uint64_t& holes, std::string& error) {
-    const std::string file = doom_dir + "/" + e.wad + ".wad";
-    setenv("DOOMWAD", file.c_str(), 1);
-    setenv("WADLEVEL", e.level.c_str(), 1);
-    for (auto& k : key_down) k = 0;
-    if (!init() || !upload_palette()) {
+    wad_choice wads;
+    wads.list = doom_dir + "/" + e.wad + ".wad";
+    wads = choice_with_level(wads, e.level);
+    if (!headless_load(wads)) {
         error = "the level does not load: see error.log";
-        level_reset();
+        headless_reset();
         return false;
     }
     if (e.view != "start") {
@@ -191,13 +191,10 @@ bool render_golden(const golden_entry& e, const std::string& doom_dir, std::vect
     }
     frame.assign((size_t)e.width * e.height, 0);
     keep_list_heads = true;
-    headless_clock = 0;
-    frame_clock = tick_clock = clock_ms();
-    bool ok = render(frame.data(), e.width, e.height, e.width) == 1;
+    bool ok = headless_frame(frame.data(), e.width, e.height) == 1;
     if (ok && e.clock_ms) {
-        headless_clock += e.clock_ms;
-        frame_clock = clock_ms();
-        ok = render(frame.data(), e.width, e.height, e.width) == 1;
+        headless_advance(e.clock_ms);
+        ok = headless_frame(frame.data(), e.width, e.height) == 1;
     }
     if (ok) {
         holes = frame_holes();
@@ -205,10 +202,7 @@ bool render_golden(const golden_entry& e, const std::string& doom_dir, std::vect
     } else {
         error = "a frame failed: see error.log";
     }
-    keep_list_heads = false;
-    frame_reset();
-    level_reset();
-    headless_clock = 0;
+    headless_reset();
     return ok;
 }
 

@@ -33,6 +33,7 @@
 #include "tools/golden.h"
 #include "tools/key_script.h"
 #include "tools/level_info.h"
+#include "tools/headless_run.h"
 #include "tools/render_floor.h"
 #include "platform/png_out.h"
 #include "wad/wad.h"
@@ -40,17 +41,14 @@
 namespace {
 
 // Opens the WAD set as init would, for listing only.
-bool open_for_listing() {
-    return run_protected([] {
-        open_configured_wads();
+bool open_for_listing(const wad_choice& wads) {
+    return run_protected([&wads] {
+        open_chosen_wads(wads);
         // Without a level name a missing single file is skipped; a list of
         // no open file has no levels to list.
         bool any = false;
         for (const wad_slot& w : wad_set) any |= w.file != nullptr;
-        if (!any) {
-            const char* list = std::getenv("DOOMWAD");
-            fatal_error("cannot open '%s'", list ? list : "doom1.wad");
-        }
+        if (!any) fatal_error("cannot open '%s'", wads.list.c_str());
     });
 }
 
@@ -243,20 +241,15 @@ run_record render_frames(options& o) {
     show_fps = !o.no_fps;
     compose_threads = o.threads ? (int)o.threads : default_compose_threads(o.width, o.height);
     const uint8_t hole_colour = nearest_palette_colour(display_palette(), 255, 0, 255);
-    headless_clock = 0;
-    frame_clock = tick_clock = clock_ms();
     for (uint32_t f = 0; f < o.frames; f++) {
         if (!tour_views.empty()) {
-            view_x = tour_views[f].x;
-            view_y = tour_views[f].y;
-            view_angle = tour_views[f].angle;
-            eye_height = 40;
+            headless_place(tour_views[f].x, tour_views[f].y, tour_views[f].angle);
             for (auto& k : key_down) k = 0;
         } else {
             apply_key_script(o.script, f);
         }
         auto start = std::chrono::steady_clock::now();
-        if (!render(target.data(), o.width, o.height, o.width)) {
+        if (!headless_frame(target.data(), o.width, o.height)) {
             r.failed = true;
             break;
         }
@@ -281,8 +274,7 @@ run_record render_frames(options& o) {
             r.write_failed = true;
             break;
         }
-        headless_clock += o.frame_ms;
-        frame_clock = clock_ms();
+        headless_advance(o.frame_ms);
         if (key_down[KEY_ESCAPE]) break;
     }
     return r;
@@ -343,11 +335,12 @@ int run(int argc, char** argv) {
     }
     if (!check_options(o)) return 2;
 
-    if (!o.wad.empty()) setenv("DOOMWAD", o.wad.c_str(), 1);
-    if (!o.level.empty()) setenv("WADLEVEL", o.level.c_str(), 1);
+    wad_choice wads = wad_choice_from_environment();
+    if (!o.wad.empty()) wads.list = o.wad;
+    if (!o.level.empty()) wads = choice_with_level(wads, o.level);
 
     if (o.list) {
-        if (!open_for_listing()) {
+        if (!open_for_listing(wads)) {
             std::printf("cannot open the wad set.. see error.log\n");
             return 1;
         }
@@ -358,7 +351,7 @@ int run(int argc, char** argv) {
     auto t0 = std::chrono::steady_clock::now();
     // A level named here must be there; WADLEVEL keeps falling back to the
     // first level.
-    if ((!o.level.empty() && !check_level_name(o.level.c_str())) || !init()) {
+    if ((!o.level.empty() && !check_level_name(wads)) || !headless_load(wads)) {
         std::printf("init failed.. see error.log\n");
         return 1;
     }
@@ -368,10 +361,6 @@ int run(int argc, char** argv) {
     if (o.info) {
         std::printf("%s\n", level_info_json(level_name).c_str());
         return 0;
-    }
-    if (!upload_palette()) {
-        std::printf("init failed.. see error.log\n");
-        return 1;
     }
     if (!o.view_text.empty()) place_view(o.place);
     const run_record r = render_frames(o);

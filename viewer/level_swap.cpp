@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -23,10 +22,8 @@ namespace {
 // have changed since, and however full the disk is. Empty while
 // wad_files_fixed: the files themselves are the good set then.
 std::vector<wad_snapshot> good_files;
-std::string good_list;   // the DOOMWAD of the good load
-std::string good_level;  // the level it held
-bool good_level_set;
-bool good_kept;          // whether there is a good set to come back to
+wad_choice good_wads;  // the files and level of the good load
+bool good_kept;        // whether there is a good set to come back to
 
 // What the watch compares of a file: whether it is there, its size and its
 // time. The paths are taken once, when the watch starts; the states live in
@@ -53,26 +50,14 @@ void look_at_files(std::vector<file_state>& states) {
     }
 }
 
-// Every file of DOOMWAD as it is now; false with the reason when one
+// Every file of the list as it is now; false with the reason when one
 // cannot be read (a missing one is kept as missing).
-bool read_wad_files(std::vector<wad_snapshot>& files, std::string& why) {
-    const std::vector<std::string> names = wad_list_files();
+bool read_wad_files(const std::string& list, std::vector<wad_snapshot>& files, std::string& why) {
+    const std::vector<std::string> names = wad_list_files(list);
     files.assign(names.size(), {});
     for (size_t i = 0; i < names.size(); i++)
         if (!read_wad_snapshot(names[i], files[i], why)) return false;
     return true;
-}
-
-std::string wad_list_text() {
-    const char* given = std::getenv("DOOMWAD");
-    return given ? given : "doom1.wad";
-}
-
-void set_level_variable(const std::string& level, bool set) {
-    if (set)
-        setenv("WADLEVEL", level.c_str(), 1);
-    else
-        unsetenv("WADLEVEL");
 }
 
 // What the frames change in a loaded level: sector heights and lights (the
@@ -117,27 +102,24 @@ void restore_view(const view_state& v) {
 }
 
 // The set just loaded becomes the good set: its files (moved, not copied:
-// the loaded set may read them), DOOMWAD and WADLEVEL.
-void remember_good_set(std::vector<wad_snapshot>&& files) {
+// the loaded set may read them) and its choice.
+void remember_good_set(std::vector<wad_snapshot>&& files, const wad_choice& wads) {
     good_files = std::move(files);
-    good_list = wad_list_text();
-    const char* level = std::getenv("WADLEVEL");
-    good_level_set = level != nullptr;
-    good_level = level ? level : "";
+    good_wads = wads;
     good_kept = true;
 }
 
-bool keep_good_copies(std::string& why) {
+bool keep_good_copies(const wad_choice& loaded, std::string& why) {
     std::vector<wad_snapshot> files;
-    if (!wad_files_fixed && !read_wad_files(files, why)) return false;
-    remember_good_set(std::move(files));
+    if (!wad_files_fixed && !read_wad_files(loaded.list, files, why)) return false;
+    remember_good_set(std::move(files), loaded);
     return true;
 }
 
 void forget_good_copies() {
     good_files.clear();
     good_files.shrink_to_fit();
-    good_list.clear();
+    good_wads = {};
     good_kept = false;
 }
 
@@ -147,7 +129,7 @@ uint64_t good_copies_bytes() {
     return n;
 }
 
-bool swap_level(const std::string& level, bool keep_view, std::string& why) {
+bool swap_level(const wad_choice& next, bool keep_view, std::string& why) {
     // Without a good set a failed load could not bring the level back: the
     // loaded level is not given up.
     if (!good_kept) {
@@ -158,40 +140,27 @@ bool swap_level(const std::string& level, bool keep_view, std::string& why) {
     // is loaded from exactly those bytes: a file that cannot be read leaves
     // the level untouched, and what loads is what is kept.
     std::vector<wad_snapshot> fresh;
-    if (!wad_files_fixed && !read_wad_files(fresh, why)) return false;
+    if (!wad_files_fixed && !read_wad_files(next.list, fresh, why)) return false;
     const view_state view = save_view();
     const level_state state = save_level_state();
-    const char* env_level = std::getenv("WADLEVEL");
-    const bool had_level = env_level != nullptr;
-    const std::string old_level = env_level ? env_level : "";
 
     level_reset();
-    set_level_variable(level, !level.empty());
     wad_snapshots = wad_files_fixed ? nullptr : &fresh;
     // A named level must be a level of the list's last file, as at start-up:
     // a reload whose level has gone fails like any other bad reload.
-    const bool loaded = (level.empty() || check_level_name(level.c_str())) && init();
+    const bool loaded = (!next.level_set || next.level.empty() || check_level_name(next)) && init(next);
     wad_snapshots = nullptr;
     if (loaded) {
         if (keep_view) restore_view(view);
-        remember_good_set(std::move(fresh));
+        remember_good_set(std::move(fresh), next);
         return true;
     }
     why = last_error_message;
     // Back to the level that was loaded, from the good set.
     level_reset();
-    const std::string user_list = std::getenv("DOOMWAD") ? std::getenv("DOOMWAD") : "";
-    const bool had_list = std::getenv("DOOMWAD") != nullptr;
-    set_level_variable(good_level, good_level_set);
-    setenv("DOOMWAD", good_list.c_str(), 1);
     wad_snapshots = wad_files_fixed ? nullptr : &good_files;
-    const bool back = init() == 1;
+    const bool back = init(good_wads) == 1;
     wad_snapshots = nullptr;
-    if (had_list)
-        setenv("DOOMWAD", user_list.c_str(), 1);
-    else
-        unsetenv("DOOMWAD");
-    set_level_variable(old_level, had_level);
     if (back) {
         restore_level_state(state);
         restore_view(view);
@@ -202,8 +171,8 @@ bool swap_level(const std::string& level, bool keep_view, std::string& why) {
     return false;
 }
 
-void watch_wad_files() {
-    watched_paths = wad_list_files();
+void watch_wad_files(const wad_choice& wads) {
+    watched_paths = wad_list_files(wads.list);
     watched.resize(watched_paths.size());
     now_states.resize(watched_paths.size());
     look_at_files(watched);

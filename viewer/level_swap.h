@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/fixed.h"
+#include "shell/wad_choice.h"
 
 // Where the viewer stands and how it looks.
 struct view_state {
@@ -21,28 +22,29 @@ void restore_view(const view_state& v);
 // their own good copies, and a 30 MB set is not kept twice.
 extern bool wad_files_fixed;
 
-// Keeps the files of DOOMWAD as they are now (they just loaded) in memory,
-// the part of each that its directory uses, so that a failed load can bring
-// this level back although the files changed. false with the reason when
-// one cannot be read.
-bool keep_good_copies(std::string& why);
+// Keeps the files of the loaded choice as they are now (they just loaded)
+// in memory, the part of each that its directory uses, so that a failed
+// load can bring this level back although the files changed. false with
+// the reason when one cannot be read.
+bool keep_good_copies(const wad_choice& loaded, std::string& why);
 // Drops the kept files (at the end of the viewer).
 void forget_good_copies();
 // The bytes kept.
 uint64_t good_copies_bytes();
 
-// Loads level ("" for WADLEVEL unset) from the WAD set of DOOMWAD. With
-// keep_view the viewer stays where it stands, else it starts at the level's
-// player start. A load that fails puts back the level that was loaded, with
-// its movers, offsets and view as they were, and gives the reason in why;
-// false then. The frame driver's size and clock are kept either way.
-bool swap_level(const std::string& level, bool keep_view, std::string& why);
+// Loads the chosen level (checked as a named level when one is set) of the
+// chosen set. With keep_view the viewer stays where it stands, else it
+// starts at the level's player start. A load that fails puts back the
+// level that was loaded, with its movers, offsets and view as they were,
+// and gives the reason in why; false then. The frame driver's size and
+// clock are kept either way.
+bool swap_level(const wad_choice& next, bool keep_view, std::string& why);
 // Set when neither the new level nor the copies of the old one loaded
 // (the copies went missing): there is no level to show any more.
 extern bool level_lost;
 
-// Records the size and time of each file of DOOMWAD.
-void watch_wad_files();
+// Records the size and time of each file of the list.
+void watch_wad_files(const wad_choice& wads);
 // True once a file of the set has changed since the last watch_wad_files
 // and then stayed the same for settle_ms (a map editor may write it in
 // pieces); then the new state is taken as watched.

@@ -66,7 +66,8 @@ int run(int argc, char** argv) {
     }
     for (const std::string& extra : app.remaining())
         std::fprintf(stderr, "qax: ignoring '%s'\n", shown_text(extra).c_str());
-    viewer_setup setup{"", DISPLAY_WIDTH, DISPLAY_HEIGHT, o.fullscreen, o.threads, false, {}};
+    viewer_setup setup{wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, o.fullscreen, o.threads,
+                       false, {}};
     std::string error;
     if (!options_have_values(app, {"--size", "--view"}, "qax")) return 2;
     if (!take_viewer_options(o.wad, o.level, o.size_text, o.view_text, setup, error)) {

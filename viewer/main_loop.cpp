@@ -2,7 +2,6 @@
 #include "viewer/main_loop.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/keys.h"
 #include "render/view.h"
@@ -30,8 +29,8 @@ bool take_viewer_options(const std::string& wad, const std::string& level, const
         error = "--view " + why;
         return false;
     }
-    if (!wad.empty()) setenv("DOOMWAD", wad.c_str(), 1);
-    if (!level.empty()) setenv("WADLEVEL", level.c_str(), 1);
+    if (!wad.empty()) setup.wads.list = wad;
+    if (!level.empty()) setup.wads = choice_with_level(setup.wads, level);
     return true;
 }
 
@@ -40,7 +39,7 @@ int open_viewer(const viewer_setup& setup) {
     std::fflush(stdout);
     // A level named on the command line must be there (WADLEVEL keeps its
     // fallback to the first level).
-    if ((setup.level[0] && !check_level_name(setup.level)) || !init()) {
+    if ((setup.level[0] && !check_level_name(setup.wads)) || !init(setup.wads)) {
         std::printf("init failed.. see error.log\n");
         return 1;
     }
@@ -55,8 +54,7 @@ int open_viewer(const viewer_setup& setup) {
     }
     if (setup.place) place_view(setup.view);
     install_key_handler();
-    const char* level = std::getenv("WADLEVEL");
-    viewer_start(level ? level : "");
+    viewer_start(setup.wads);
     frame_clock = tick_clock = clock_ms();
     return -1;
 }

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "shell/cli_values.h"
+#include "shell/wad_choice.h"
 
 struct viewer_setup {
+    wad_choice wads;     // the environment's choice, with the command line's over it
     const char* level;   // named on the command line ("": WADLEVEL as it is)
     int width, height;   // the frame's size
     bool fullscreen;
@@ -17,8 +19,8 @@ struct viewer_setup {
 };
 
 // The options both viewers take: --size and --view read strictly into
-// setup (level keeps pointing at level), --wad and --level set DOOMWAD and
-// WADLEVEL. false, with "--size ..." or "--view ..." in error, for a value
+// setup (level keeps pointing at level), --wad and --level replace the
+// list and the level of setup.wads. false, with "--size ..." or "--view ..." in error, for a value
 // that does not read.
 bool take_viewer_options(const std::string& wad, const std::string& level, const std::string& size_text,
                          const std::string& view_text, viewer_setup& setup, std::string& error);

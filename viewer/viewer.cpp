@@ -33,7 +33,8 @@ struct frame_size {
 };
 constexpr frame_size SIZES[] = {{320, 200}, {640, 400}, {800, 600}};
 
-std::string current_level;
+wad_choice shown_wads;     // the files and level of the level shown
+std::string current_level;  // its marker's name
 
 void choose_threads() {
     compose_threads = viewer_threads ? viewer_threads : default_compose_threads(display_width(), display_height());
@@ -51,10 +52,9 @@ void update_title(bool now) {
     const uint32_t t = clock_ms();
     if (!now && (uint32_t)(t - last_title) < TITLE_EVERY_MS) return;
     last_title = t;
-    const char* wads = std::getenv("DOOMWAD");
     char title[1024];
     std::snprintf(title, sizeof title, "QAX - %s - %s - X %d Y %d angle %d%s%s",
-                  current_level.empty() ? "first level" : current_level.c_str(), wads ? wads : "doom1.wad",
+                  current_level.empty() ? "first level" : current_level.c_str(), shown_wads.list.c_str(),
                   view_x >> 16, view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536), title_note.empty() ? "" : " - ",
                   title_note.c_str());
     if (std::strcmp(title, shown_title) == 0) return;
@@ -68,14 +68,15 @@ void pick_flash_colours() {
     flash_colours[1] = nearest_palette_colour(display_palette(), 0, 255, 0);
 }
 
-// Says how a load went ("load", "reload" or "open" of name): a level that
-// loaded is shown with its own palette; one that failed leaves the level as
-// it was, or, when no level is left, ends the viewer as Escape does.
-// Returns loaded.
-bool report_load(bool loaded, const char* what, const std::string& given_name,
+// Says how a load of next went ("load", "reload" or "open" of name): a
+// level that loaded is shown with its own palette; one that failed leaves
+// the level as it was, or, when no level is left, ends the viewer as Escape
+// does. Returns loaded.
+bool report_load(bool loaded, const wad_choice& next, const char* what, const std::string& given_name,
                  const std::string& why) {
     const std::string name = shown_text(given_name);
     if (loaded) {
+        shown_wads = next;
         // The marker's own name, also when none was asked for.
         current_level = level_name_loaded();
         title_note.clear();
@@ -93,7 +94,7 @@ bool report_load(bool loaded, const char* what, const std::string& given_name,
         title_note = std::string(what) + " failed: " + why;
     }
     std::fflush(stdout);
-    watch_wad_files();
+    watch_wad_files(shown_wads);
     update_title(true);
     return loaded;
 }
@@ -101,8 +102,9 @@ bool report_load(bool loaded, const char* what, const std::string& given_name,
 // Loads another level (or the same again, what is "reload").
 void load(const std::string& level, bool keep_view, const char* what) {
     std::string why;
-    const bool loaded = swap_level(level, keep_view, why);
-    report_load(loaded, what, level.empty() ? "the first level" : level, why);
+    const wad_choice next = choice_with_level(shown_wads, level);
+    const bool loaded = swap_level(next, keep_view, why);
+    report_load(loaded, next, what, level.empty() ? "the first level" : level, why);
 }
 
 // The next or previous level of the list's last file, where levels are
@@ -167,13 +169,15 @@ std::string view_text() {
 
 int viewer_threads;
 
-void viewer_start(const std::string& level) {
+void viewer_start(const wad_choice& loaded) {
+    shown_wads = loaded;
     // The level as loaded: its marker's name, whatever WADLEVEL said.
-    current_level = level_name_loaded()[0] ? level_name_loaded() : level;
+    current_level = level_name_loaded()[0] ? level_name_loaded() : loaded.level;
     choose_threads();
     std::string why;
-    if (!keep_good_copies(why)) std::fprintf(stderr, "qax: %s; a failed reload cannot bring the level back\n", why.c_str());
-    watch_wad_files();
+    if (!keep_good_copies(loaded, why))
+        std::fprintf(stderr, "qax: %s; a failed reload cannot bring the level back\n", why.c_str());
+    watch_wad_files(shown_wads);
     pick_flash_colours();
     last_watch = last_title = clock_ms();
     update_title(true);
@@ -238,13 +242,11 @@ const std::string& viewer_level() { return current_level; }
 void viewer_load_level(const std::string& level) { load(level, false, "load"); }
 
 bool viewer_open_files(const std::string& list, std::string& why) {
-    const char* before = std::getenv("DOOMWAD");
-    const bool had_list = before != nullptr;
-    const std::string old_list = before ? before : "";
-    setenv("DOOMWAD", list.c_str(), 1);
-    const bool loaded = swap_level("", false, why);
+    wad_choice next;
+    next.list = list;
     // A failure leaves the level before, and the list it came from.
-    if (!loaded && had_list) setenv("DOOMWAD", old_list.c_str(), 1);
-    if (!loaded && !had_list) unsetenv("DOOMWAD");
-    return report_load(loaded, "open", list, why);
+    const bool loaded = swap_level(next, false, why);
+    return report_load(loaded, next, "open", list, why);
 }
+
+const wad_choice& viewer_wads() { return shown_wads; }

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-// Starts the additions on the loaded level (level: as named, "" when
-// WADLEVEL is unset).
-void viewer_start(const std::string& level);
+#include "shell/wad_choice.h"
+
+// Starts the additions on the level just loaded from loaded.
+void viewer_start(const wad_choice& loaded);
 // Before the frame is rendered: the mouse's motion since the last frame.
 void viewer_before_frame();
 // After the frame is rendered into frame (display_width wide), before it is
@@ -35,6 +36,8 @@ std::vector<std::string> viewer_levels();
 const std::string& viewer_level();
 // Loads another level of the set, as ] and [ do.
 void viewer_load_level(const std::string& level);
+// The files and level of the level shown.
+const wad_choice& viewer_wads();
 // Opens another WAD list (';'-separated, as DOOMWAD) on its first level.
 // A list that fails to load leaves the level and the list as they were,
 // with the reason in why; false then.

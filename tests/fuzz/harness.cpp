@@ -19,6 +19,7 @@
 #include "shell/frame.h"
 #include "base/keys.h"
 #include "tests/wad_builder.h"
+#include "tools/headless_run.h"
 #include "wad/wad.h"
 
 namespace {
@@ -62,11 +63,16 @@ void write_file(const std::vector<uint8_t>& b) {
     std::fclose(f);
 }
 
+// The work file and its MAP01.
+wad_choice work_choice() {
+    wad_choice wads;
+    wads.list = work_file();
+    return choice_with_level(wads, "MAP01");
+}
+
 void finish() {
     verdict.error = last_error_message;
-    frame_reset();
-    level_reset();
-    for (auto& k : key_down) k = 0;
+    headless_reset();
     unlink("error.log");
     if (chdir(home_dir.c_str()) != 0) std::abort();
 }
@@ -138,9 +144,7 @@ bool load_level(const uint8_t* data, size_t size) {
     w.lumps.resize(marker + 1);
     for (int i = 0; i < 8; i++) w.add(level_lumps[i], lumps[i]);
     write_file(w.build());
-    setenv("DOOMWAD", work_file().c_str(), 1);
-    setenv("WADLEVEL", "MAP01", 1);
-    verdict.loaded = init() == 1;
+    verdict.loaded = headless_load(work_choice()) == 1;
     return verdict.loaded;
 }
 
@@ -158,19 +162,13 @@ void frames() {
     const view views[] = {{320, 200, true, 0, 0, 0},   {320, 200, true, 0, 0, 0},   {320, 200, false, 0, 0, 0},
                           {320, 200, false, vx, vy, 90}, {17, 9, true, 0, 0, 0},    {800, 600, false, vx, vy, 225}};
     for (const view& v : views) {
-        if (v.from_start) {
-            view_x = start_x;
-            view_y = start_y;
-            view_angle = start_angle;
-        } else {
-            view_x = v.x << 16;
-            view_y = v.y << 16;
-            view_angle = (angle_t)(v.deg * 65536 / 360);
-        }
-        eye_height = 40;
-        frame_clock += 28;
-        // A frame may end with "out of wall events"; nothing else may go wrong.
-        if (!render(target, v.w, v.h, v.w)) break;
+        if (v.from_start)
+            headless_place(start_x, start_y, start_angle);
+        else
+            headless_place(v.x << 16, v.y << 16, (angle_t)(v.deg * 65536 / 360));
+        headless_advance(28);
+        // Nothing may go wrong in a frame.
+        if (!headless_frame(target, v.w, v.h)) break;
         verdict.frames++;
     }
 }
@@ -244,9 +242,7 @@ int fuzz_pictures(const uint8_t* data, size_t size) {
     f.patches = {{"PATCH0", lumps[2]}, {"PATCH1", lumps[3]}};
     f.sprites = {{"PLAYA1", lumps[4]}, {"PLAYB2B8", lumps[5]}, {"PLAYC0", solid_picture(4, 4, 1)}};
     write_file(f.wad().build());
-    setenv("DOOMWAD", work_file().c_str(), 1);
-    setenv("WADLEVEL", "MAP01", 1);
-    verdict.loaded = init() == 1;
+    verdict.loaded = headless_load(work_choice()) == 1;
     if (verdict.loaded) frames();
     finish();
     return 0;
