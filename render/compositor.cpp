@@ -120,110 +120,130 @@ void flush_spans(column_band& band, uint32_t depth, bool all_of) {
     band.deepest = deepest;
 }
 
-// One thing, clipped to the view: its columns are drawn as masked strips
-// after every wall strip and span behind it. In view space at the thing's
-// depth, picture_left and picture_top are the picture's left and top edges,
-// view_half is half the view's width, view_top and view_bottom its upper
-// and lower borders.
-void draw_thing(column_band& band, const tobj_event& event) {
+// Where a thing's picture falls in the view: its first column x_first and
+// the picture's u there (16.16), its first row y_first and v there, n rows,
+// and the picture's steps per column and per row.
+struct thing_place {
+    const Sprite* picture;
+    int64_t x_first, u_first, u_end, y_first, v_first, n, xstep, ystep;
+};
+
+// The thing's picture clipped to the view; false when none of it shows. In
+// view space at the thing's depth, picture_left and picture_top are the
+// picture's left and top edges, view_half is half the view's width,
+// view_top and view_bottom its upper and lower borders.
+bool place_thing(const tobj_event& event, thing_place& p) {
     const tobj& thing = *event.tobj;
     const uint32_t f = (uint32_t)(thing.frame_phase + frame_clock / SPRITE_FRAME_MS) % thing.nstates;
     const Sprite& picture = *sprite_picture(&thing, f, event.rotation);
+    p.picture = &picture;
     const int32_t half = view_width / 2;
     const int64_t picture_left = (int64_t)event.lateral + (int64_t)picture.left_offset * 65536;
     const int64_t view_half = fixed_mul(event.depth, wrap_mul(proj_x, half));
-    if (picture_left - (int64_t)picture.width * 65536 > view_half || picture_left < -view_half) return;
+    if (picture_left - (int64_t)picture.width * 65536 > view_half || picture_left < -view_half) return false;
     const int64_t picture_top = (int64_t)thing.z - ((int64_t)event.eye_above_base - picture.top_offset - SPRITE_TOP_RAISE) * 65536;
     const int64_t view_top = fixed_mul(event.depth, wrap_mul(proj_y, frame_horizon));
     const int64_t view_bottom =
         fixed_mul(event.depth, wrap_mul(proj_y, frame_horizon - view_height));
-    if (picture_top < view_bottom || picture_top - (int64_t)picture.height * 65536 > view_top) return;
-    const int64_t xstep = fixed_mul(event.depth, proj_x);
-    const int64_t ystep = fixed_mul(event.depth, proj_y);
-    if (xstep <= 0 || ystep <= 0) return;
+    if (picture_top < view_bottom || picture_top - (int64_t)picture.height * 65536 > view_top) return false;
+    p.xstep = fixed_mul(event.depth, proj_x);
+    p.ystep = fixed_mul(event.depth, proj_y);
+    if (p.xstep <= 0 || p.ystep <= 0) return false;
 
-    int64_t x_first, u_first;
     if (picture_left >= view_half) {
-        x_first = 0;
-        u_first = picture_left - view_half;
+        p.x_first = 0;
+        p.u_first = picture_left - view_half;
     } else {
-        x_first = half - (picture_left + xstep / 2) / xstep;
-        if (x_first < 0) x_first = 0;
-        u_first = 0;
-        if (x_first >= view_width) return;
+        p.x_first = half - (picture_left + p.xstep / 2) / p.xstep;
+        if (p.x_first < 0) p.x_first = 0;
+        p.u_first = 0;
+        if (p.x_first >= view_width) return false;
     }
-    int64_t y_first, v_first;
     if (picture_top >= view_top) {
-        y_first = 0;
-        v_first = picture_top - view_top;
+        p.y_first = 0;
+        p.v_first = picture_top - view_top;
     } else {
-        y_first = frame_horizon - picture_top / ystep;
-        if (y_first < 0) y_first = 0;
-        v_first = picture_top - view_top + y_first * ystep;
-        if (v_first < 0) {
-            v_first += ystep;
-            y_first++;
+        p.y_first = frame_horizon - picture_top / p.ystep;
+        if (p.y_first < 0) p.y_first = 0;
+        p.v_first = picture_top - view_top + p.y_first * p.ystep;
+        if (p.v_first < 0) {
+            p.v_first += p.ystep;
+            p.y_first++;
         }
-        if (y_first >= view_height) return;
+        if (p.y_first >= view_height) return false;
     }
-    int64_t n = ((int64_t)picture.height * 65536 - v_first) / ystep;
-    if (y_first + n > view_height) n = view_height - y_first;
-    if (n <= 0) return;
-    const uint32_t depth_key = (uint32_t)event.depth;
+    p.n = ((int64_t)picture.height * 65536 - p.v_first) / p.ystep;
+    if (p.y_first + p.n > view_height) p.n = view_height - p.y_first;
+    p.u_end = (int64_t)picture.width * 65536;
+    return p.n > 0;
+}
 
-    const int64_t u_end = (int64_t)picture.width * 65536;
-    if (x_first < band.first) {
-        u_first += (band.first - x_first) * xstep;
-        x_first = band.first;
-    }
-    // A thing with no column in this band leaves it alone: the spans it
-    // would flush are flushed, in the same order, by the next thing that
-    // draws here or at the end. The step mode still stops before it.
-    if (!step_mode && (x_first >= band.end || u_first >= u_end)) return;
-
-    if (step_mode) step_pause();
-    flush_spans(band, depth_key, false);
-
-    wall_event strip{};
-    strip.top = (uint32_t)y_first | WALL_MASKED;
-    strip.count = (uint16_t)n;
-    strip.light = (uint16_t)event.light;
-    strip.v = (fixed)v_first;
-    strip.v_step = (fixed)ystep;
-    const int32_t passes = wall_passes();
-    // One pass, as at 320x200: the lists advance as they are drawn, without
-    // the second walk that passes of rows need (0.6% of a tour's
-    // instructions).
-    if (passes == 1) {
-        for (int64_t x = x_first, u = u_first; u < u_end && x < band.end; x++, u += xstep) {
-            strip.column = picture.tinx[u >> 16];
-            wall_event*& head = column_walls[x];
-            while (head && head->depth >= depth_key) {
-                draw_strip((int32_t)x, head);
-                head = head->next;
-            }
-            draw_masked_column(render_buffer + x, &strip);
+// The thing's columns in the band in one pass, as at 320x200: the lists
+// advance as they are drawn, without the second walk that passes of rows
+// need (0.6% of a tour's instructions).
+void draw_thing_in_one_pass(const column_band& band, const thing_place& p, wall_event& strip, uint32_t depth_key) {
+    for (int64_t x = p.x_first, u = p.u_first; u < p.u_end && x < band.end; x++, u += p.xstep) {
+        strip.column = p.picture->tinx[u >> 16];
+        wall_event*& head = column_walls[x];
+        while (head && head->depth >= depth_key) {
+            draw_strip((int32_t)x, head);
+            head = head->next;
         }
-        return;
+        draw_masked_column(render_buffer + x, &strip);
     }
-    // The same writes, pass by pass of rows: in each column the walls behind
-    // the thing, then the thing.
-    int64_t x_end = x_first;
+}
+
+// The same writes, pass by pass of rows: in each column the walls behind
+// the thing, then the thing; the lists advance after the last pass.
+void draw_thing_in_passes(const column_band& band, const thing_place& p, wall_event& strip, uint32_t depth_key,
+                          int32_t passes) {
+    int64_t x_end = p.x_first;
     for (int32_t i = 0; i < passes; i++) {
         const int32_t from = view_height * i / passes, to = view_height * (i + 1) / passes;
-        int64_t x = x_first;
-        for (int64_t u = u_first; u < u_end && x < band.end; x++, u += xstep) {
-            strip.column = picture.tinx[u >> 16];
+        int64_t x = p.x_first;
+        for (int64_t u = p.u_first; u < p.u_end && x < band.end; x++, u += p.xstep) {
+            strip.column = p.picture->tinx[u >> 16];
             for (const wall_event* w = column_walls[x]; w && w->depth >= depth_key; w = w->next)
                 draw_strip_rows((int32_t)x, w, from, to);
             draw_strip_rows((int32_t)x, &strip, from, to);
         }
         x_end = x;
     }
-    for (int64_t x = x_first; x < x_end; x++) {
+    for (int64_t x = p.x_first; x < x_end; x++) {
         wall_event*& head = column_walls[x];
         while (head && head->depth >= depth_key) head = head->next;
     }
+}
+
+// One thing, clipped to the view: its columns are drawn as masked strips
+// after every wall strip and span behind it.
+void draw_thing(column_band& band, const tobj_event& event) {
+    thing_place p;
+    if (!place_thing(event, p)) return;
+    const uint32_t depth_key = (uint32_t)event.depth;
+    if (p.x_first < band.first) {
+        p.u_first += (band.first - p.x_first) * p.xstep;
+        p.x_first = band.first;
+    }
+    // A thing with no column in this band leaves it alone: the spans it
+    // would flush are flushed, in the same order, by the next thing that
+    // draws here or at the end. The step mode still stops before it.
+    if (!step_mode && (p.x_first >= band.end || p.u_first >= p.u_end)) return;
+
+    if (step_mode) step_pause();
+    flush_spans(band, depth_key, false);
+
+    wall_event strip{};
+    strip.top = (uint32_t)p.y_first | WALL_MASKED;
+    strip.count = (uint16_t)p.n;
+    strip.light = (uint16_t)event.light;
+    strip.v = (fixed)p.v_first;
+    strip.v_step = (fixed)p.ystep;
+    const int32_t passes = wall_passes();
+    if (passes == 1)
+        draw_thing_in_one_pass(band, p, strip, depth_key);
+    else
+        draw_thing_in_passes(band, p, strip, depth_key, passes);
 }
 
 // The whole composition, for the band's columns.
