@@ -10,7 +10,6 @@
 #include "level/records.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
-#include "level/records.h"
 #include "render/drawers.h"
 #include "render/projection.h"
 #include "render/view.h"

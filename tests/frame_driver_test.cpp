@@ -25,7 +25,9 @@ TEST_F(frame_driver_test, first_frame_makes_the_buffer_and_moves_nothing) {
     EXPECT_EQ(tick_clock, 112u);
 }
 
-TEST_F(frame_driver_test, one_second_of_up_moves_568_or_576) {
+// Up held for frames every 10 ms to 1000 ms: the ticks run to 1008, 72
+// of them at 8 units.
+TEST_F(frame_driver_test, one_second_of_up_moves_576_units_in_72_ticks) {
     load_fixture(room_fixture());
     ASSERT_EQ(frame_at(0, 0, 0), 1);
     key_down[KEY_UP] = 0x80;
@@ -33,7 +35,8 @@ TEST_F(frame_driver_test, one_second_of_up_moves_568_or_576) {
         frame_clock = t;
         ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
     }
-    EXPECT_EQ(view_x, 576 << 16);  // 72 ticks up to tick_clock 1008
+    EXPECT_EQ(view_x, 576 << 16);
+    EXPECT_EQ(tick_clock, 1008u);
 }
 
 // The millisecond clock wraps after 49.7 days: the ticks and the counter

@@ -8,7 +8,6 @@
 #include "level/records.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
-#include "level/records.h"
 #include "render/bsp.h"
 #include "render/events.h"
 #include "render/view.h"

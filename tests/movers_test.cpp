@@ -7,7 +7,6 @@
 #include "level/records.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
-#include "level/records.h"
 #include "tests/wad_builder.h"
 
 namespace {

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "anim/level_state.h"
 #include "anim/movers.h"
+#include "base/heap.h"
 #include "level/records.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
-#include "level/records.h"
 #include "render/bsp.h"
 #include "render/compositor.h"
 #include "render/events.h"
@@ -25,6 +26,7 @@
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
 #include "tests/test_env.h"
+#include "wad/wad.h"
 #include "tools/headless_run.h"
 
 namespace {
@@ -138,36 +140,36 @@ TEST_F(real_facts_test, e3m7_two_sided_line_without_left_side_loads_as_one_sided
             ASSERT_NE(linedefs[i].left_side, NO_SIDE) << i;
         }
     // And the level does hold such a line as stored.
-    std::string file = doom_dir + "freedoom1.wad";
-    FILE* f = std::fopen(file.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    int32_t header[3];
-    ASSERT_EQ(std::fread(header, 4, 3, f), 3u);
-    std::vector<uint8_t> dir(16 * (size_t)header[1]);
-    std::fseek(f, header[2], SEEK_SET);
-    ASSERT_EQ(std::fread(dir.data(), 1, dir.size(), f), dir.size());
-    bool in_level = false, found = false;
-    for (int32_t i = 0; i < header[1] && !found; i++) {
-        const char* name = (const char*)&dir[16 * i + 8];
-        if (std::strncmp(name, "E3M7", 8) == 0) in_level = true;
-        if (in_level && std::strncmp(name, "LINEDEFS", 8) == 0) {
-            uint32_t off, size;
-            std::memcpy(&off, &dir[16 * i], 4);
-            std::memcpy(&size, &dir[16 * i + 4], 4);
-            std::vector<linedef> lines(size / sizeof(linedef));
-            std::fseek(f, off, SEEK_SET);
-            ASSERT_EQ(std::fread(lines.data(), sizeof(linedef), lines.size(), f), lines.size());
-            for (const linedef& l : lines) found = found || ((l.flags & LINE_TWO_SIDED) && l.left_side == NO_SIDE);
-        }
-    }
-    std::fclose(f);
+    void* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(load_level_lump("LINEDEFS", &data, &size));
+    std::vector<linedef> lines(size / sizeof(linedef));
+    std::memcpy(lines.data(), data, lines.size() * sizeof(linedef));
+    heap_free(data);
+    bool found = false;
+    for (const linedef& l : lines) found = found || ((l.flags & LINE_TWO_SIDED) && l.left_side == NO_SIDE);
     EXPECT_TRUE(found);
 }
 
+// The view starts where player 1 starts, facing as that thing faces, at
+// the standing eye height: in E1M1 at -160,304 facing east.
 TEST_F(real_facts_test, e1m1_starts_at_the_player_start) {
     load_level("freedoom1", "E1M1");
+    void* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(load_level_lump("THINGS", &data, &size));
+    std::vector<thing> stored(size / sizeof(thing));
+    std::memcpy(stored.data(), data, stored.size() * sizeof(thing));
+    heap_free(data);
+    const auto start = std::find_if(stored.begin(), stored.end(), [](const thing& t) { return t.type == 1; });
+    ASSERT_NE(start, stored.end());
+    EXPECT_EQ(start->x, -160);
+    EXPECT_EQ(start->y, 304);
+    EXPECT_EQ(start->facing, 0);
+    EXPECT_EQ(view_x, start->x * 65536);
+    EXPECT_EQ(view_y, start->y * 65536);
+    EXPECT_EQ(view_angle, (angle_t)(start->facing * 65536 / 360));
     EXPECT_EQ(eye_height, 40);
-    EXPECT_NE(view_x | view_y, 0);
     EXPECT_GT(movers_made(), 0u);
 }
 
@@ -192,23 +194,6 @@ TEST(qax_render_tool, info_on_e1m1) {
 }  // namespace
 
 namespace {
-
-// What a frame changes in a level, kept so that each variant of a view
-// starts from the same sectors, sidedefs and mover directions.
-struct level_state {
-    std::vector<sector> sector_copy{sectors, sectors + num_sectors};
-    std::vector<sidedef> side_copy{sidedefs, sidedefs + num_sidedefs};
-    std::vector<uint16_t> directions;
-    level_state() {
-        for (const mover* m = mover_list; m; m = m->next) directions.push_back(m->direction);
-    }
-    void restore() const {
-        std::copy(sector_copy.begin(), sector_copy.end(), sectors);
-        std::copy(side_copy.begin(), side_copy.end(), sidedefs);
-        size_t k = 0;
-        for (mover* m = mover_list; m; m = m->next) m->direction = directions[k++];
-    }
-};
 
 // Passing hidden subtrees changes nothing a frame shows or leaves behind:
 // from the views of a tour of each level, the frame and the offsets of
@@ -243,9 +228,9 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
     int frames = 0;
     for (const auto& [place_x, place_y] : places)
         for (int d = 0; d < 8; d++) {
-            const level_state before;
+            const level_state before = save_level_state();
             for (int pass = 0; pass < 2; pass++) {
-                before.restore();
+                restore_level_state(before);
                 std::memset(render_buffer, 251, frame[pass].size());
                 bsp_culling = pass == 1;
                 headless_place(place_x * 65536, place_y * 65536, (angle_t)(d * 8192));
@@ -288,9 +273,9 @@ void variants_test::expect_variants_alike(int32_t w, int32_t h, int variants, se
     const uint32_t step = num_things > 40 ? num_things / 20 : 2;
     for (uint32_t i = 0; i < num_things; i += step)
         for (int d = 0; d < 8; d += 3) {
-            const level_state before;
+            const level_state before = save_level_state();
             for (int k = 0; k < variants; k++) {
-                before.restore();
+                restore_level_state(before);
                 std::memset(render_buffer, 251, first.size());
                 const std::string name = set_variant(k);
                 headless_place(things[i].x << 16, things[i].y << 16, (angle_t)(d * 8192));
@@ -354,9 +339,9 @@ namespace {
 // frame without it differs. Known by their places.
 std::set<std::pair<fixed, fixed>> things_seen(int x, int y, int deg) {
     std::vector<uint8_t> full(320 * 200), without(320 * 200);
-    const level_state start;
+    const level_state start = save_level_state();
     auto frame = [&](std::vector<uint8_t>& out) {
-        start.restore();
+        restore_level_state(start);
         headless_place(x * 65536, y * 65536, (angle_t)(deg * 65536 / 360));
         return headless_frame(out.data(), 320, 200);
     };

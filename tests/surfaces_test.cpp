@@ -6,7 +6,6 @@
 #include "level/records.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
-#include "level/records.h"
 #include "level/thing_types.h"
 #include "surfaces/flats.h"
 #include "surfaces/picture.h"

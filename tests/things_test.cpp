@@ -1,13 +1,13 @@
 // Things: their sprites, projection, depth order and drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "level/records.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
-#include "level/records.h"
 #include "render/bsp.h"
 #include "render/compositor.h"
 #include "render/events.h"
@@ -183,73 +183,116 @@ TEST_F(things_test, frame_follows_the_clock) {
     }
 }
 
-TEST_F(things_test, ties_walls_behind_spans_over_and_culling) {
-    load_fixture(troo_room({{200, 128, 180, 3001, 7}}));
-    ASSERT_EQ(frame_at(100, 128, 0), 1);  // fills render_buffer and the projection
-    const tobj* t = ss_extra[0];
-    const uint32_t D = 50 << 16;
-    // One thing at depth D, straight ahead; a wall strip at D in column 160
-    // and a span at D in row 150.
-    static tobj_event thing_event;
-    thing_event = {};
-    thing_event.depth = (fixed)D;
-    thing_event.lateral = 0;
-    thing_event.eye_above_base = 40;
-    thing_event.rotation = 0;
-    thing_event.light = 0;
-    thing_event.tobj = t;
-    static uint8_t wall_texels[256];
-    std::memset(wall_texels, 77, sizeof wall_texels);
-    static wall_event strip;
-    strip = {};
-    strip.top = 0;
-    strip.count = 200;
-    strip.depth = D;
-    strip.v_step = 1 << 16;
-    strip.column = wall_texels;
-    static uint8_t flat_texels[4096];
-    std::memset(flat_texels, 99, sizeof flat_texels);
-    static floor_event span;
-    span = {};
-    span.left = 0;
-    span.count = 320;
-    span.depth = D;
-    span.flat = flat_texels;
-    auto compose_with = [&](bool with_thing) {
+// One thing at depth D straight ahead (its picture in rows 165 to 199),
+// composed by hand over a wall strip at D in column 160 and a span at D in
+// row 180 (nothing else), to see how ties of depth and the view's edges go.
+class composed_thing_test : public things_test {
+protected:
+    static constexpr uint32_t D = 50 << 16;
+    static constexpr int SPAN_ROW = 180;
+    void SetUp() override {
+        things_test::SetUp();
+        load_fixture(troo_room({{200, 128, 180, 3001, 7}}));
+        ASSERT_EQ(frame_at(100, 128, 0), 1);  // fills render_buffer and the projection
+        thing_event = {};
+        thing_event.depth = (fixed)D;
+        thing_event.eye_above_base = 40;
+        thing_event.tobj = ss_extra[0];
+        std::memset(wall_texels, 77, sizeof wall_texels);
+        strip = {};
+        strip.count = 200;
+        strip.depth = D;
+        strip.v_step = 1 << 16;
+        strip.column = wall_texels;
+        std::memset(flat_texels, 99, sizeof flat_texels);
+        span = {};
+        span.count = 320;
+        span.depth = D;
+        span.flat = flat_texels;
+    }
+    // The frame composed from the strip, the span and (when asked) the thing.
+    std::vector<uint8_t> compose_with(bool with_thing) {
         for (int c = 0; c < 320; c++) column_walls[c] = nullptr;
         for (int r = 0; r < 200; r++) row_floors[r] = nullptr;
         column_walls[160] = &strip;
         strip.next = nullptr;
-        row_floors[150] = &span;
+        row_floors[SPAN_ROW] = &span;
         span.next = nullptr;
         tobj_list = with_thing ? &thing_event : nullptr;
         thing_event.next = nullptr;
         std::memset(render_buffer, 0, 320 * 200);
         compose_frame();
-    };
-    compose_with(true);
-    // Column 160: the strip's texel 77 wherever the thing's picture is not.
-    int thing_rows = 0, wall_rows = 0;
-    for (int r = 0; r < 200; r++) {
-        uint8_t p = render_buffer[r * 320 + 160];
-        if (p == 77) wall_rows++;
-        else if (r != 150) thing_rows++;
+        return std::vector<uint8_t>(render_buffer, render_buffer + 320 * 200);
     }
-    EXPECT_GT(thing_rows, 0);    // the thing covers the wall strip at its depth
-    EXPECT_GT(wall_rows, 100);   // the rest of the strip shows
-    EXPECT_EQ(render_buffer[150 * 320 + 160], 99);  // the span at its depth covers it
-    // Moved wholly out of the view, the thing draws nothing at all.
+    // The rows of column c that the thing painted.
+    static std::vector<int> thing_rows(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without, int c) {
+        std::vector<int> rows;
+        for (int r = 0; r < 200; r++)
+            if (with[r * 320 + c] != without[r * 320 + c]) rows.push_back(r);
+        return rows;
+    }
+    // The columns of row r that the thing painted.
+    static std::vector<int> thing_columns(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without, int r) {
+        std::vector<int> columns;
+        for (int c = 0; c < 320; c++)
+            if (with[r * 320 + c] != without[r * 320 + c]) columns.push_back(c);
+        return columns;
+    }
+
+    tobj_event thing_event;
+    wall_event strip;
+    floor_event span;
+    uint8_t wall_texels[256];
+    uint8_t flat_texels[4096];
+};
+
+// At equal depth the thing covers the wall strip: column 160 shows the
+// thing in the same rows as its neighbour without a wall, and the wall in
+// every other row.
+TEST_F(composed_thing_test, a_thing_covers_a_wall_strip_at_its_depth) {
+    const std::vector<uint8_t> with = compose_with(true), without = compose_with(false);
+    std::vector<int> over_wall = thing_rows(with, without, 160);
+    const std::vector<int> beside = thing_rows(with, without, 158);
+    ASSERT_GT(beside.size(), 20u) << "the thing stands in the view";
+    // (Where the span crosses, the thing changes which of wall and span is
+    // drawn last; the next test looks at that row.)
+    over_wall.erase(std::remove(over_wall.begin(), over_wall.end(), SPAN_ROW), over_wall.end());
+    EXPECT_EQ(over_wall, beside);
+    for (int r = 0; r < 200; r++)
+        if (r != SPAN_ROW && std::find(beside.begin(), beside.end(), r) == beside.end()) {
+            EXPECT_EQ(with[r * 320 + 160], 77) << "row " << r;
+        }
+}
+
+// At equal depth a span covers the thing and the wall: the span's row is
+// the span's across both, while the rows above and below it show the thing.
+TEST_F(composed_thing_test, a_span_at_its_depth_covers_the_thing) {
+    const std::vector<uint8_t> with = compose_with(true), without = compose_with(false);
+    const std::vector<int> rows = thing_rows(with, without, 158);
+    ASSERT_FALSE(rows.empty());
+    ASSERT_LT(rows.front(), SPAN_ROW);
+    ASSERT_GT(rows.back(), SPAN_ROW) << "the thing reaches over the span's row";
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), SPAN_ROW), rows.end());
+    for (int c = 0; c < 320; c++) EXPECT_EQ(with[SPAN_ROW * 320 + c], 99) << "column " << c;
+}
+
+// Wholly out of the view, the thing draws nothing at all.
+TEST_F(composed_thing_test, a_thing_out_of_the_view_draws_nothing) {
     thing_event.lateral = 400 << 16;
-    compose_with(true);
-    std::vector<uint8_t> with(render_buffer, render_buffer + 64000);
-    compose_with(false);
-    EXPECT_EQ(std::memcmp(with.data(), render_buffer, 64000), 0);
-    // Partly left of the view: drawn from column 0, cut at the edge.
+    EXPECT_EQ(compose_with(true), compose_with(false));
+}
+
+// Partly left of the view, it is drawn from column 0 and cut at the edge:
+// fewer columns than in the middle, the first of them column 0.
+TEST_F(composed_thing_test, a_thing_over_the_left_edge_is_cut_there) {
+    const std::vector<int> whole = thing_columns(compose_with(true), compose_with(false), 170);
+    ASSERT_GT(whole.size(), 10u);
     thing_event.lateral = fixed_mul(D, proj_x * 160) + (2 << 16);
-    compose_with(true);
-    int left_columns = 0;
-    for (int c = 0; c < 20; c++) left_columns += render_buffer[180 * 320 + c] != 0 || render_buffer[170 * 320 + c] != 0;
-    EXPECT_GT(left_columns, 0);
+    const std::vector<int> cut = thing_columns(compose_with(true), compose_with(false), 170);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_EQ(cut.front(), 0);
+    EXPECT_LT(cut.size(), whole.size());
+    EXPECT_EQ(cut.back(), (int)cut.size() - 1) << "one run from the edge";
 }
 
 TEST_F(things_test, nearer_walls_cover_things_without_holes) {

@@ -6,7 +6,6 @@
 #include "level/records.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
-#include "level/records.h"
 #include "base/error.h"
 #include "tests/test_env.h"
 #include "wad/wad.h"

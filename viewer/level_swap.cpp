@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "anim/level_state.h"
 #include "anim/movers.h"
 #include "base/error.h"
 #include "level/records.h"
@@ -58,30 +59,6 @@ bool read_wad_files(const std::string& list, std::vector<wad_snapshot>& files, s
     for (size_t i = 0; i < names.size(); i++)
         if (!read_wad_snapshot(names[i], files[i], why)) return false;
     return true;
-}
-
-// What the frames change in a loaded level: sector heights and lights (the
-// movers), sidedef offsets and borrowed textures, the movers' directions.
-struct level_state {
-    std::vector<sector> sector_copy;
-    std::vector<sidedef> side_copy;
-    std::vector<uint16_t> directions;
-};
-
-level_state save_level_state() {
-    level_state s;
-    s.sector_copy.assign(sectors, sectors + num_sectors);
-    s.side_copy.assign(sidedefs, sidedefs + num_sidedefs);
-    for (const mover* m = mover_list; m; m = m->next) s.directions.push_back(m->direction);
-    return s;
-}
-
-// The same files give the same records and movers in the same order.
-void restore_level_state(const level_state& s) {
-    if (s.sector_copy.size() == num_sectors) std::memcpy(sectors, s.sector_copy.data(), sizeof(sector) * num_sectors);
-    if (s.side_copy.size() == num_sidedefs) std::memcpy(sidedefs, s.side_copy.data(), sizeof(sidedef) * num_sidedefs);
-    size_t i = 0;
-    for (mover* m = mover_list; m && i < s.directions.size(); m = m->next) m->direction = s.directions[i++];
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "level/records.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
-#include "level/records.h"
 #include "level/thing_types.h"
 #include "render/view.h"
 #include "base/error.h"
