@@ -53,11 +53,22 @@ TEST(controls, step_table) {
         EXPECT_EQ(horizon_row, c.horizon);
         EXPECT_EQ(view_cos, cos_table[view_angle / 64]);
     }
-    // Facing north, Up moves along +y; the angle wraps in 16 bits.
+    for (auto& k : key_down) k = 0;
+    frame_reset();
+}
+
+// Facing north, Up moves along +y; the angle wraps in 16 bits; Home and End
+// held together at row 0 end one row down.
+TEST(controls, directions_wraps_and_the_horizon_at_the_top) {
+    render_width = render_pitch = 320;
+    render_height = 200;
+    setup_projection();
     for (auto& k : key_down) k = 0;
     key_down[KEY_UP] = 0x80;
     view_x = view_y = 0;
     view_angle = 16384;
+    eye_height = 40;
+    horizon_row = 100;
     move_viewer();
     EXPECT_EQ(view_x, 0);
     EXPECT_EQ(view_y, 8 << 16);

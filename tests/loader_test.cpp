@@ -164,12 +164,14 @@ TEST_F(loader_test, door_lines_with_a_back_side_make_movers) {
     EXPECT_EQ(movers_made(), 1u);
 }
 
-TEST_F(loader_test, malformed_levels_give_clear_errors) {
-    struct {
-        const char* what;
-        std::function<void(level_fixture&)> spoil;
-        std::string message;
-    } cases[] = {
+// A spoiled room and the message its load must end with ({wad}: the file).
+struct spoiled_level {
+    const char* what;
+    std::function<void(level_fixture&)> spoil;
+    std::string message;
+};
+
+const spoiled_level malformed_levels[] = {
         {"seg vertex", [](level_fixture& f) { f.segs[2].end_vertex = 4; }, "bad vertex index in seg 2"},
         {"seg linedef", [](level_fixture& f) { f.segs[1].linedef = 9; }, "bad linedef index in seg 1"},
         {"seg side", [](level_fixture& f) { f.segs[3].side = 2; }, "bad side in seg 3"},
@@ -234,8 +236,10 @@ TEST_F(loader_test, malformed_levels_give_clear_errors) {
          "bad picture 'WALLP'"},
         {"sprite picture", [](level_fixture& f) { f.sprites[0].data.resize(30); }, "bad picture 'PLAYA0'"},
         {"missing sprite", [](level_fixture& f) { f.sprites.clear(); }, "nstates 0! spr PLAY"},
-    };
-    for (const auto& c : cases) {
+};
+
+TEST_F(loader_test, malformed_levels_give_clear_errors) {
+    for (const auto& c : malformed_levels) {
         level_fixture f = room_fixture();
         c.spoil(f);
         use(f);

@@ -194,7 +194,22 @@ TEST_F(programs_test, the_viewer_without_a_display_stops_after_loading) {
 
 namespace {
 
-class tool_options_test : public level_test {};
+class tool_options_test : public level_test {
+protected:
+    // qax-render on good.wad ends with status, says message on standard
+    // error ("" for nothing) and leaves the file made ("" for none).
+    void expect_run(const std::string& args, int status, const std::string& message, const std::string& made) {
+        run_result r = run("timeout 120 " + std::string(QAX_RENDER), path("good.wad"), "MAP01", args);
+        EXPECT_EQ(r.status, status) << args << ": " << r.err;
+        if (message.empty())
+            EXPECT_EQ(r.err, "") << args;
+        else
+            EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
+        if (!made.empty()) {
+            EXPECT_FALSE(read_file(path(made)).empty()) << args;
+        }
+    }
+};
 
 // File patterns are formats: only the frame number may be formatted.
 TEST_F(tool_options_test, file_patterns_format_only_the_number) {
@@ -269,20 +284,15 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
         {"--out 'w-%99999999999999999999d.png'", 2, "a file pattern may hold one %d", ""},
         {"--out " + path("w-%99d.png"), 0, "", ""},
     };
-    for (const auto& c : cases) {
-        run_result r = run("timeout 120 " + std::string(QAX_RENDER), path("good.wad"), "MAP01", c.args);
-        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
-        if (c.message.empty())
-            EXPECT_EQ(r.err, "") << c.args;
-        else
-            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
-        if (!c.made.empty()) {
-            EXPECT_FALSE(read_file(path(c.made)).empty()) << c.args;
-        }
-    }
+    for (const auto& c : cases) expect_run(c.args, c.status, c.message, c.made);
+}
+
+// 010 is ten frames, not eight; an endless run ended by its key script
+// made its three frames and reports them.
+TEST_F(tool_options_test, counts_are_decimal_and_an_escaped_run_reports_its_frames) {
+    write_file(path("good.wad"), room_fixture().wad().build());
     run_result ten = run(QAX_RENDER, path("good.wad"), "MAP01", "--frames 010 --bench");
     EXPECT_NE(ten.out.find(", 10 frames,"), std::string::npos) << ten.out;
-    // The escaped endless run made its three frames and reported them.
     run_result r = run(QAX_RENDER, path("good.wad"), "MAP01", "--frames 4294967295 --frame-ms 0 --keys 2:Escape --bench");
     EXPECT_NE(r.out.find(", 3 frames,"), std::string::npos) << r.out;
 }

@@ -38,6 +38,52 @@ Window find(Display* d, Window w, const std::string& title) {
     return found;
 }
 
+// The number of distinct colours the window shows.
+int count_colours(Display* d, Window w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a)) return 1;
+    XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!img) return 1;
+    std::set<unsigned long> colours;
+    for (int y = 0; y < a.height; y++)
+        for (int x = 0; x < a.width; x++) colours.insert(XGetPixel(img, x, y));
+    std::printf("%zu\n", colours.size());
+    XDestroyImage(img);
+    return 0;
+}
+
+int print_name(Display* d, Window w) {
+    char* name = nullptr;
+    if (!XFetchName(d, w, &name) || !name) return 1;
+    std::printf("%s\n", name);
+    XFree(name);
+    return 0;
+}
+
+// The window's size and the screen's.
+int print_size(Display* d, Window w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a)) return 1;
+    const Screen* s = DefaultScreenOfDisplay(d);
+    std::printf("%dx%d %dx%d\n", a.width, a.height, s->width, s->height);
+    return 0;
+}
+
+// Asks the window to close, as its close button does.
+int close_window(Display* d, Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", True);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    // A round trip: the server has handled the event before this client goes.
+    XSync(d, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,44 +113,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "x11_probe: no window '%s'\n", title.c_str());
         return 1;
     }
-    if (cmd == "colours") {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(d, w, &a)) return 1;
-        XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-        if (!img) return 1;
-        std::set<unsigned long> colours;
-        for (int y = 0; y < a.height; y++)
-            for (int x = 0; x < a.width; x++) colours.insert(XGetPixel(img, x, y));
-        std::printf("%zu\n", colours.size());
-        XDestroyImage(img);
-        return 0;
-    }
-    if (cmd == "name") {
-        char* name = nullptr;
-        if (!XFetchName(d, w, &name) || !name) return 1;
-        std::printf("%s\n", name);
-        XFree(name);
-        return 0;
-    }
-    if (cmd == "size") {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(d, w, &a)) return 1;
-        const Screen* s = DefaultScreenOfDisplay(d);
-        std::printf("%dx%d %dx%d\n", a.width, a.height, s->width, s->height);
-        return 0;
-    }
-    if (cmd == "close") {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", True);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, w, False, NoEventMask, &e);
-        // A round trip: the server has handled the event before this client goes.
-        XSync(d, False);
-        return 0;
-    }
+    if (cmd == "colours") return count_colours(d, w);
+    if (cmd == "name") return print_name(d, w);
+    if (cmd == "size") return print_size(d, w);
+    if (cmd == "close") return close_window(d, w);
     return 2;
 }
