@@ -5,11 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#include "render/frame_limits.h"
+
 constexpr int DISPLAY_WIDTH = 320;
 constexpr int DISPLAY_HEIGHT = 200;
 // The largest frame memory a display may be given (the renderer's limit).
-constexpr int MAX_DISPLAY_WIDTH = 800;
-constexpr int MAX_DISPLAY_HEIGHT = 600;
+constexpr int MAX_DISPLAY_WIDTH = MAX_FRAME_WIDTH;
+constexpr int MAX_DISPLAY_HEIGHT = MAX_FRAME_HEIGHT;
 
 // Shows the display; false (with a message on standard error) when there is
 // none to open.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/fixed.h"
+#include "render/frame_limits.h"
 
 struct tobj;
 
@@ -15,16 +16,15 @@ constexpr int LIGHT_DEPTH_SHIFT = 22;
 constexpr uint32_t SKY_DEPTH = 0xFFFFFFFF;
 constexpr uint32_t HORIZON_DEPTH = 0x7FFFFFFF;
 
-// The pools' first blocks, raised from the 10000, 10000 and 500 a 320x200
-// view was planned with: the Freedoom tours peak at 7876 wall, 37201 floor
-// and 771 thing events in one frame at 800x600. A frame that needs more
+// The pools' first blocks, sized for the largest frames of the Freedoom
+// tours at 800x600 (7876 wall, 37201 floor and 771 thing events). A frame that needs more
 // adds blocks, each as large as the pool so far; they are kept, so once the
 // largest frame has been drawn no frame allocates.
 constexpr int FIRST_WALL_EVENTS = 20000;
 constexpr int FIRST_FLOOR_EVENTS = 100000;
 constexpr int FIRST_TOBJ_EVENTS = 2000;
-constexpr int MAX_VIEW_COLUMNS = 800;
-constexpr int MAX_VIEW_ROWS = 600;
+constexpr int MAX_VIEW_COLUMNS = MAX_FRAME_WIDTH;
+constexpr int MAX_VIEW_ROWS = MAX_FRAME_HEIGHT;
 
 struct wall_event {
     wall_event* next;

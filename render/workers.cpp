@@ -109,7 +109,3 @@ void run_on_workers(void (*job)(int index), int count) {
     }
 }
 
-// Measured on the machine this was built on, the pool did not pay at any
-// size (800x600 tours: no steady gain, often a loss): one thread unless
-// more are asked for.
-int default_compose_threads(int, int) { return 1; }

@@ -7,5 +7,8 @@
 // compositor's thread limit.
 void run_on_workers(void (*job)(int index), int count);
 
-// The number of composing threads for a frame size when none is asked for.
-int default_compose_threads(int width, int height);
+// The number of composing threads when none is asked for. Measured on the
+// machine this was built on, the pool did not pay at any size (800x600
+// tours: no steady gain, often a loss): one thread unless more are asked
+// for.
+constexpr int DEFAULT_COMPOSE_THREADS = 1;

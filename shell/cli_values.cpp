@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "render/frame_limits.h"
 #include "render/view.h"
 
 namespace {
@@ -74,6 +75,15 @@ bool parse_size(const std::string& text, int min_w, int min_h, int max_w, int ma
     w = v[0];
     h = v[1];
     return true;
+}
+
+bool parse_frame_size(const std::string& text, int& w, int& h, std::string& error) {
+    return parse_size(text, MIN_FRAME_WIDTH, MIN_FRAME_HEIGHT, MAX_FRAME_WIDTH, MAX_FRAME_HEIGHT, w, h, error);
+}
+
+std::string frame_size_range() {
+    return std::to_string(MIN_FRAME_WIDTH) + "x" + std::to_string(MIN_FRAME_HEIGHT) + " up to " +
+           std::to_string(MAX_FRAME_WIDTH) + "x" + std::to_string(MAX_FRAME_HEIGHT);
 }
 
 bool parse_view(const std::string& text, view_place& out, std::string& error) {

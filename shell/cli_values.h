@@ -24,6 +24,11 @@ std::string decimal_digits(const std::string& text);
 bool parse_size(const std::string& text, int min_w, int min_h, int max_w, int max_h, int& w, int& h,
                 std::string& error);
 
+// A frame's size as parse_size reads it, within the frame's limits.
+bool parse_frame_size(const std::string& text, int& w, int& h, std::string& error);
+// The limits as the help says them: "16x8 up to 800x600".
+std::string frame_size_range();
+
 // "X,Y,DEG": X and Y finite map units that fit the map's range (-32768 up to
 // below 32768), DEG any finite number of degrees, taken modulo 360.
 bool parse_view(const std::string& text, view_place& out, std::string& error);

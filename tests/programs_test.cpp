@@ -261,8 +261,7 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
         {"--size 800x600x3", 2, "--size must be WxH", ""},
         {"--size 320x200junk", 2, "--size must be WxH", ""},
         {"--size 15x8", 2, "--size must be WxH", ""},
-        // A clock within a tick of its wrap used to keep the catch-up loop
-        // going for ever.
+        // A clock within a tick of its wrap: the catch-up loop must end.
         {"--frames 2 --frame-ms 4294967295", 0, "", ""},
         // Frame times are kept in fixed memory: a run of any length starts
         // (and this one ends at once through its key script).

@@ -41,7 +41,7 @@ class viewer_additions_test : public frame_test {
 protected:
     void TearDown() override {
         forget_good_copies();
-        wad_files_fixed = false;
+        wad_files_never_change = false;
         frame_test::TearDown();
     }
     // Two levels in one file, MAP01 a room with a flickering light.
@@ -250,7 +250,7 @@ TEST_F(viewer_additions_test, without_copies_of_the_level_it_is_kept_rather_than
 // one that does not load changes nothing, the list included. Its files
 // never change, so they are their own good copies.
 TEST_F(viewer_additions_test, another_set_of_files_opens_on_its_first_level_and_a_bad_one_changes_nothing) {
-    wad_files_fixed = true;
+    wad_files_never_change = true;
     two_levels().write(path("main.wad"));
     level_fixture other = room_fixture();
     other.marker = "E1M1";

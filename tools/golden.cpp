@@ -106,7 +106,7 @@ bool read_golden_table(const std::string& path, golden_table& table, std::string
             std::string why;
             uint64_t clock = 0;
             view_place place;
-            if (!parse_size(w[4], 16, 8, 800, 600, e.width, e.height, why) || !parse_u64(w[5], clock) ||
+            if (!parse_frame_size(w[4], e.width, e.height, why) || !parse_u64(w[5], clock) ||
                 clock > UINT32_MAX || (e.view != "start" && !parse_view(e.view, place, why))) {
                 error = where + "bad frame record " + why;
                 return false;

@@ -127,7 +127,7 @@ void add_options(CLI::App& app, options& o) {
                    "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
     app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
     app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
-    app.add_option("--size", o.size_text, "render target WxH, from 16x8 up to 800x600")->capture_default_str();
+    app.add_option("--size", o.size_text, "render target WxH, from " + frame_size_range())->capture_default_str();
     app.add_option("--frames", o.frames, "number of frames to render")->capture_default_str()
         ->transform(decimal_number_check);
     app.add_option("--frame-ms", o.frame_ms, "virtual milliseconds per frame (the clock of movement and animation)")
@@ -177,7 +177,7 @@ void add_options(CLI::App& app, options& o) {
 // printed (status 2).
 bool check_options(options& o) {
     std::string error;
-    if (!parse_size(o.size_text, 16, 8, 800, 600, o.width, o.height, error)) {
+    if (!parse_frame_size(o.size_text, o.width, o.height, error)) {
         std::fprintf(stderr, "qax-render: --size %s\n", error.c_str());
         return false;
     }
@@ -239,7 +239,7 @@ run_record render_frames(options& o) {
     frame_times_clear(times);
     keep_list_heads = o.holes || o.show_holes;
     show_fps = !o.no_fps;
-    compose_threads = o.threads ? (int)o.threads : default_compose_threads(o.width, o.height);
+    compose_threads = o.threads ? (int)o.threads : DEFAULT_COMPOSE_THREADS;
     const uint8_t hole_colour = nearest_palette_colour(display_palette(), 255, 0, 255);
     for (uint32_t f = 0; f < o.frames; f++) {
         if (!tour_views.empty()) {

@@ -21,7 +21,7 @@ namespace {
 // The set as it was at the last good load: the used part of each file, in
 // memory, so that a failed load can bring that level back however the files
 // have changed since, and however full the disk is. Empty while
-// wad_files_fixed: the files themselves are the good set then.
+// wad_files_never_change: the files themselves are the good set then.
 std::vector<wad_snapshot> good_files;
 wad_choice good_wads;  // the files and level of the good load
 bool good_kept;        // whether there is a good set to come back to
@@ -64,7 +64,7 @@ bool read_wad_files(const std::string& list, std::vector<wad_snapshot>& files, s
 }  // namespace
 
 bool level_lost;
-bool wad_files_fixed;
+bool wad_files_never_change;
 
 view_state save_view() { return {view_x, view_y, view_angle, eye_height, horizon_row, fov_x, fov_y}; }
 
@@ -88,7 +88,7 @@ void remember_good_set(std::vector<wad_snapshot>&& files, const wad_choice& wads
 
 bool keep_good_copies(const wad_choice& loaded, std::string& why) {
     std::vector<wad_snapshot> files;
-    if (!wad_files_fixed && !read_wad_files(loaded.list, files, why)) return false;
+    if (!wad_files_never_change && !read_wad_files(loaded.list, files, why)) return false;
     remember_good_set(std::move(files), loaded);
     return true;
 }
@@ -117,12 +117,12 @@ bool swap_level(const wad_choice& next, bool keep_view, std::string& why) {
     // is loaded from exactly those bytes: a file that cannot be read leaves
     // the level untouched, and what loads is what is kept.
     std::vector<wad_snapshot> fresh;
-    if (!wad_files_fixed && !read_wad_files(next.list, fresh, why)) return false;
+    if (!wad_files_never_change && !read_wad_files(next.list, fresh, why)) return false;
     const view_state view = save_view();
     const level_state state = save_level_state();
 
     level_reset();
-    wad_snapshots = wad_files_fixed ? nullptr : &fresh;
+    wad_snapshots = wad_files_never_change ? nullptr : &fresh;
     // A named level must be a level of the list's last file, as at start-up:
     // a reload whose level has gone fails like any other bad reload.
     const bool loaded = (!next.level_set || next.level.empty() || check_level_name(next)) && init(next);
@@ -135,7 +135,7 @@ bool swap_level(const wad_choice& next, bool keep_view, std::string& why) {
     why = last_error_message;
     // Back to the level that was loaded, from the good set.
     level_reset();
-    wad_snapshots = wad_files_fixed ? nullptr : &good_files;
+    wad_snapshots = wad_files_never_change ? nullptr : &good_files;
     const bool back = init(good_wads) == 1;
     wad_snapshots = nullptr;
     if (back) {

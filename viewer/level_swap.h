@@ -20,7 +20,7 @@ void restore_view(const view_state& v);
 // Set where no file of the set can change while the viewer runs (the
 // browser's page writes each set under new names): the loaded files are then
 // their own good copies, and a 30 MB set is not kept twice.
-extern bool wad_files_fixed;
+extern bool wad_files_never_change;
 
 // Keeps the files of the loaded choice as they are now (they just loaded)
 // in memory, the part of each that its directory uses, so that a failed

@@ -46,7 +46,7 @@ int run(int argc, char** argv) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
                    "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
-    app.add_option("--size", o.size_text, "frame size WxH, from 16x8 up to 800x600 (default 320x200)");
+    app.add_option("--size", o.size_text, "frame size WxH, from " + frame_size_range() + " (default 320x200)");
     app.add_flag("--fullscreen", o.fullscreen, "start in a fullscreen window");
     app.add_option("--view", o.view_text,
                    "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees "

@@ -19,8 +19,7 @@ bool take_viewer_options(const std::string& wad, const std::string& level, const
                          const std::string& view_text, viewer_setup& setup, std::string& error) {
     setup.level = level.c_str();
     std::string why;
-    if (!size_text.empty() && !parse_size(size_text, 16, 8, MAX_DISPLAY_WIDTH, MAX_DISPLAY_HEIGHT, setup.width,
-                                          setup.height, why)) {
+    if (!size_text.empty() && !parse_frame_size(size_text, setup.width, setup.height, why)) {
         error = "--size " + why;
         return false;
     }

@@ -131,7 +131,7 @@ EMSCRIPTEN_KEEPALIVE double qax_time_passes(int count) {
 
 int main(int argc, char** argv) {
     error_program = "qax";
-    wad_files_fixed = true;
+    wad_files_never_change = true;
     CLI::App app{"qax in a browser"};
     std::string wad, level, size_text, view_arg;
     app.add_option("--wad", wad);

@@ -37,7 +37,7 @@ wad_choice shown_wads;     // the files and level of the level shown
 std::string current_level;  // its marker's name
 
 void choose_threads() {
-    compose_threads = viewer_threads ? viewer_threads : default_compose_threads(display_width(), display_height());
+    compose_threads = viewer_threads ? viewer_threads : DEFAULT_COMPOSE_THREADS;
 }
 uint8_t was_down[128];
 bool highlight_holes;

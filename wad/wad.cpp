@@ -171,7 +171,8 @@ void read_directory(wad_slot& slot, const char* file_name) {
     for (int32_t i = 0; i < count; i++) index[lump_name_key(slot.directory[i].name)].push_back(i);
 }
 
-void read_entry(wad_slot& w, const wad_entry& e, void** data, uint32_t unit, uint32_t* count, uint32_t* size_out);
+void read_entry(wad_slot& w, const wad_entry& e, void** data, uint32_t record_or_alignment, uint32_t* count,
+                uint32_t* size_out);
 
 }  // namespace
 
@@ -232,7 +233,7 @@ void open_wad_list(char* list, const char* level_name) {
     if (s == 0 || !wad_set[s - 1].file) find_level(last_wad_slot(), level_name);
 }
 
-void load_lump(const char* name, void** data, uint32_t unit, uint32_t* count, uint32_t* size_out) {
+void load_lump(const char* name, void** data, uint32_t record_or_alignment, uint32_t* count, uint32_t* size_out) {
     char shown[9];
     terminated_name(name, shown);
     wad_slot* slot = nullptr;
@@ -256,26 +257,26 @@ void load_lump(const char* name, void** data, uint32_t unit, uint32_t* count, ui
             fatal_error("cannot open '%s': %s", skipped_name.c_str(), skipped_why.c_str());
         fatal_error("cannot find '%s'", shown);
     }
-    read_entry(*slot, *entry, data, unit, count, size_out);
+    read_entry(*slot, *entry, data, record_or_alignment, count, size_out);
 }
 
 namespace {
 // Reads one directory entry of a slot's file (see load_lump).
-void read_entry(wad_slot& slot, const wad_entry& entry, void** data, uint32_t unit, uint32_t* count,
+void read_entry(wad_slot& slot, const wad_entry& entry, void** data, uint32_t record_or_alignment, uint32_t* count,
                 uint32_t* size_out) {
     if ((uint64_t)entry.offset + entry.size > slot.file_size) {
         char lump[9];
         fatal_error("lump '%s' beyond end of file", terminated_name(entry.name, lump));
     }
     if (std::fseek(slot.file, (long)entry.offset, SEEK_SET) != 0) fatal_error("cannot seek");
-    uint32_t extra = count ? 0 : unit;
+    uint32_t extra = count ? 0 : record_or_alignment;
     unsigned char* block = (unsigned char*)heap_alloc((size_t)entry.size + extra);
     if (!block) fatal_error("cannot malloc(%u)", entry.size);
     unsigned char* start = block;
-    if (!count && unit) start += unit - ((uintptr_t)block % unit);
+    if (!count && record_or_alignment) start += record_or_alignment - ((uintptr_t)block % record_or_alignment);
     if (std::fread(start, 1, entry.size, slot.file) != entry.size) fatal_error("cannot read");
     *data = start;
-    if (count) *count = unit ? entry.size / unit : 0;
+    if (count) *count = record_or_alignment ? entry.size / record_or_alignment : 0;
     if (size_out) *size_out = entry.size;
 }
 }  // namespace

@@ -53,11 +53,11 @@ bool level_has_lump(const char* name);
 bool level_has_gl_lumps();
 
 // Finds a lump (last file first) and reads it into a fresh heap block.
-// With count: unit is a record size and *count receives size / unit.
-// Without: unit is an alignment (0 or a power of two). size, when given,
-// receives the lump's size in bytes. A missing TEXTURE2 leaves *data
-// untouched.
-void load_lump(const char* name, void** data, uint32_t unit, uint32_t* count, uint32_t* size = nullptr);
+// With count: record_or_alignment is a record size and *count receives
+// size / record size. Without: it is the block's alignment (0 or a power
+// of two). size, when given, receives the lump's size in bytes. A missing
+// TEXTURE2 leaves *data untouched.
+void load_lump(const char* name, void** data, uint32_t record_or_alignment, uint32_t* count, uint32_t* size = nullptr);
 void* read_lump(const char* name);
 
 // 0 when the first n characters are equal ignoring case, else 1.
