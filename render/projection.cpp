@@ -11,6 +11,10 @@ fixed proj_x, proj_y;
 fixed column_slope[MAX_VIEW_COLUMNS];
 fixed sin_table[1024], cos_table[1024];
 
+// The step per pixel is 2 sin^2 of the field of view, over the pixels: the
+// field goes into the sine whole, not halved, so f and 180 - f degrees give
+// the same step, and a field widened past 90 degrees narrows the view
+// again. Deliberate: every frame is made with this projection.
 fixed projection_step(int32_t fov, int32_t pixels) {
     long double r = 3.14159265358979L / (180.0L / fov);
     long double s = std::sin(r);

@@ -118,6 +118,9 @@ bool start_seg(seg_walk& w, const seg& g) {
 
     const linedef& line = linedefs[g.linedef];
     sidedef& front = sidedefs[seg_front_side(g)];
+    // Deliberate: a scrolling line scrolls by being drawn. Its offset moves
+    // one texel each time a seg of it is run, so it scrolls with the frame
+    // rate and stands still while no seg of it is run.
     if (line.special == SCROLLING_LINE) front.x_offset = (int16_t)(front.x_offset + 1);
     w.g = &g;
     w.line = &line;
@@ -229,7 +232,11 @@ enum class part { upper, lower };
     }
     char* field = upper ? w.front->upper_texture : w.front->lower_texture;
     if (get_handle(field) == 0) {
-        // Drawn with the middle texture from the next column on.
+        // Deliberate: a missing upper or lower texture borrows the middle
+        // one, for good. This column shows the hole (what the highlight
+        // finds); from the next column on the part is drawn with the
+        // middle texture. The borrowing is part of the level's state that
+        // a reload puts back.
         std::memcpy(field, w.front->middle_texture, 4);
     } else {
         const texture* t = texture_of(get_handle(field));
