@@ -8,20 +8,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QAX_WEB_BUILD:-$root/build-web}
 freedoom=${QAX_FREEDOOM_DIR:-/usr/share/games/doom}
 
-missing=""
-command -v emcmake >/dev/null 2>&1 || missing="$missing emscripten"
-[ -f /usr/share/nodejs/acorn/package.json ] || missing="$missing node-acorn"
-command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
-[ -f /usr/include/CLI/CLI.hpp ] || missing="$missing libcli11-dev"
-[ -f "$freedoom/freedoom1.wad" ] || missing="$missing freedoom"
-if [ -n "$missing" ]; then
-  echo "installing:$missing"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
-fi
+# Freedoom is looked for where QAX_FREEDOOM_DIR says; its package only when
+# it is not there.
+wads=""
+[ -f "$freedoom/freedoom1.wad" ] || wads=freedoom
+# shellcheck disable=SC2086
+"$root/scripts/install-deps.sh" --only --recommends emscripten node-acorn ninja-build libcli11-dev $wads
 
 # Debian's emscripten finds its acorn module through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -5,18 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-missing=()
-for p in emscripten node-acorn chromium; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-command -v npm >/dev/null 2>&1 || missing+=(npm)
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
-fi
+# npm may come with a nodejs of its own: its package only when there is none.
+tools=()
+command -v npm >/dev/null 2>&1 || tools+=(npm)
+scripts/install-deps.sh --only --recommends emscripten node-acorn chromium "${tools[@]}"
 
 doom_dir=$(sed -n 's/^QAX_FREEDOOM_DIR:PATH=//p' build/CMakeCache.txt)
 QAX_FREEDOOM_DIR="$doom_dir" scripts/build-web.sh
