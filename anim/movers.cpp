@@ -6,9 +6,9 @@
 #include <cstring>
 #include <utility>
 
-#include "level/records.h"
 #include "base/error.h"
 #include "base/heap.h"
+#include "level/records.h"
 
 mover* mover_list;
 
@@ -111,6 +111,8 @@ const mover_rule* linedef_rule(uint16_t special, bool& door) {
     static const mover_rule crusher = {MOVES_CEILING, FALLING, CEILING, FLOOR_PLUS_8};
     static const mover_rule lift = {MOVES_FLOOR, FALLING, FLOOR, LOWEST_FLOOR_WITH_NEIGHBOURS};
     door = false;
+    // The specials of each rule on lines of their own.
+    // clang-format off
     switch (special) {
         case 1: case 26: case 27: case 28: case 31: case 32: case 33: case 34: case 46: case 117: case 118:
             door = true;
@@ -128,6 +130,7 @@ const mover_rule* linedef_rule(uint16_t special, bool& door) {
         case 6: case 25: case 57: case 73: case 74: case 77: case 141: return &crusher;
         case 10: case 21: case 53: case 62: case 87: case 88: return &lift;
     }
+    // clang-format on
     if (special >= 105 && special <= 116) return &tagged_door;
     if (special >= 128 && special <= 132) return &raise_next;
     if (special >= 120 && special <= 123) return &lift;
@@ -137,10 +140,12 @@ const mover_rule* linedef_rule(uint16_t special, bool& door) {
 const mover_rule* sector_rule(uint16_t special) {
     static const mover_rule light = {MOVES_LIGHT, FALLING, LIGHT, DARKER_NEIGHBOUR_LIGHT};
     static const mover_rule door = {MOVES_CEILING, FALLING, LOWEST_NEIGHBOUR_CEILING_LESS_4, FLOOR};
+    // clang-format off
     switch (special) {
         case 1: case 2: case 3: case 8: case 12: case 13: case 17: return &light;
         case 10: case 14: return &door;
     }
+    // clang-format on
     return nullptr;
 }
 
@@ -157,7 +162,9 @@ enum class sector_value { floor, ceiling, light };
 enum class pick { lowest, highest };
 
 int16_t value_of(const sector& sec, sector_value which) {
-    return which == sector_value::floor ? sec.floor_height : which == sector_value::ceiling ? sec.ceiling_height : sec.light;
+    return which == sector_value::floor     ? sec.floor_height
+           : which == sector_value::ceiling ? sec.ceiling_height
+                                            : sec.light;
 }
 
 // The lowest or highest value among the neighbours of s, starting from

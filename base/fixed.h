@@ -19,9 +19,7 @@ inline fixed wrap_sub(fixed a, fixed b) { return (fixed)((uint32_t)a - (uint32_t
 inline fixed wrap_mul(int32_t a, int32_t b) { return (fixed)((uint32_t)a * (uint32_t)b); }
 
 // Full 64-bit product, arithmetic shift, low 32 bits kept.
-inline fixed fixed_mul(fixed a, fixed b) {
-    return (fixed)(uint32_t)(uint64_t)(((int64_t)a * b) >> 16);
-}
+inline fixed fixed_mul(fixed a, fixed b) { return (fixed)(uint32_t)(uint64_t)(((int64_t)a * b) >> 16); }
 
 // (a * 65536) / b with a 64-bit dividend, truncated toward zero. A quotient
 // beyond 32 bits, or a zero divisor, gives the nearest 32-bit value of the

@@ -23,15 +23,11 @@ void* hold(void* block, size_t size) {
 }
 }  // namespace
 
-void* heap_alloc(size_t size) {
-    return hold(std::malloc(size ? size : 1), size);
-}
+void* heap_alloc(size_t size) { return hold(std::malloc(size ? size : 1), size); }
 
 // calloc leaves untouched pages unmapped: a large pixel map costs only what
 // is written into it.
-void* heap_calloc(size_t size) {
-    return hold(std::calloc(size ? size : 1, 1), size);
-}
+void* heap_calloc(size_t size) { return hold(std::calloc(size ? size : 1, 1), size); }
 
 void heap_free(void* block) {
     if (!block) return;

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstddef>
 
-void* heap_alloc(size_t size);          // null when memory is exhausted
-void* heap_calloc(size_t size);         // zero-filled, null when exhausted
-void heap_free(void* block);            // a block from heap_alloc
-void heap_release_all();                // frees every block still held
+void* heap_alloc(size_t size);   // null when memory is exhausted
+void* heap_calloc(size_t size);  // zero-filled, null when exhausted
+void heap_free(void* block);     // a block from heap_alloc
+void heap_release_all();         // frees every block still held
 size_t heap_bytes_held();

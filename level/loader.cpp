@@ -50,9 +50,10 @@ void check_required_lumps() {
 // checked here, once, so the renderer can use them unchecked.
 void check_subsectors() {
     if (num_subsectors == 0 && level_has_gl_lumps())
-        fatal_error("level %s in '%s' has only GL nodes in GL_ lumps, which QAX does not read: build its nodes as "
-                    "classic or extended ones (zdbsp -X or -z, or without -x)",
-                    level_name_loaded(), wad_file_name(level_slot));
+        fatal_error(
+            "level %s in '%s' has only GL nodes in GL_ lumps, which QAX does not read: build its nodes as "
+            "classic or extended ones (zdbsp -X or -z, or without -x)",
+            level_name_loaded(), wad_file_name(level_slot));
     if (num_subsectors == 0)
         fatal_error("level %s in '%s' has no subsectors: the level needs its nodes built (run a node builder on it)",
                     level_name_loaded(), wad_file_name(level_slot));
@@ -132,7 +133,6 @@ void place_things() {
 }
 
 }  // namespace
-
 
 void load_level() {
     if (level_slot < 0) fatal_error("the WAD set has no level");

@@ -125,7 +125,8 @@ void read_classic(const uint8_t* ss_data, uint32_t ss_size, const uint8_t* seg_d
 void read_added_vertexes(node_reader& r) {
     const uint32_t original = r.u32();
     const uint32_t added = r.count(8, "vertexes");
-    if (original > num_vertexes) fatal_error("bad %s nodes: %u map vertexes, the map has %u", r.format, original, num_vertexes);
+    if (original > num_vertexes)
+        fatal_error("bad %s nodes: %u map vertexes, the map has %u", r.format, original, num_vertexes);
     vertex* v = alloc_records<vertex>((uint64_t)original + added, "vertexes");
     std::memcpy(v, vertexes, sizeof(vertex) * original);
     for (uint32_t i = 0; i < added; i++) {
@@ -196,8 +197,7 @@ void read_gl_segs(node_reader& r, bool wide_lines) {
             const gl_seg& g = in[ss.first_seg + k];
             const uint32_t next = ss.first_seg + (k + 1 == ss.seg_count ? 0 : k + 1);
             if (g.line == 0xFFFFFFFF) {
-                if (g.partner < count && borrowed_sector_from[s] < 0)
-                    borrowed_sector_from[s] = subsector_of[g.partner];
+                if (g.partner < count && borrowed_sector_from[s] < 0) borrowed_sector_from[s] = subsector_of[g.partner];
                 continue;
             }
             seg& out = segs[num_segs++];
@@ -280,9 +280,8 @@ struct format_info {
     bool gl, wide_lines, fixed_partition, compressed;
 };
 const format_info formats[] = {
-    {"XNOD", false, false, false, false}, {"ZNOD", false, false, false, true},
-    {"XGLN", true, false, false, false},  {"ZGLN", true, false, false, true},
-    {"XGL2", true, true, false, false},   {"ZGL2", true, true, false, true},
+    {"XNOD", false, false, false, false}, {"ZNOD", false, false, false, true}, {"XGLN", true, false, false, false},
+    {"ZGLN", true, false, false, true},   {"XGL2", true, true, false, false},  {"ZGL2", true, true, false, true},
     {"XGL3", true, true, true, false},    {"ZGL3", true, true, true, true},
 };
 
@@ -344,8 +343,8 @@ void load_nodes() {
     } else if (gl_only) {
         read_extended(*gl_format, (const uint8_t*)ss_data, ss_size);
     } else {
-        read_classic((const uint8_t*)ss_data, ss_size, (const uint8_t*)seg_data, seg_size,
-                     (const uint8_t*)node_data, node_size);
+        read_classic((const uint8_t*)ss_data, ss_size, (const uint8_t*)seg_data, seg_size, (const uint8_t*)node_data,
+                     node_size);
     }
     heap_free(ss_data);
     heap_free(seg_data);

@@ -76,8 +76,8 @@ struct seg {
     uint32_t start_vertex, end_vertex;
     int32_t length;  // whole map units, truncated
     uint32_t linedef;
-    uint16_t side;   // 0 right, 1 left
-    fixed offset;    // along the line, from its start on the seg's side
+    uint16_t side;  // 0 right, 1 left
+    fixed offset;   // along the line, from its start on the seg's side
 };
 struct subsector {
     uint32_t seg_count, first_seg;
@@ -112,8 +112,7 @@ extern seg* segs;
 extern subsector* subsectors;
 extern node* nodes;
 extern thing* things;
-extern uint32_t num_vertexes, num_linedefs, num_sidedefs, num_sectors, num_segs, num_subsectors, num_nodes,
-    num_things;
+extern uint32_t num_vertexes, num_linedefs, num_sidedefs, num_sectors, num_segs, num_subsectors, num_nodes, num_things;
 
 struct tobj;
 

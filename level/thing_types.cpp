@@ -27,7 +27,7 @@ const sprite_type sprite_types[] = {
 };
 static_assert(sizeof(sprite_types) / sizeof(sprite_types[0]) == 103);
 
-const uint16_t fullbright_types[] = {5,  6,  13, 34, 35, 38, 39,   40,   41,   42,   44,   45,  46,
+const uint16_t fullbright_types[] = {5,  6,  13, 34, 35, 38, 39, 40,   41,   42,   44,   45,  46,
                                      55, 56, 57, 70, 83, 85, 86, 2013, 2022, 2023, 2028, 2045};
 static_assert(sizeof(fullbright_types) / sizeof(fullbright_types[0]) == 25);
 

@@ -31,8 +31,8 @@ void show_partial_frame(const uint8_t* buffer, int width, int height, int pitch)
     const int n = std::snprintf(name, sizeof name, headless_steps_pattern.c_str(), headless_steps_shown);
     std::string why;
     if (n < 0 || (size_t)n >= sizeof name) {
-        if (headless_write_error.empty()) headless_write_error = "the name of step picture " +
-                                                                 std::to_string(headless_steps_shown) + " is too long";
+        if (headless_write_error.empty())
+            headless_write_error = "the name of step picture " + std::to_string(headless_steps_shown) + " is too long";
         return;
     }
     if (!write_png(name, buffer, width, height, pitch, display_palette(), false, &why) && headless_write_error.empty())

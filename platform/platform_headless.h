@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-extern uint32_t headless_clock;        // what clock_ms returns
+extern uint32_t headless_clock;  // what clock_ms returns
 // When not empty, each step-mode partial frame is written as a PNG named by
 // this pattern (printf-style, with the step number).
 extern std::string headless_steps_pattern;

@@ -14,7 +14,7 @@
 namespace {
 
 uint32_t rgba[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];  // what the canvas is given
-uint32_t palette[256];  // R, G, B, A in memory order
+uint32_t palette[256];                                  // R, G, B, A in memory order
 bool keys_installed;
 double start_ms;
 
@@ -27,9 +27,8 @@ struct key_change {
 key_change key_queue[256];
 int key_queue_length;
 
-EM_JS(void, page_present, (const uint32_t* pixels, int width, int height), {
-    Module.qax_page.present(pixels, width, height);
-});
+EM_JS(void, page_present, (const uint32_t* pixels, int width, int height),
+      { Module.qax_page.present(pixels, width, height); });
 EM_JS(void, page_set_size, (int width, int height), { Module.qax_page.set_size(width, height); });
 EM_JS(int, page_is_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
 EM_JS(void, page_set_title, (const char* title), { Module.qax_page.set_title(UTF8ToString(title)); });

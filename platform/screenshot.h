@@ -10,7 +10,8 @@
 inline std::string screenshot_stem(const std::string& level) {
     std::string out = "qax-";
     for (char c : level) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        const bool ok =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         out += ok ? c : '_';
     }
     if (level.empty()) out += "level";

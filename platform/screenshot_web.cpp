@@ -9,9 +9,8 @@
 namespace {
 
 EM_JS(int, page_download_frame,
-      (const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette), {
-          return Module.qax_page.download_frame(UTF8ToString(name), pixels, width, height, palette);
-      });
+      (const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette),
+      { return Module.qax_page.download_frame(UTF8ToString(name), pixels, width, height, palette); });
 
 int taken;  // screenshots of this page, for the names
 

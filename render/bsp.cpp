@@ -6,9 +6,9 @@
 #include "level/locate.h"
 #include "level/records.h"
 #include "render/hidden_pass.h"
-#include "render/thing_reach.h"
 #include "render/projection.h"
 #include "render/subsector.h"
+#include "render/thing_reach.h"
 #include "render/view.h"
 
 fixed frame_view_x, frame_view_y;
@@ -44,7 +44,9 @@ void setup_frame() {
     for (int32_t c = 0; c < view_width; c++) column_clip[c] = {-1, view_height - 1};
     for (int i = 0; i < OPEN_COLUMN_WORDS; i++) {
         const int32_t first = i * 64;
-        open_column_bits[i] = view_width >= first + 64 ? ~0ull : view_width <= first ? 0 : (1ull << (view_width - first)) - 1;
+        open_column_bits[i] = view_width >= first + 64 ? ~0ull
+                              : view_width <= first    ? 0
+                                                       : (1ull << (view_width - first)) - 1;
     }
     last_column = view_width - 1;
     frame_view_x = view_x;
@@ -70,9 +72,9 @@ namespace {
 // transform cannot wrap; in any doubt the box is not hidden.
 bool box_hidden(const int16_t box[4]) {
     if (!bsp_culling) return false;
-    constexpr double NEAR = 1.5;        // corners nearer than this: in doubt
-    constexpr double REACH = 12000.0;   // map units within which nothing wraps
-    constexpr int MARGIN = 2;           // columns added on each side
+    constexpr double NEAR = 1.5;       // corners nearer than this: in doubt
+    constexpr double REACH = 12000.0;  // map units within which nothing wraps
+    constexpr int MARGIN = 2;          // columns added on each side
     const double vx = frame_view_x / 65536.0, vy = frame_view_y / 65536.0;
     if (vx >= box[BOX_LEFT] - 1.0 && vx <= box[BOX_RIGHT] + 1.0 && vy >= box[BOX_BOTTOM] - 1.0 &&
         vy <= box[BOX_TOP] + 1.0)

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "render/events.h"
 #include "base/fixed.h"
+#include "render/events.h"
 
 // The frame's copy of the view.
 extern fixed frame_view_x, frame_view_y;

@@ -141,10 +141,10 @@ bool place_thing(const tobj_event& event, thing_place& p) {
     const int64_t picture_left = (int64_t)event.lateral + (int64_t)picture.left_offset * 65536;
     const int64_t view_half = fixed_mul(event.depth, wrap_mul(proj_x, half));
     if (picture_left - (int64_t)picture.width * 65536 > view_half || picture_left < -view_half) return false;
-    const int64_t picture_top = (int64_t)thing.z - ((int64_t)event.eye_above_base - picture.top_offset - SPRITE_TOP_RAISE) * 65536;
+    const int64_t picture_top =
+        (int64_t)thing.z - ((int64_t)event.eye_above_base - picture.top_offset - SPRITE_TOP_RAISE) * 65536;
     const int64_t view_top = fixed_mul(event.depth, wrap_mul(proj_y, frame_horizon));
-    const int64_t view_bottom =
-        fixed_mul(event.depth, wrap_mul(proj_y, frame_horizon - view_height));
+    const int64_t view_bottom = fixed_mul(event.depth, wrap_mul(proj_y, frame_horizon - view_height));
     if (picture_top < view_bottom || picture_top - (int64_t)picture.height * 65536 > view_top) return false;
     p.xstep = fixed_mul(event.depth, proj_x);
     p.ystep = fixed_mul(event.depth, proj_y);

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "surfaces/colormaps.h"
 #include "render/projection.h"
+#include "surfaces/colormaps.h"
 
 namespace {
 // Light 31 and beyond use the darkest table. The tables lie on 256-byte
@@ -26,15 +26,47 @@ void draw_wall_column(uint8_t* column_base, const wall_event* strip) {
     const uint32_t step = (uint32_t)strip->v_step << 9;
     int passes = (n + 7) >> 3;
     switch (n & 7) {
-        case 0: do { *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
-        case 7:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
-        case 6:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
-        case 5:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
-        case 4:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
-        case 3:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
-        case 2:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
-        case 1:      *dest = shade[col[p >> 25]]; p += step; dest += pitch;
-                } while (--passes > 0);
+        case 0:
+            do {
+                *dest = shade[col[p >> 25]];
+                p += step;
+                dest += pitch;
+                [[fallthrough]];
+                case 7:
+                    *dest = shade[col[p >> 25]];
+                    p += step;
+                    dest += pitch;
+                    [[fallthrough]];
+                case 6:
+                    *dest = shade[col[p >> 25]];
+                    p += step;
+                    dest += pitch;
+                    [[fallthrough]];
+                case 5:
+                    *dest = shade[col[p >> 25]];
+                    p += step;
+                    dest += pitch;
+                    [[fallthrough]];
+                case 4:
+                    *dest = shade[col[p >> 25]];
+                    p += step;
+                    dest += pitch;
+                    [[fallthrough]];
+                case 3:
+                    *dest = shade[col[p >> 25]];
+                    p += step;
+                    dest += pitch;
+                    [[fallthrough]];
+                case 2:
+                    *dest = shade[col[p >> 25]];
+                    p += step;
+                    dest += pitch;
+                    [[fallthrough]];
+                case 1:
+                    *dest = shade[col[p >> 25]];
+                    p += step;
+                    dest += pitch;
+            } while (--passes > 0);
     }
 }
 
@@ -51,11 +83,27 @@ void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
     uint8_t t;
     int passes = (n + 3) >> 2;
     switch (n & 3) {
-        case 0: do { if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch; [[fallthrough]];
-        case 3:      if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch; [[fallthrough]];
-        case 2:      if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch; [[fallthrough]];
-        case 1:      if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch;
-                } while (--passes > 0);
+        case 0:
+            do {
+                if ((t = col[p >> 25])) *dest = shade[t];
+                p += step;
+                dest += pitch;
+                [[fallthrough]];
+                case 3:
+                    if ((t = col[p >> 25])) *dest = shade[t];
+                    p += step;
+                    dest += pitch;
+                    [[fallthrough]];
+                case 2:
+                    if ((t = col[p >> 25])) *dest = shade[t];
+                    p += step;
+                    dest += pitch;
+                    [[fallthrough]];
+                case 1:
+                    if ((t = col[p >> 25])) *dest = shade[t];
+                    p += step;
+                    dest += pitch;
+            } while (--passes > 0);
     }
 }
 
@@ -95,15 +143,47 @@ void draw_floor_span(uint8_t* row_base, const floor_event* span) {
 #define QAX_TEXEL flat[((pv >> 26) << 6) | (pu >> 26)]
     int passes = (n + 7) >> 3;
     switch (n & 7) {
-        case 0: do { *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
-        case 7:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
-        case 6:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
-        case 5:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
-        case 4:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
-        case 3:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
-        case 2:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
-        case 1:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv;
-                } while (--passes > 0);
+        case 0:
+            do {
+                *dest++ = shade[QAX_TEXEL];
+                pu += su;
+                pv += sv;
+                [[fallthrough]];
+                case 7:
+                    *dest++ = shade[QAX_TEXEL];
+                    pu += su;
+                    pv += sv;
+                    [[fallthrough]];
+                case 6:
+                    *dest++ = shade[QAX_TEXEL];
+                    pu += su;
+                    pv += sv;
+                    [[fallthrough]];
+                case 5:
+                    *dest++ = shade[QAX_TEXEL];
+                    pu += su;
+                    pv += sv;
+                    [[fallthrough]];
+                case 4:
+                    *dest++ = shade[QAX_TEXEL];
+                    pu += su;
+                    pv += sv;
+                    [[fallthrough]];
+                case 3:
+                    *dest++ = shade[QAX_TEXEL];
+                    pu += su;
+                    pv += sv;
+                    [[fallthrough]];
+                case 2:
+                    *dest++ = shade[QAX_TEXEL];
+                    pu += su;
+                    pv += sv;
+                    [[fallthrough]];
+                case 1:
+                    *dest++ = shade[QAX_TEXEL];
+                    pu += su;
+                    pv += sv;
+            } while (--passes > 0);
     }
 #undef QAX_TEXEL
 }

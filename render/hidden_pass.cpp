@@ -59,6 +59,4 @@ void hidden_pass_reset() {
     hidden_summary_fits = false;
 }
 
-void check_hidden_pass() {
-    hidden_summary_fits = node_hidden_work && loaded_records() == made_for;
-}
+void check_hidden_pass() { hidden_summary_fits = node_hidden_work && loaded_records() == made_for; }

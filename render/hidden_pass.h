@@ -27,4 +27,6 @@ inline bool hidden_work_below(uint32_t child) {
     if (!hidden_summary_fits) return true;
     return (child & SUBSECTOR_BIT) ? subsector_hidden_work[child & ~SUBSECTOR_BIT] != 0 : node_hidden_work[child] != 0;
 }
-inline bool subsector_scrolls(uint32_t s) { return !hidden_summary_fits || (subsector_hidden_work[s] & HIDDEN_SCROLLS); }
+inline bool subsector_scrolls(uint32_t s) {
+    return !hidden_summary_fits || (subsector_hidden_work[s] & HIDDEN_SCROLLS);
+}

@@ -5,7 +5,6 @@
 
 #include "render/compositor.h"
 
-
 uint64_t frame_holes(std::vector<uint8_t>* mask) {
     const int saved_step = step_mode;
     step_mode = 0;

@@ -1,13 +1,13 @@
 // Floor and ceiling spans and sky strips, opened and closed row by row as segs are walked.
 #include "render/planes.h"
 
+#include "base/error.h"
 #include "level/records.h"
 #include "render/bsp.h"
 #include "render/projection.h"
 #include "render/seg_renderer.h"
 #include "render/subsector.h"
 #include "render/view.h"
-#include "base/error.h"
 #include "surfaces/flats.h"
 #include "surfaces/textures.h"
 
@@ -61,9 +61,9 @@ void sky_strip(int32_t c, int32_t e) {
     w->v = (top + 1) * w->v_step;
     const texture* sky = texture_of(sky_texture);
     // 1024 sky columns to a turn, 320 of them across any view's width.
-    uint32_t k = ((uint32_t)(c * SKY_VIEW_COLUMNS / view_width + SKY_TURN_COLUMNS - view_angle / 64) &
-                  (SKY_TURN_COLUMNS - 1)) %
-                 (uint32_t)sky->width;
+    uint32_t k =
+        ((uint32_t)(c * SKY_VIEW_COLUMNS / view_width + SKY_TURN_COLUMNS - view_angle / 64) & (SKY_TURN_COLUMNS - 1)) %
+        (uint32_t)sky->width;
     w->column = sky->pixels + k * sky->height;
     insert_wall_event(w, c);
 }

@@ -13,4 +13,3 @@ void start_spans();
 void ceiling_step(int32_t c);
 void floor_step(int32_t c);
 void close_all_spans(int32_t c);
-

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "render/view.h"
 #include "render/compositor.h"
+#include "render/view.h"
 
 int32_t view_width, view_height, row_stride;
 fixed proj_x, proj_y;

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "render/events.h"
 #include "base/fixed.h"
+#include "render/events.h"
 
 extern int32_t view_width, view_height, row_stride;
 extern fixed proj_x, proj_y;

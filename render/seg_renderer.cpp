@@ -62,7 +62,8 @@ void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t
     const sidedef& front = *k.w->front;
     w->top |= (uint32_t)r0;
     w->count = (uint16_t)count;
-    w->light = (uint16_t)(((uint32_t)(k.depth >> LIGHT_DEPTH_SHIFT) + (uint32_t)k.w->light) & seg_column.fullbright_mask);
+    w->light =
+        (uint16_t)(((uint32_t)(k.depth >> LIGHT_DEPTH_SHIFT) + (uint32_t)k.w->light) & seg_column.fullbright_mask);
     w->depth = (uint32_t)k.depth;
     w->v_step = k.row_step;
     w->v = wrap_add(v, map_to_fixed(front.y_offset));

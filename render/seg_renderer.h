@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "render/bsp.h"
 #include "base/fixed.h"
+#include "render/bsp.h"
 
 struct seg;
 struct sector;

@@ -18,8 +18,7 @@ void project_things(uint32_t subsector) {
         e->depth = depth;
         e->lateral = wrap_sub(fixed_mul(dy, frame_cos), fixed_mul(dx, frame_sin));
         if (t->hanging == 1)
-            e->eye_above_base =
-                (int16_t)(view_z - cur_sector->ceiling_height + sprite_picture(t, 0, 0)->height);
+            e->eye_above_base = (int16_t)(view_z - cur_sector->ceiling_height + sprite_picture(t, 0, 0)->height);
         else
             e->eye_above_base = (int16_t)(floor_dz >> 16);
         e->rotation = (uint8_t)(((uint16_t)(view_angle - t->angle + 0x9000) >> 13) & 7);

@@ -46,7 +46,9 @@ int32_t sideways_reach(const tobj& t) {
     int32_t reach = 0;
     for (const auto& rotations : t.frames)
         for (const Sprite* s : rotations)
-            if (s) reach = std::max({reach, std::abs((int32_t)s->left_offset), std::abs(s->width - (int32_t)s->left_offset)});
+            if (s)
+                reach =
+                    std::max({reach, std::abs((int32_t)s->left_offset), std::abs(s->width - (int32_t)s->left_offset)});
     return reach;
 }
 

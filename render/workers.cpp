@@ -108,4 +108,3 @@ void run_on_workers(void (*job)(int index), int count) {
         if (spins < PAUSE_ROUNDS) spins++;
     }
 }
-

@@ -2,8 +2,8 @@
 // range), and placing the viewer where --view says.
 #include "shell/cli_values.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <vector>

@@ -1,9 +1,9 @@
 // The viewer's movement: one tick of the held keys.
 #include "shell/controls.h"
 
+#include "base/keys.h"
 #include "render/projection.h"
 #include "render/view.h"
-#include "base/keys.h"
 
 void move_viewer() {
     const bool shift = key_down[KEY_LEFT_SHIFT];

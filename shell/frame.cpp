@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "anim/movers.h"
+#include "base/error.h"
+#include "base/keys.h"
+#include "platform/platform.h"
 #include "render/bsp.h"
 #include "render/compositor.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/controls.h"
-#include "platform/platform.h"
-#include "base/error.h"
-#include "base/keys.h"
 
 uint32_t tick_clock;
 uint32_t frame_count;

@@ -13,4 +13,3 @@ bool upload_palette();
 // The entry of an 8-bit RGB palette nearest to a colour (the first of
 // equals).
 uint8_t nearest_palette_colour(const uint8_t* rgb, int red, int green, int blue);
-

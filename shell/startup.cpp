@@ -52,7 +52,8 @@ int check_level_name(const wad_choice& wads) {
         }
         const std::string last_name = file_at(last);
         const std::string where =
-            holder.empty() ? "" : "; '" + std::string(level) + "' is in '" + holder + "': the level's file must come last";
+            holder.empty() ? ""
+                           : "; '" + std::string(level) + "' is in '" + holder + "': the level's file must come last";
         fatal_error("no level '%s' in '%s', the last file of the list; the set has: %s%s", level, last_name.c_str(),
                     all.empty() ? "no levels" : all.c_str(), where.c_str());
     });

@@ -15,7 +15,8 @@ bool is_png(const uint8_t* lump, uint32_t size) {
 picture_header check_picture(const uint8_t* lump, uint32_t size, const char* name, bool height_used) {
     char shown[9];
     terminated_name(name, shown);
-    if (is_png(lump, size)) fatal_error("picture '%s' is a PNG image, which QAX does not read (only the WAD picture format)", shown);
+    if (is_png(lump, size))
+        fatal_error("picture '%s' is a PNG image, which QAX does not read (only the WAD picture format)", shown);
     if (size < 8) fatal_error("bad picture '%s'", shown);
     picture_header h;
     h.width = read_s16(lump + 0);

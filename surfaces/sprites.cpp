@@ -100,8 +100,7 @@ void load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list
             s->top_offset = h.top_offset;
             s->tinx = (uint8_t**)heap_alloc(sizeof(uint8_t*) * (h.width ? h.width : 1));
             if (!s->tinx) fatal_error("cannot alloc Sprite tinx");
-            for (int i = 0; i < h.width; i++)
-                s->tinx[i] = pixels + (size_t)(p == 0 ? i : h.width - 1 - i) * h.height;
+            for (int i = 0; i < h.width; i++) s->tinx[i] = pixels + (size_t)(p == 0 ? i : h.width - 1 - i) * h.height;
         }
         heap_free(data);
     }

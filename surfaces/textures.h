@@ -28,7 +28,7 @@ extern uint32_t texture1_size, texture2_size, pnames_size;
 // texture_table. A name defined in two files is the later file's.
 void load_texture_lumps();
 
-int find_texdef(const char* name);            // definition index; fatal when undefined
+int find_texdef(const char* name);           // definition index; fatal when undefined
 texture_handle get_texture(int definition);  // composes a definition
 texture_handle get_texture_cached(const char* name);
 

@@ -7,16 +7,16 @@
 #include <cstring>
 #include <vector>
 
+#include "base/keys.h"
 #include "level/records.h"
-#include "shell/startup.h"
-#include "surfaces/colormaps.h"
+#include "platform/display.h"
 #include "render/drawers.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
-#include "platform/display.h"
-#include "base/keys.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "tools/headless_run.h"
 #include "tools/render_floor.h"
 
@@ -66,7 +66,11 @@ void BM_floor(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * w * h);
 }
-BENCHMARK(BM_floor<floor_order::columns>)->Name("BM_floor_columns")->Args({320, 200})->Args({640, 400})->Args({800, 600});
+BENCHMARK(BM_floor<floor_order::columns>)
+    ->Name("BM_floor_columns")
+    ->Args({320, 200})
+    ->Args({640, 400})
+    ->Args({800, 600});
 BENCHMARK(BM_floor<floor_order::four_columns>)
     ->Name("BM_floor_four_columns")
     ->Args({320, 200})

@@ -1,11 +1,11 @@
 // The viewer's movement: one tick of each held key combination.
 #include <gtest/gtest.h>
 
+#include "base/keys.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/controls.h"
 #include "shell/frame.h"
-#include "base/keys.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "level/records.h"
-#include "shell/startup.h"
-#include "surfaces/colormaps.h"
 #include "render/drawers.h"
 #include "render/projection.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 
 namespace {
 

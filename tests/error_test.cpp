@@ -45,11 +45,11 @@ TEST_F(error_test, text_from_files_reaches_the_terminal_and_the_log_escaped) {
         std::string in, shown;
     } cases[] = {
         {"E1M1", "E1M1"},
-        {"\x1b[2Jwiped", "\\x1B[2Jwiped"},          // an escape sequence
-        {"a\tb\nc\x7f", "a\\x09b\\x0Ac\\x7F"},     // control bytes and DEL
-        {"caf\xc3\xa9", "caf\xc3\xa9"},             // UTF-8 stays
-        {"bad\xc3", "bad\\xC3"},                    // a sequence cut short
-        {"\xff\xfe", "\\xFF\\xFE"},                  // never UTF-8
+        {"\x1b[2Jwiped", "\\x1B[2Jwiped"},      // an escape sequence
+        {"a\tb\nc\x7f", "a\\x09b\\x0Ac\\x7F"},  // control bytes and DEL
+        {"caf\xc3\xa9", "caf\xc3\xa9"},         // UTF-8 stays
+        {"bad\xc3", "bad\\xC3"},                // a sequence cut short
+        {"\xff\xfe", "\\xFF\\xFE"},             // never UTF-8
         {"\xe2\x82", "\\xE2\\x82"},
     };
     for (const auto& c : cases) EXPECT_EQ(shown_text(c.in), c.shown) << c.in;

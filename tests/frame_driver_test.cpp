@@ -1,10 +1,10 @@
 // The frame driver: the buffer, the clock and its ticks, the frame-rate counter and the field-of-view keys.
 #include <gtest/gtest.h>
 
+#include "base/keys.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
-#include "base/keys.h"
 #include "tests/frame_env.h"
 
 namespace {

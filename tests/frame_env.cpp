@@ -3,12 +3,12 @@
 
 #include <cmath>
 
+#include "base/keys.h"
+#include "platform/platform_headless.h"
 #include "render/compositor.h"
 #include "render/events.h"
 #include "render/view.h"
 #include "shell/frame.h"
-#include "base/keys.h"
-#include "platform/platform_headless.h"
 
 void frame_test::load_fixture(const level_fixture& f) {
     use(f);

@@ -24,7 +24,9 @@ TEST(frame_times, percentiles_match_the_sorted_times) {
         const char* what;
         double low_ms, high_ms;
         int n;
-    } cases[] = {{"tiny frames", 0.0001, 0.002, 1000}, {"typical", 0.05, 1.5, 20001}, {"slow", 10, 5000, 301},
+    } cases[] = {{"tiny frames", 0.0001, 0.002, 1000},
+                 {"typical", 0.05, 1.5, 20001},
+                 {"slow", 10, 5000, 301},
                  {"one frame", 0.3, 0.3, 1}};
     for (const auto& c : cases) {
         std::uniform_real_distribution<double> d(c.low_ms, c.high_ms);

@@ -62,8 +62,8 @@ TEST_F(golden_frames_test, every_frame_of_the_table_is_painted_as_blessed) {
         if (!e.known)
             ADD_FAILURE() << key << " is not blessed yet (run scripts/bless-frames.sh):" << pictures;
         else
-            ADD_FAILURE() << key << " differs: hash " << std::hex << hash << " (expected " << e.hash << "), " << std::dec
-                          << holes << " holes (expected " << e.holes << ")\n  the frame of "
+            ADD_FAILURE() << key << " differs: hash " << std::hex << hash << " (expected " << e.hash << "), "
+                          << std::dec << holes << " holes (expected " << e.holes << ")\n  the frame of "
                           << golden_command(e, QAX_DOOM_DIR) << pictures
                           << "\n  if the change is meant, run scripts/bless-frames.sh and say why in its commit";
     }

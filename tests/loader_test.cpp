@@ -6,11 +6,11 @@
 #include "anim/movers.h"
 #include "level/nodes.h"
 #include "level/records.h"
-#include "shell/startup.h"
-#include "surfaces/colormaps.h"
 #include "render/bsp.h"
 #include "render/events.h"
 #include "render/view.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
@@ -57,7 +57,7 @@ TEST_F(loader_test, room_loads_with_its_records_in_place) {
     EXPECT_EQ(view_y, 128 << 16);
     EXPECT_EQ((uintptr_t)colormaps % 256, 0u);
     EXPECT_EQ(colormaps[5 * 256 + 100], 95);  // table 5 of the fixture darkens by 5
-    EXPECT_EQ(things_in(0), 1);                 // the player start, flags 7
+    EXPECT_EQ(things_in(0), 1);               // the player start, flags 7
     EXPECT_EQ(event_room(wall_events), (uint32_t)FIRST_WALL_EVENTS);
     EXPECT_EQ(event_room(floor_events), (uint32_t)FIRST_FLOOR_EVENTS);
     EXPECT_EQ(event_room(tobj_events), (uint32_t)FIRST_TOBJ_EVENTS);
@@ -172,70 +172,103 @@ struct spoiled_level {
 };
 
 const spoiled_level malformed_levels[] = {
-        {"seg vertex", [](level_fixture& f) { f.segs[2].end_vertex = 4; }, "bad vertex index in seg 2"},
-        {"seg linedef", [](level_fixture& f) { f.segs[1].linedef = 9; }, "bad linedef index in seg 1"},
-        {"seg side", [](level_fixture& f) { f.segs[3].side = 2; }, "bad side in seg 3"},
-        {"seg on a missing left side", [](level_fixture& f) { f.segs[0].side = 1; },
-         "seg 0 lies on a missing left side"},
-        {"right side", [](level_fixture& f) { f.linedefs[2].right_side = 4; }, "bad right side in linedef 2"},
-        {"left side", [](level_fixture& f) { f.linedefs[2].left_side = 7; }, "bad left side in linedef 2"},
-        {"sector", [](level_fixture& f) { f.sidedefs[1].sector = 1; }, "bad sector index in sidedef 1"},
-        {"subsector range", [](level_fixture& f) { f.subsectors[0] = {5, 0}; }, "bad seg range in subsector 0"},
-        {"subsector start", [](level_fixture& f) { f.subsectors[0] = {0, 4}; }, "bad seg range in subsector 0"},
-        {"no subsectors", [](level_fixture& f) { f.subsectors.clear(); },
-         "level MAP01 in '{wad}' has no subsectors: the level needs its nodes built (run a node builder on it)"},
-        {"gl nodes in gl lumps",
-         [](level_fixture& f) {
-             f.subsectors.clear();
-             f.level_extra = {{"GL_MAP01", {}}, {"GL_VERT", {'g', 'N', 'd', '5'}}};
-         },
-         "level MAP01 in '{wad}' has only GL nodes in GL_ lumps, which QAX does not read: build its nodes as classic "
-         "or extended ones (zdbsp -X or -z, or without -x)"},
-        {"hexen format", [](level_fixture& f) { f.level_extra.push_back({"BEHAVIOR", bytes(16, 0)}); },
-         "level MAP01 in '{wad}' is a Hexen-format level (BEHAVIOR), which QAX does not read"},
-        {"udmf", [](level_fixture& f) { f.level_extra.push_back({"TEXTMAP", bytes(16, 'x')}); },
-         "level MAP01 in '{wad}' is a UDMF level (TEXTMAP), which QAX does not read"},
-        {"png patch", [](level_fixture& f) { f.patches[0].data = png_bytes(); },
-         "picture 'WALLP' is a PNG image, which QAX does not read (only the WAD picture format)"},
-        {"png sprite", [](level_fixture& f) { f.sprites[0].data = png_bytes(); },
-         "picture 'PLAYA0' is a PNG image, which QAX does not read (only the WAD picture format)"},
-        {"png flat", [](level_fixture& f) { f.flats[0].data = png_bytes(); f.flats[0].data.resize(4096); },
-         "flat 'FLOOR1' is a PNG image, which QAX does not read (only raw 64x64 flats)"},
-        {"patch index", [](level_fixture& f) { f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 2}}}}); },
-         "bad patch index 2 in texture WALL"},
-        {"texture width", [](level_fixture& f) { f.texture1 = texture_lump({{"WALL", 0, 128, {}}}); },
-         "bad size of texture WALL"},
-        {"texture height", [](level_fixture& f) { f.texture1 = texture_lump({{"WALL", 64, -1, {}}}); },
-         "bad size of texture WALL"},
-        {"texture directory", [](level_fixture& f) { f.texture1 = {5, 0, 0, 0}; }, "bad TEXTURE1 lump"},
-        {"texture definition",
-         [](level_fixture& f) {
-             f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}});
-             f.texture1.resize(f.texture1.size() - 1);
-         },
-         "bad texture definition 0 in TEXTURE1"},
-        {"pnames", [](level_fixture& f) { f.pnames_data = {9, 0, 0, 0}; }, "bad PNAMES lump"},
-        {"undefined texture", [](level_fixture& f) { f.sidedefs[2] = side("-", "-", "NOSUCH", 0); },
-         "find_texdef(NOSUCH)==NULL"},
-        {"short flat", [](level_fixture& f) { f.flats[0].data.resize(4095); }, "flat 'FLOOR1' is too short"},
-        {"short colormap", [](level_fixture& f) { f.colormap.resize(31 * 256); },
-         "colormap has fewer than 32 tables"},
-        {"missing colormap", [](level_fixture& f) { f.colormap.clear(); }, "cannot find 'COLORMAP'"},
-        {"column offset",
-         [](level_fixture& f) {
-             bytes& p = f.patches[0].data;
-             p[8] = 0xF0;
-             p[9] = 0xFF;
-         },
-         "bad picture 'WALLP'"},
-        {"post length",
-         [](level_fixture& f) {
-             bytes& p = f.patches[0].data;
-             p.resize(p.size() > 20 ? p.size() - 20 : 0);
-         },
-         "bad picture 'WALLP'"},
-        {"sprite picture", [](level_fixture& f) { f.sprites[0].data.resize(30); }, "bad picture 'PLAYA0'"},
-        {"missing sprite", [](level_fixture& f) { f.sprites.clear(); }, "nstates 0! spr PLAY"},
+    {"seg vertex", [](level_fixture& f) { f.segs[2].end_vertex = 4; }, "bad vertex index in seg 2"},
+    {"seg linedef", [](level_fixture& f) { f.segs[1].linedef = 9; }, "bad linedef index in seg 1"},
+    {"seg side", [](level_fixture& f) { f.segs[3].side = 2; }, "bad side in seg 3"},
+    {"seg on a missing left side", [](level_fixture& f) { f.segs[0].side = 1; }, "seg 0 lies on a missing left side"},
+    {"right side", [](level_fixture& f) { f.linedefs[2].right_side = 4; }, "bad right side in linedef 2"},
+    {"left side", [](level_fixture& f) { f.linedefs[2].left_side = 7; }, "bad left side in linedef 2"},
+    {"sector", [](level_fixture& f) { f.sidedefs[1].sector = 1; }, "bad sector index in sidedef 1"},
+    {"subsector range",
+     [](level_fixture& f) {
+         f.subsectors[0] = {5, 0};
+     },
+     "bad seg range in subsector 0"},
+    {"subsector start",
+     [](level_fixture& f) {
+         f.subsectors[0] = {0, 4};
+     },
+     "bad seg range in subsector 0"},
+    {"no subsectors", [](level_fixture& f) { f.subsectors.clear(); },
+     "level MAP01 in '{wad}' has no subsectors: the level needs its nodes built (run a node builder on it)"},
+    {"gl nodes in gl lumps",
+     [](level_fixture& f) {
+         f.subsectors.clear();
+         f.level_extra = {{"GL_MAP01", {}}, {"GL_VERT", {'g', 'N', 'd', '5'}}};
+     },
+     "level MAP01 in '{wad}' has only GL nodes in GL_ lumps, which QAX does not read: build its nodes as classic "
+     "or extended ones (zdbsp -X or -z, or without -x)"},
+    {"hexen format",
+     [](level_fixture& f) {
+         f.level_extra.push_back({"BEHAVIOR", bytes(16, 0)});
+     },
+     "level MAP01 in '{wad}' is a Hexen-format level (BEHAVIOR), which QAX does not read"},
+    {"udmf",
+     [](level_fixture& f) {
+         f.level_extra.push_back({"TEXTMAP", bytes(16, 'x')});
+     },
+     "level MAP01 in '{wad}' is a UDMF level (TEXTMAP), which QAX does not read"},
+    {"png patch", [](level_fixture& f) { f.patches[0].data = png_bytes(); },
+     "picture 'WALLP' is a PNG image, which QAX does not read (only the WAD picture format)"},
+    {"png sprite", [](level_fixture& f) { f.sprites[0].data = png_bytes(); },
+     "picture 'PLAYA0' is a PNG image, which QAX does not read (only the WAD picture format)"},
+    {"png flat",
+     [](level_fixture& f) {
+         f.flats[0].data = png_bytes();
+         f.flats[0].data.resize(4096);
+     },
+     "flat 'FLOOR1' is a PNG image, which QAX does not read (only raw 64x64 flats)"},
+    {"patch index",
+     [](level_fixture& f) {
+         f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 2}}}});
+     },
+     "bad patch index 2 in texture WALL"},
+    {"texture width",
+     [](level_fixture& f) {
+         f.texture1 = texture_lump({{"WALL", 0, 128, {}}});
+     },
+     "bad size of texture WALL"},
+    {"texture height",
+     [](level_fixture& f) {
+         f.texture1 = texture_lump({{"WALL", 64, -1, {}}});
+     },
+     "bad size of texture WALL"},
+    {"texture directory",
+     [](level_fixture& f) {
+         f.texture1 = {5, 0, 0, 0};
+     },
+     "bad TEXTURE1 lump"},
+    {"texture definition",
+     [](level_fixture& f) {
+         f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}});
+         f.texture1.resize(f.texture1.size() - 1);
+     },
+     "bad texture definition 0 in TEXTURE1"},
+    {"pnames",
+     [](level_fixture& f) {
+         f.pnames_data = {9, 0, 0, 0};
+     },
+     "bad PNAMES lump"},
+    {"undefined texture", [](level_fixture& f) { f.sidedefs[2] = side("-", "-", "NOSUCH", 0); },
+     "find_texdef(NOSUCH)==NULL"},
+    {"short flat", [](level_fixture& f) { f.flats[0].data.resize(4095); }, "flat 'FLOOR1' is too short"},
+    {"short colormap", [](level_fixture& f) { f.colormap.resize(31 * 256); }, "colormap has fewer than 32 tables"},
+    {"missing colormap", [](level_fixture& f) { f.colormap.clear(); }, "cannot find 'COLORMAP'"},
+    {"column offset",
+     [](level_fixture& f) {
+         bytes& p = f.patches[0].data;
+         p[8] = 0xF0;
+         p[9] = 0xFF;
+     },
+     "bad picture 'WALLP'"},
+    {"post length",
+     [](level_fixture& f) {
+         bytes& p = f.patches[0].data;
+         p.resize(p.size() > 20 ? p.size() - 20 : 0);
+     },
+     "bad picture 'WALLP'"},
+    {"sprite picture", [](level_fixture& f) { f.sprites[0].data.resize(30); }, "bad picture 'PLAYA0'"},
+    {"missing sprite", [](level_fixture& f) { f.sprites.clear(); }, "nstates 0! spr PLAY"},
 };
 
 TEST_F(loader_test, malformed_levels_give_clear_errors) {
@@ -314,7 +347,7 @@ TEST_F(loader_test, missing_level_lump_is_named) {
 // The room's nodes as extended nodes: no added vertexes, one subsector of
 // its four segs, no nodes.
 bytes room_xnod(uint32_t original_vertexes = 4, uint32_t seg_count = 4, uint32_t first_vertex = 0,
-               uint32_t subsector_segs = 4) {
+                uint32_t subsector_segs = 4) {
     bytes b = {'X', 'N', 'O', 'D'};
     put32(b, original_vertexes);
     put32(b, 0);
@@ -382,8 +415,8 @@ protected:
     void use_pair(const wad_builder& pwad, bool pwad_first = false) {
         room_fixture().wad().write(path("base.wad"));
         pwad.write(path("pwad.wad"));
-        const std::string list = pwad_first ? path("pwad.wad") + ";" + path("base.wad")
-                                            : path("base.wad") + ";" + path("pwad.wad");
+        const std::string list =
+            pwad_first ? path("pwad.wad") + ";" + path("base.wad") : path("base.wad") + ";" + path("pwad.wad");
         choose(list, "MAP01");
     }
     // The room's level lumps, less those named.
@@ -490,8 +523,14 @@ TEST_F(loader_test, the_environment_gives_the_choice) {
         {"", "", "", true, ""},
     };
     for (const auto& c : cases) {
-        if (c.doomwad) setenv("DOOMWAD", c.doomwad, 1); else unsetenv("DOOMWAD");
-        if (c.wadlevel) setenv("WADLEVEL", c.wadlevel, 1); else unsetenv("WADLEVEL");
+        if (c.doomwad)
+            setenv("DOOMWAD", c.doomwad, 1);
+        else
+            unsetenv("DOOMWAD");
+        if (c.wadlevel)
+            setenv("WADLEVEL", c.wadlevel, 1);
+        else
+            unsetenv("WADLEVEL");
         const wad_choice got = wad_choice_from_environment();
         EXPECT_EQ(got.list, c.list);
         EXPECT_EQ(got.level_set, c.level_set);

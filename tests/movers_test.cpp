@@ -77,7 +77,8 @@ TEST_F(movers_test, door_behind_two_lines_moves_two_units_a_frame) {
 }
 
 TEST_F(movers_test, same_tag_is_taken_by_the_first_line_only) {
-    make({sector_of(0, 128, "F", "C"), sector_of(64, 128, "F", "C", 160, 0, 5), sector_of(32, 128, "F", "C", 160, 0, 5)});
+    make({sector_of(0, 128, "F", "C"), sector_of(64, 128, "F", "C", 160, 0, 5),
+          sector_of(32, 128, "F", "C", 160, 0, 5)});
     join(0, 1);
     join(0, 2);
     join(0, -1, 23, 5);  // lower floor to lowest neighbour
@@ -159,14 +160,29 @@ TEST_F(movers_test, crossed_limits_move_between_the_two_instead_of_strobing) {
         std::vector<int> floors, ceilings;
     } cases[] = {
         // No two-sided line: the lowest neighbour floor is 10000.
-        {"lower to a missing neighbour", {sector_of(0, 128, "F", "C", 160, 0, 1)}, 23, 10000, 0, {0, 1, 2, 3}, {128, 128, 128, 128}},
+        {"lower to a missing neighbour",
+         {sector_of(0, 128, "F", "C", 160, 0, 1)},
+         23,
+         10000,
+         0,
+         {0, 1, 2, 3},
+         {128, 128, 128, 128}},
         // A pit lowering to its highest neighbour, which lies above it.
         {"pit lowering to a floor above",
-         {sector_of(-512, 128, "F", "C", 160, 0, 1), sector_of(0, 128, "F", "C")}, 19, 0, -512, {-512, -511, -510, -509},
+         {sector_of(-512, 128, "F", "C", 160, 0, 1), sector_of(0, 128, "F", "C")},
+         19,
+         0,
+         -512,
+         {-512, -511, -510, -509},
          {128, 128, 128, 128}},
         // A tagged door whose neighbours' lowest ceiling - 4 lies below its floor.
-        {"door under a low neighbour", {sector_of(64, 128, "F", "C", 160, 0, 1), sector_of(0, 40, "F", "C")}, 2, 64, 36,
-         {64, 64, 64, 64}, {64, 63, 62, 61}},
+        {"door under a low neighbour",
+         {sector_of(64, 128, "F", "C", 160, 0, 1), sector_of(0, 40, "F", "C")},
+         2,
+         64,
+         36,
+         {64, 64, 64, 64},
+         {64, 63, 62, 61}},
     };
     for (const auto& c : cases) {
         level_reset();
@@ -217,12 +233,17 @@ TEST_F(movers_test, every_linedef_special_row_starts_as_its_table_says) {
         uint16_t kind, direction;
         int upper, lower;
     } rows[] = {
-        {2, MOVES_CEILING, RISING, 196, 16},    {133, MOVES_CEILING, RISING, 196, 16},
-        {18, MOVES_FLOOR, RISING, 24, 16},      {130, MOVES_FLOOR, RISING, 24, 16},
-        {5, MOVES_FLOOR, RISING, 100, 16},      {94, MOVES_FLOOR, RISING, 92, 16},
-        {38, MOVES_FLOOR, FALLING, 16, 8},      {141, MOVES_CEILING, FALLING, 100, 24},
+        {2, MOVES_CEILING, RISING, 196, 16},
+        {133, MOVES_CEILING, RISING, 196, 16},
+        {18, MOVES_FLOOR, RISING, 24, 16},
+        {130, MOVES_FLOOR, RISING, 24, 16},
+        {5, MOVES_FLOOR, RISING, 100, 16},
+        {94, MOVES_FLOOR, RISING, 92, 16},
+        {38, MOVES_FLOOR, FALLING, 16, 8},
+        {141, MOVES_CEILING, FALLING, 100, 24},
         // Lowering to a neighbour above (24, 24 + 8): the limits in order.
-        {102, MOVES_FLOOR, FALLING, 24, 16},    {98, MOVES_FLOOR, FALLING, 32, 16},
+        {102, MOVES_FLOOR, FALLING, 24, 16},
+        {98, MOVES_FLOOR, FALLING, 32, 16},
         {121, MOVES_FLOOR, FALLING, 16, 8},
     };
     for (const auto& r : rows) {

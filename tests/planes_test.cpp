@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "render/planes.h"
+#include "render/projection.h"
 #include "render/seg_renderer.h"
 #include "render/subsector.h"
-#include "render/projection.h"
 #include "tests/frame_env.h"
 
 namespace {
@@ -71,8 +71,8 @@ TEST_F(planes_test, ceiling_row_at_the_horizon_is_infinitely_far) {
 
 TEST_F(planes_test, a_used_up_floor_block_gives_way_to_a_new_one) {
     floor_events.next = floor_events.end - 3;
-    ceiling_column(0, 2, true);   // rows 0..2 take the block's last three events
-    ceiling_column(1, 10);        // rows 3..10 open in a new block
+    ceiling_column(0, 2, true);  // rows 0..2 take the block's last three events
+    ceiling_column(1, 10);       // rows 3..10 open in a new block
     ceiling_column(2, 10);
     close_all_spans(3);
     EXPECT_EQ(spans(0), (std::vector<std::pair<int, int>>{{0, 3}}));

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     size_t differ = 0;
-    for (size_t i = 0; i < pa.size(); i += 3) differ += pa[i] != pb[i] || pa[i + 1] != pb[i + 1] || pa[i + 2] != pb[i + 2];
+    for (size_t i = 0; i < pa.size(); i += 3)
+        differ += pa[i] != pb[i] || pa[i + 1] != pb[i + 1] || pa[i + 2] != pb[i + 2];
     if (differ) {
         std::printf("%zu of %u pixels differ\n", differ, a.width * a.height);
         return 1;

@@ -24,7 +24,8 @@ struct run_result {
 
 // Runs a program with DOOMWAD and WADLEVEL set (an empty level leaves
 // WADLEVEL unset) in the test's directory.
-run_result run(const std::string& program, const std::string& wad, const std::string& level, const std::string& args = "") {
+run_result run(const std::string& program, const std::string& wad, const std::string& level,
+               const std::string& args = "") {
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY ";
     if (level.empty()) cmd += "-u WADLEVEL ";
     cmd.append("DOOMWAD='").append(wad).append("' ");
@@ -218,8 +219,12 @@ TEST_F(tool_options_test, file_patterns_format_only_the_number) {
         std::string pattern;
         int status;
         std::string written;
-    } cases[] = {{"f-%03d.png", 0, "f-000.png"}, {"g-%%-%u.png", 0, "g-%-0.png"}, {"plain.png", 0, "plain.png"},
-                 {"s-%s.png", 2, ""},           {"n-%n.png", 2, ""},            {"two-%d-%d.png", 2, ""},
+    } cases[] = {{"f-%03d.png", 0, "f-000.png"},
+                 {"g-%%-%u.png", 0, "g-%-0.png"},
+                 {"plain.png", 0, "plain.png"},
+                 {"s-%s.png", 2, ""},
+                 {"n-%n.png", 2, ""},
+                 {"two-%d-%d.png", 2, ""},
                  {"w-%*d.png", 2, ""}};
     for (const auto& c : cases) {
         for (const char* option : {"--out", "--steps"}) {
@@ -292,7 +297,8 @@ TEST_F(tool_options_test, counts_are_decimal_and_an_escaped_run_reports_its_fram
     write_file(path("good.wad"), room_fixture().wad().build());
     run_result ten = run(QAX_RENDER, path("good.wad"), "MAP01", "--frames 010 --bench");
     EXPECT_NE(ten.out.find(", 10 frames,"), std::string::npos) << ten.out;
-    run_result r = run(QAX_RENDER, path("good.wad"), "MAP01", "--frames 4294967295 --frame-ms 0 --keys 2:Escape --bench");
+    run_result r =
+        run(QAX_RENDER, path("good.wad"), "MAP01", "--frames 4294967295 --frame-ms 0 --keys 2:Escape --bench");
     EXPECT_NE(r.out.find(", 3 frames,"), std::string::npos) << r.out;
 }
 
@@ -321,8 +327,8 @@ TEST_F(tool_options_test, counting_holes_leaves_the_written_frames_alone) {
     f.sidedefs[0] = side("-", "-", "-", 0);  // a wall that closes its columns undrawn
     write_file(path("holes.wad"), f.wad().build());
     for (const char* extra : {"", "--holes"}) {
-        std::string args = std::string("--view 200,128,180 --frames 3 --out '") + path(*extra ? "b-%d.png" : "a-%d.png") +
-                           "' " + extra;
+        std::string args = std::string("--view 200,128,180 --frames 3 --out '") +
+                           path(*extra ? "b-%d.png" : "a-%d.png") + "' " + extra;
         EXPECT_EQ(run(QAX_RENDER, path("holes.wad"), "MAP01", args).status, 0) << extra;
     }
     run_result counted = run(QAX_RENDER, path("holes.wad"), "MAP01", "--view 200,128,180 --holes");

@@ -11,8 +11,8 @@ TEST(projection, steps_and_tables) {
     struct {
         int fov, pixels;
         fixed step;
-    } cases[] = {{60, 320, 307}, {45, 200, 327}, {90, 320, 409}, {90, 200, 655}, {170, 320, 12},
-                 {10, 320, 12},  {120, 320, 307}, {1, 320, 1},   {2, 200, 1}};
+    } cases[] = {{60, 320, 307}, {45, 200, 327},  {90, 320, 409}, {90, 200, 655}, {170, 320, 12},
+                 {10, 320, 12},  {120, 320, 307}, {1, 320, 1},    {2, 200, 1}};
     for (const auto& c : cases) EXPECT_EQ(projection_step(c.fov, c.pixels), c.step) << c.fov << " " << c.pixels;
     render_width = render_pitch = 320;
     render_height = 200;

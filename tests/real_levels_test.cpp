@@ -3,11 +3,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
-#include <set>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,19 +15,19 @@
 #include "anim/movers.h"
 #include "base/heap.h"
 #include "level/records.h"
-#include "shell/startup.h"
-#include "surfaces/colormaps.h"
 #include "render/bsp.h"
 #include "render/compositor.h"
 #include "render/events.h"
 #include "render/view.h"
 #include "shell/frame.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
 #include "tests/test_env.h"
-#include "wad/wad.h"
 #include "tools/headless_run.h"
+#include "wad/wad.h"
 
 namespace {
 
@@ -238,8 +238,8 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
                 sides_after[pass].assign(sidedefs, sidedefs + num_sidedefs);
             }
             frames++;
-            ASSERT_EQ(frame[0], frame[1]) << GetParam().wad << " " << GetParam().level << " at " << place_x << ","
-                                          << place_y << " dir " << d;
+            ASSERT_EQ(frame[0], frame[1])
+                << GetParam().wad << " " << GetParam().level << " at " << place_x << "," << place_y << " dir " << d;
             ASSERT_EQ(0, std::memcmp(sides_after[0].data(), sides_after[1].data(), sizeof(sidedef) * num_sidedefs))
                 << "scrolling offsets or borrowed textures differ: at " << place_x << "," << place_y << " dir " << d;
         }

@@ -1,15 +1,15 @@
 // The seg renderer on fixture rooms: walls, parts, masked middles, sky, light and the wall pool.
 #include <gtest/gtest.h>
 
-#include "shell/startup.h"
-#include "render/seg_renderer.h"
+#include "base/heap.h"
+#include "render/bsp.h"
+#include "render/holes.h"
 #include "render/projection.h"
+#include "render/seg_renderer.h"
 #include "render/view.h"
 #include "shell/frame.h"
-#include "base/heap.h"
+#include "shell/startup.h"
 #include "tests/frame_env.h"
-#include "render/holes.h"
-#include "render/bsp.h"
 
 #include <vector>
 
@@ -123,7 +123,8 @@ TEST_F(seg_test, missing_upper_texture_takes_the_middle_one) {
 
 TEST_F(seg_test, masked_middle_covers_only_its_texture_rows) {
     level_fixture f = two_room_fixture();
-    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 16, {{0, 0, 0}}}});
+    f.texture1 =
+        texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 16, {{0, 0, 0}}}});
     f.sidedefs[3] = side("WALL", "WALL", "BARS", 0);
     load_fixture(f);
     ASSERT_EQ(frame_at(16, 64, 0), 1);
@@ -148,7 +149,8 @@ TEST_F(seg_test, masked_middle_covers_only_its_texture_rows) {
 // shows through a seam at the floor.
 TEST_F(seg_test, masked_middle_as_tall_as_its_opening_leaves_no_seam) {
     level_fixture f = two_room_fixture();
-    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 128, {{0, 0, 0}}}});
+    f.texture1 =
+        texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 128, {{0, 0, 0}}}});
     // Behind the bars nothing is drawn below the ceiling: a sky floor and
     // walls without texture, so a seam shows as holes.
     f.sectors[1] = sector_of(0, 128, "F_SKY1", "CEIL1");
@@ -222,7 +224,8 @@ TEST_F(seg_test, open_column_set_follows_the_clips) {
             for (int32_t c = 0; c < wh.first; c++) {
                 const bool clip_open = column_clip[c].clip_top < column_clip[c].clip_bottom;
                 open += clip_open;
-                ASSERT_EQ(next_open_column(c) == c, clip_open) << wh.first << "x" << wh.second << " " << deg << " column " << c;
+                ASSERT_EQ(next_open_column(c) == c, clip_open)
+                    << wh.first << "x" << wh.second << " " << deg << " column " << c;
             }
             EXPECT_EQ(open, open_columns);
             EXPECT_GE(next_open_column(wh.first), MAX_VIEW_COLUMNS) << "no column past the view is open";
@@ -267,7 +270,8 @@ TEST(open_columns, next_open_column_finds_the_first_set_bit_from_c_on) {
 // middle texture: every column gets one strip per line.
 level_fixture barred_hall(int lines) {
     level_fixture f = room_fixture();
-    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 16, {{0, 0, 0}}}});
+    f.texture1 =
+        texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 16, {{0, 0, 0}}}});
     // Wide enough that every line crosses the whole view.
     f.vertexes = {{0, -1024}, {0, 1024}, {2048, 1024}, {2048, -1024}};
     f.things[0].flags = 3;
@@ -315,7 +319,9 @@ TEST_F(seg_test, masked_walls_show_what_lies_behind_through_their_holes) {
     // BARS with holes: only every other texture column is covered.
     f.patches.push_back({"BARP", picture(2, 16, 0, 0, {{{0, bytes(16, 200)}}, {}})});
     f.pnames_data = pnames({"WALLP", "SKYP", "BARP"});
-    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"BARS", 64, 16, {{0, 0, 2}, {2, 0, 2}, {4, 0, 2}, {6, 0, 2}}}});
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}},
+                               {"SKY1", 256, 128, {{0, 0, 1}}},
+                               {"BARS", 64, 16, {{0, 0, 2}, {2, 0, 2}, {4, 0, 2}, {6, 0, 2}}}});
     load_fixture(f);
     ASSERT_EQ(frame_at(4, 128, 0), 1);
     EXPECT_EQ(frame_holes(), 0u);

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "level/records.h"
+#include "level/thing_types.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
-#include "level/thing_types.h"
 #include "surfaces/flats.h"
 #include "surfaces/picture.h"
 #include "surfaces/sprites.h"
@@ -50,7 +50,8 @@ TEST_F(surfaces_test, zero_pixels_become_opaque_zero) {
     level_fixture f = room_fixture();
     f.patches.push_back({"PZ", picture(1, 2, 0, 0, {{{0, {0, 0}}}})});
     f.pnames_data = pnames({"WALLP", "SKYP", "PZ"});
-    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"Z", 1, 3, {{0, 0, 2}}}});
+    f.texture1 =
+        texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"Z", 1, 3, {{0, 0, 2}}}});
     f.sidedefs[3] = side("-", "-", "Z", 0);
     use(f);
     ASSERT_EQ(load(), 1) << error_log();
@@ -181,7 +182,8 @@ TEST_F(sprite_test, frames_follow_the_highest_letter_in_any_case) {
 }
 
 TEST_F(sprite_test, pictures_fall_back_to_another_rotation_then_the_nearest_frame) {
-    load_troo({{"TROOA3", solid_picture(2, 2, 1)}, {"TROOC1", solid_picture(3, 3, 1)}, {"TROOD1", solid_picture(4, 4, 1)}});
+    load_troo(
+        {{"TROOA3", solid_picture(2, 2, 1)}, {"TROOC1", solid_picture(3, 3, 1)}, {"TROOD1", solid_picture(4, 4, 1)}});
     ASSERT_EQ(ok, 1) << error_log();
     const tobj* t = only_thing();
     ASSERT_EQ(t->nstates, 4);

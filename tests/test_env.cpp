@@ -11,8 +11,8 @@
 
 #include "level/records.h"
 #include "shell/startup.h"
-#include "tools/headless_run.h"
 #include "surfaces/colormaps.h"
+#include "tools/headless_run.h"
 
 void level_test::SetUp() {
     char cwd[4096];

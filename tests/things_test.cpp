@@ -5,22 +5,22 @@
 #include <cstring>
 #include <vector>
 
+#include "base/keys.h"
 #include "level/records.h"
-#include "shell/startup.h"
-#include "surfaces/colormaps.h"
+#include "platform/platform_headless.h"
 #include "render/bsp.h"
 #include "render/compositor.h"
 #include "render/events.h"
+#include "render/holes.h"
 #include "render/projection.h"
 #include "render/subsector.h"
 #include "render/thing_projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
-#include "base/keys.h"
-#include "platform/platform_headless.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "surfaces/sprites.h"
 #include "tests/frame_env.h"
-#include "render/holes.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ TEST_F(things_test, rotation_follows_the_view_against_the_facing) {
     struct {
         int angle;
         int rotation;
-    } cases[] = {{0x4000 + 0x8000, 0}, {0x4000, 4}, {0x4000 + 0x8000 + 0x1000, 1}, {0x4000 + 0x8000 + 0x0FFF, 0},
+    } cases[] = {{0x4000 + 0x8000, 0},          {0x4000, 4},
+                 {0x4000 + 0x8000 + 0x1000, 1}, {0x4000 + 0x8000 + 0x0FFF, 0},
                  {0x4000 + 0x8000 - 0x1000, 0}, {0x4000 + 0x8000 - 0x1001, 7}};
     for (const auto& c : cases) {
         // Stand where the thing is ahead, whatever the view direction.
@@ -107,12 +108,15 @@ TEST_F(things_test, standing_hanging_and_full_bright) {
     ASSERT_EQ(v.size(), 3u);
     const tobj_event *imp = nullptr, *hanging = nullptr, *bright = nullptr;
     for (const tobj_event* e : v) {
-        if (e->tobj->hanging) hanging = e;
-        else if (e->tobj->light_mask == 0) bright = e;
-        else imp = e;
+        if (e->tobj->hanging)
+            hanging = e;
+        else if (e->tobj->light_mask == 0)
+            bright = e;
+        else
+            imp = e;
     }
     ASSERT_TRUE(imp && hanging && bright);
-    EXPECT_EQ(imp->eye_above_base, 40);               // 64 - 24
+    EXPECT_EQ(imp->eye_above_base, 40);                 // 64 - 24
     EXPECT_EQ(hanging->eye_above_base, 64 - 128 + 20);  // picture 20 rows below the ceiling
     EXPECT_EQ(imp->light, 31 - 40 / 8);
     EXPECT_EQ(bright->light, 0);
@@ -131,7 +135,8 @@ TEST_F(things_test, standing_hanging_and_full_bright) {
 
 TEST_F(things_test, more_things_than_the_first_block_are_all_projected) {
     std::vector<thing> many;
-    for (int i = 0; i < FIRST_TOBJ_EVENTS + 40; i++) many.push_back({(int16_t)(150 + i % 50), (int16_t)(60 + i / 50), 0, 3001, 7});
+    for (int i = 0; i < FIRST_TOBJ_EVENTS + 40; i++)
+        many.push_back({(int16_t)(150 + i % 50), (int16_t)(60 + i / 50), 0, 3001, 7});
     load_fixture(troo_room(many));
     ASSERT_EQ(frame_at(20, 128, 0), 1) << error_log();
     EXPECT_EQ(events_taken(tobj_events), (uint32_t)FIRST_TOBJ_EVENTS + 40);
@@ -143,8 +148,8 @@ TEST_F(things_test, more_things_than_the_first_block_are_all_projected) {
 TEST_F(things_test, frame_follows_the_clock) {
     level_fixture f = troo_room({{200, 128, 180, 3001, 7}, {10, 10, 0, 2035, 7}});
     // Pictures whose pixels (base + column + row) tell the frames apart.
-    f.sprites = {{"PLAYA0", solid_picture(4, 4, 1)}, {"TROOA0", solid_picture(8, 20, 30)},
-                 {"TROOB0", solid_picture(8, 20, 80)}, {"TROOC0", solid_picture(8, 20, 130)},
+    f.sprites = {{"PLAYA0", solid_picture(4, 4, 1)},    {"TROOA0", solid_picture(8, 20, 30)},
+                 {"TROOB0", solid_picture(8, 20, 80)},  {"TROOC0", solid_picture(8, 20, 130)},
                  {"TROOD0", solid_picture(8, 20, 180)}, {"BAR1A0", solid_picture(8, 20, 230)}};
     load_fixture(f);
     ASSERT_EQ(frame_at(100, 128, 0), 1);
@@ -232,7 +237,8 @@ protected:
         return rows;
     }
     // The columns of row r that the thing painted.
-    static std::vector<int> thing_columns(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without, int r) {
+    static std::vector<int> thing_columns(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without,
+                                          int r) {
         std::vector<int> columns;
         for (int c = 0; c < 320; c++)
             if (with[r * 320 + c] != without[r * 320 + c]) columns.push_back(c);

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <string>
 
 #include "anim/movers.h"
@@ -16,19 +16,19 @@
 #include "base/heap.h"
 #include "base/keys.h"
 #include "level/records.h"
+#include "platform/platform.h"
+#include "platform/screenshot.h"
 #include "render/compositor.h"
 #include "render/holes.h"
 #include "render/view.h"
+#include "shell/cli_values.h"
 #include "shell/frame.h"
-#include "viewer/level_swap.h"
-#include "platform/platform.h"
-#include "platform/screenshot.h"
 #include "shell/startup.h"
-#include "viewer/viewer.h"
 #include "tests/frame_env.h"
 #include "tools/headless_run.h"
+#include "viewer/level_swap.h"
+#include "viewer/viewer.h"
 #include "wad/wad.h"
-#include "shell/cli_values.h"
 
 namespace {
 
@@ -364,7 +364,10 @@ TEST_F(viewer_additions_test, the_printed_view_reads_back_as_the_same_view) {
     const struct {
         fixed x, y;
         angle_t angle;
-    } cases[] = {{0, 0, 0}, {3200 << 16, 1904 << 16, 16384}, {-5 * 65536 + 1, 12345678, 1}, {INT32_MIN, 32767 << 16, 65535},
+    } cases[] = {{0, 0, 0},
+                 {3200 << 16, 1904 << 16, 16384},
+                 {-5 * 65536 + 1, 12345678, 1},
+                 {INT32_MIN, 32767 << 16, 65535},
                  {123456789, -987654321, 40000}};
     for (const auto& c : cases) {
         view_x = c.x;
@@ -389,14 +392,22 @@ TEST(cli_values, views_and_sizes_are_read_strictly) {
         bool ok;
         double x, y, deg;
     } views[] = {
-        {"3200,1904,90", true, 3200, 1904, 90},     {"-1.5,2.25,-90", true, -1.5, 2.25, 270},
-        {"1e2,2E1,720", true, 100, 20, 0},          {"0.000000000000000000000000000000000000000000000000000000000000000001,0,0", true, 0, 0, 0},
-        {" 1,2,3", false, 0, 0, 0},                  {"+1,2,3", false, 0, 0, 0},
-        {"1, 2,3", false, 0, 0, 0},                  {"0x10,2,3", false, 0, 0, 0},
-        {"inf,2,3", false, 0, 0, 0},                 {"1,2,nan", false, 0, 0, 0},
-        {"1,2", false, 0, 0, 0},                     {"1,2,3,", false, 0, 0, 0},
-        {"1,,3", false, 0, 0, 0},                    {"1,2,3x", false, 0, 0, 0},
-        {"32768,0,0", false, 0, 0, 0},               {"", false, 0, 0, 0},
+        {"3200,1904,90", true, 3200, 1904, 90},
+        {"-1.5,2.25,-90", true, -1.5, 2.25, 270},
+        {"1e2,2E1,720", true, 100, 20, 0},
+        {"0.000000000000000000000000000000000000000000000000000000000000000001,0,0", true, 0, 0, 0},
+        {" 1,2,3", false, 0, 0, 0},
+        {"+1,2,3", false, 0, 0, 0},
+        {"1, 2,3", false, 0, 0, 0},
+        {"0x10,2,3", false, 0, 0, 0},
+        {"inf,2,3", false, 0, 0, 0},
+        {"1,2,nan", false, 0, 0, 0},
+        {"1,2", false, 0, 0, 0},
+        {"1,2,3,", false, 0, 0, 0},
+        {"1,,3", false, 0, 0, 0},
+        {"1,2,3x", false, 0, 0, 0},
+        {"32768,0,0", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
     };
     for (const auto& v : views) {
         view_place place{};
@@ -410,7 +421,7 @@ TEST(cli_values, views_and_sizes_are_read_strictly) {
     const struct {
         const char* text;
         bool ok;
-    } sizes[] = {{"320x200", true}, {"800x600", true}, {"16x8", true}, {"15x8", false}, {"801x600", false},
+    } sizes[] = {{"320x200", true}, {"800x600", true}, {"16x8", true},      {"15x8", false},      {"801x600", false},
                  {"320x", false},   {"x200", false},   {"+320x200", false}, {"320x200x1", false}, {"3.5x200", false}};
     for (const auto& c : sizes) {
         int w = 0, h = 0;
@@ -430,8 +441,7 @@ TEST_F(viewer_additions_test, holes_are_painted_and_the_counter_can_be_hidden) {
     ASSERT_GT(holes, 0u);
     std::vector<uint8_t> painted = target;
     EXPECT_EQ(paint_holes(painted.data(), 320, 7), holes);
-    for (size_t i = 0; i < painted.size(); i++)
-        ASSERT_EQ(painted[i], mask[i] ? 7 : target[i]) << i;
+    for (size_t i = 0; i < painted.size(); i++) ASSERT_EQ(painted[i], mask[i] ? 7 : target[i]) << i;
 
     // The counter: drawn by default, left out without show_fps.
     fps_tenths = 888;

@@ -233,7 +233,7 @@ level_fixture two_room_fixture() {
     // Vertices: left room 0..256, right room 256..512.
     f.vertexes = {{0, 0}, {0, 256}, {256, 256}, {256, 0}, {512, 256}, {512, 0}};
     f.sectors = {sector_of(0, 128, "FLOOR1", "CEIL1"), sector_of(16, 112, "FLOOR1", "CEIL1")};
-    f.sidedefs = {side("-", "-", "WALL", 0), side("-", "-", "WALL", 0), side("-", "-", "WALL", 0),
+    f.sidedefs = {side("-", "-", "WALL", 0),    side("-", "-", "WALL", 0),    side("-", "-", "WALL", 0),
                   side("WALL", "WALL", "-", 0), side("WALL", "WALL", "-", 1), side("-", "-", "WALL", 1),
                   side("-", "-", "WALL", 1)};
     f.linedefs = {
@@ -265,8 +265,8 @@ level_fixture two_room_fixture() {
 }
 
 bytes extended_nodes(const level_fixture& f, const std::string& signature) {
-    const bool gl = signature[1] == 'G', wide = signature == "XGL2" || signature == "ZGL2" || signature == "XGL3" ||
-                                                 signature == "ZGL3";
+    const bool gl = signature[1] == 'G',
+               wide = signature == "XGL2" || signature == "ZGL2" || signature == "XGL3" || signature == "ZGL3";
     const bool fixed_partition = signature[3] == '3';
     bytes b;
     put32(b, (int64_t)f.vertexes.size());
@@ -278,7 +278,10 @@ bytes extended_nodes(const level_fixture& f, const std::string& signature) {
         put32(b, g.start_vertex);
         if (gl) {
             put32(b, 0xFFFFFFFF);  // no partner
-            if (wide) put32(b, g.linedef); else put16(b, g.linedef);
+            if (wide)
+                put32(b, g.linedef);
+            else
+                put16(b, g.linedef);
         } else {
             put32(b, g.end_vertex);
             put16(b, g.linedef);
@@ -291,7 +294,10 @@ bytes extended_nodes(const level_fixture& f, const std::string& signature) {
     };
     for (const map_node& n : f.nodes) {
         for (int16_t v : {n.x, n.y, n.dx, n.dy}) {
-            if (fixed_partition) put32(b, (int64_t)v * 65536); else put16(b, v);
+            if (fixed_partition)
+                put32(b, (int64_t)v * 65536);
+            else
+                put16(b, v);
         }
         for (int16_t v : n.right_box) put16(b, v);
         for (int16_t v : n.left_box) put16(b, v);

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "base/error.h"
 #include "level/records.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
-#include "base/error.h"
 #include "tests/test_env.h"
 #include "wad/wad.h"
 
@@ -65,8 +65,13 @@ TEST_F(wad_test, lump_name_cmp_cases) {
         const char *a, *b;
         int n, result;
     } cases[] = {
-        {"abc", "ABC", 8, 0}, {"ABC", "ABD", 8, 1}, {"ABC", "ABCD", 8, 1}, {"ABC", "ABCD", 3, 0},
-        {"", "", 8, 0},       {"A", "", 8, 1},      {"ABCDEFGH", "abcdefghij", 8, 0},
+        {"abc", "ABC", 8, 0},
+        {"ABC", "ABD", 8, 1},
+        {"ABC", "ABCD", 8, 1},
+        {"ABC", "ABCD", 3, 0},
+        {"", "", 8, 0},
+        {"A", "", 8, 1},
+        {"ABCDEFGH", "abcdefghij", 8, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(lump_name_cmp(c.a, c.b, c.n), c.result) << c.a << " vs " << c.b;
 }
@@ -189,7 +194,8 @@ TEST_F(wad_test, open_failures) {
     } cases[] = {
         {a + ";;" + a, "cannot open '': No such file or directory"},
         {a + ";", "cannot open '': No such file or directory"},
-        {path("x.wad") + ";" + path("y.wad") + ";" + a, "cannot open '" + path("y.wad") + "': No such file or directory"},
+        {path("x.wad") + ";" + path("y.wad") + ";" + a,
+         "cannot open '" + path("y.wad") + "': No such file or directory"},
         {a + ";" + a + ";" + a + ";" + a + ";" + a + ";" + a, "2 many wads"},
     };
     for (const auto& c : cases) {

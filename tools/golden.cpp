@@ -9,19 +9,19 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/startup.h"
-#include "tools/headless_run.h"
-#include "base/little_endian.h"
-#include "render/compositor.h"
-#include "render/view.h"
-#include "shell/frame.h"
 #include "base/keys.h"
-#include "shell/palette.h"
+#include "base/little_endian.h"
 #include "platform/platform.h"
 #include "platform/platform_headless.h"
-#include "shell/cli_values.h"
-#include "render/holes.h"
 #include "platform/png_out.h"
+#include "render/compositor.h"
+#include "render/holes.h"
+#include "render/view.h"
+#include "shell/cli_values.h"
+#include "shell/frame.h"
+#include "shell/palette.h"
+#include "shell/startup.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -106,8 +106,8 @@ bool read_golden_table(const std::string& path, golden_table& table, std::string
             std::string why;
             uint64_t clock = 0;
             view_place place;
-            if (!parse_frame_size(w[4], e.width, e.height, why) || !parse_u64(w[5], clock) ||
-                clock > UINT32_MAX || (e.view != "start" && !parse_view(e.view, place, why))) {
+            if (!parse_frame_size(w[4], e.width, e.height, why) || !parse_u64(w[5], clock) || clock > UINT32_MAX ||
+                (e.view != "start" && !parse_view(e.view, place, why))) {
                 error = where + "bad frame record " + why;
                 return false;
             }
@@ -137,7 +137,8 @@ bool write_golden_table(const std::string& path, const golden_table& table, std:
            "#   qax-render --wad DIR/WAD.wad --level LEVEL [--view VIEW] --size WxH --frames 2 --frame-ms CLOCK\n"
            "# writes (--frames 1 when CLOCK is 0), as the FNV-1a hash of its indexed pixels and its hole count.\n"
            "# Rewritten by scripts/bless-frames.sh; add a line ending in '-' for a new frame.\n";
-    for (const golden_wad& w : table.wads) out << "wad " << w.name << " " << w.size << " " << hex64(w.directory_hash) << "\n";
+    for (const golden_wad& w : table.wads)
+        out << "wad " << w.name << " " << w.size << " " << hex64(w.directory_hash) << "\n";
     for (const golden_entry& e : table.entries) {
         out << "frame " << e.wad << " " << e.level << " " << e.view << " " << e.width << "x" << e.height << " "
             << e.clock_ms << " ";
@@ -211,7 +212,8 @@ const uint8_t* golden_palette() { return display_palette(); }
 std::vector<uint8_t> difference_picture(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected,
                                         const uint8_t* palette, uint8_t diff_palette[768]) {
     constexpr uint8_t DIFFERS = 255;
-    for (int i = 0; i < 255; i++) diff_palette[3 * i] = diff_palette[3 * i + 1] = diff_palette[3 * i + 2] = (uint8_t)(i / 2);
+    for (int i = 0; i < 255; i++)
+        diff_palette[3 * i] = diff_palette[3 * i + 1] = diff_palette[3 * i + 2] = (uint8_t)(i / 2);
     diff_palette[3 * DIFFERS] = 255, diff_palette[3 * DIFFERS + 1] = 0, diff_palette[3 * DIFFERS + 2] = 0;
     std::vector<uint8_t> out(got.size());
     for (size_t i = 0; i < got.size(); i++) {
@@ -285,7 +287,8 @@ void clear_mismatch_pictures(const std::string& out_dir) {
     for (const auto& f : std::filesystem::directory_iterator(out_dir, ec)) {
         const std::string name = f.path().filename().string();
         for (const char* end : {"-got.png", "-expected.png", "-diff.png"})
-            if (name.size() > std::strlen(end) && name.compare(name.size() - std::strlen(end), std::string::npos, end) == 0)
+            if (name.size() > std::strlen(end) &&
+                name.compare(name.size() - std::strlen(end), std::string::npos, end) == 0)
                 old.push_back(f.path());
     }
     for (const auto& p : old) std::filesystem::remove(p, ec);

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "anim/movers.h"
+#include "base/error.h"
+#include "level/nodes.h"
 #include "level/records.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
-#include "base/error.h"
-#include "level/nodes.h"
 #include "wad/wad.h"
 
 std::string level_markers_text() {

@@ -2,40 +2,40 @@
 // listing levels, reporting on them, screenshots, tests and benchmarks.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <exception>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "shell/startup.h"
-#include "level/records.h"
-#include "render/compositor.h"
-#include "render/events.h"
-#include "render/view.h"
-#include "render/workers.h"
 #include "base/error.h"
-#include "shell/frame.h"
 #include "base/heap.h"
 #include "base/keys.h"
-#include "shell/palette.h"
+#include "level/records.h"
 #include "platform/key_map.h"
 #include "platform/platform.h"
 #include "platform/platform_headless.h"
+#include "platform/png_out.h"
+#include "render/compositor.h"
+#include "render/events.h"
+#include "render/holes.h"
+#include "render/view.h"
+#include "render/workers.h"
 #include "shell/cli_checks.h"
 #include "shell/cli_values.h"
+#include "shell/frame.h"
+#include "shell/palette.h"
+#include "shell/startup.h"
 #include "tools/frame_times.h"
-#include "render/holes.h"
 #include "tools/golden.h"
+#include "tools/headless_run.h"
 #include "tools/key_script.h"
 #include "tools/level_info.h"
-#include "tools/headless_run.h"
 #include "tools/render_floor.h"
-#include "platform/png_out.h"
 #include "wad/wad.h"
 
 namespace {
@@ -128,7 +128,8 @@ void add_options(CLI::App& app, options& o) {
     app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
     app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
     app.add_option("--size", o.size_text, "render target WxH, from " + frame_size_range())->capture_default_str();
-    app.add_option("--frames", o.frames, "number of frames to render")->capture_default_str()
+    app.add_option("--frames", o.frames, "number of frames to render")
+        ->capture_default_str()
         ->transform(decimal_number_check);
     app.add_option("--frame-ms", o.frame_ms, "virtual milliseconds per frame (the clock of movement and animation)")
         ->capture_default_str()
@@ -142,20 +143,24 @@ void add_options(CLI::App& app, options& o) {
     app.add_option("--out", o.out_pattern,
                    "write frames as PNG, printf pattern with the frame number, e.g. shots/e1m1-%04d.png; a picture "
                    "that cannot be written ends the run at once with its reason and status 1");
-    app.add_option("--out-every", o.out_every, "with --out, write every K-th frame")->capture_default_str()
+    app.add_option("--out-every", o.out_every, "with --out, write every K-th frame")
+        ->capture_default_str()
         ->transform(decimal_number_check);
     app.add_flag("--rgb", o.rgb, "write RGB PNGs instead of indexed ones with the level's palette");
-    o.tour_option = app.add_option("--tour", o.tour_step,
-                   "instead of a key script, one frame from every STEP-th thing's position, facing each of "
-                   "the 8 directions in turn (STEP defaults to 1)")
-        ->expected(0, 1)
-        ->transform(decimal_number_check);
-    app.add_option("--steps", o.steps_pattern,
-                   "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number); a "
-                   "picture that cannot be written ends the run after its frame with its reason and status 1");
-    app.add_flag("--bench", o.bench,
-                 "print timings: init, frames per second, median and 99th percentile frame time, and the median against "
-                 "the floor (every pixel written once from a texel through a shade table) timed at the same size");
+    o.tour_option =
+        app.add_option("--tour", o.tour_step,
+                       "instead of a key script, one frame from every STEP-th thing's position, facing each of "
+                       "the 8 directions in turn (STEP defaults to 1)")
+            ->expected(0, 1)
+            ->transform(decimal_number_check);
+    app.add_option(
+        "--steps", o.steps_pattern,
+        "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number); a "
+        "picture that cannot be written ends the run after its frame with its reason and status 1");
+    app.add_flag(
+        "--bench", o.bench,
+        "print timings: init, frames per second, median and 99th percentile frame time, and the median against "
+        "the floor (every pixel written once from a texel through a shade table) timed at the same size");
     app.add_flag("--holes", o.holes,
                  "count per frame the pixels that no surface wrote (the frames written and shown stay as rendered)");
     app.add_flag("--json", o.json, "print one JSON object summarising the run");
@@ -192,8 +197,9 @@ bool check_options(options& o) {
     }
     for (const std::string* p : {&o.out_pattern, &o.steps_pattern}) {
         if (!safe_pattern(*p)) {
-            std::fprintf(stderr, "qax-render: a file pattern may hold one %%d, %%i or %%u (with flags and a width of "
-                                 "at most two digits) and %%%%\n");
+            std::fprintf(stderr,
+                         "qax-render: a file pattern may hold one %%d, %%i or %%u (with flags and a width of "
+                         "at most two digits) and %%%%\n");
             return false;
         }
     }
@@ -216,7 +222,7 @@ std::vector<tour_view> tour_views_of_level(uint32_t tour_step) {
 struct run_record {
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
-    bool failed = false;       // a frame failed (render returned 0)
+    bool failed = false;        // a frame failed (render returned 0)
     bool write_failed = false;  // a picture could not be written
 };
 
@@ -253,7 +259,8 @@ run_record render_frames(options& o) {
             r.failed = true;
             break;
         }
-        frame_times_add(times, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        frame_times_add(times,
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         note_pools(r);
         if (o.hashes)
             std::printf("frame %u %016llx\n", f, (unsigned long long)frame_hash(target.data(), target.size()));
@@ -290,10 +297,11 @@ void print_report(const options& o, const run_record& r, const char* level_name,
     const char* order_name = order == floor_order::columns ? "columns" : "four columns";
     const double ratio = floor > 0 ? median_ms / floor : 0;
     if (o.bench && !o.json)
-        std::printf("init %.2f ms, %llu frames, %.1f frames per second, %.3f ms median, %.3f ms p99, peak memory %llu KiB, "
-                    "floor %.3f ms (%s), median %.2fx the floor\n",
-                    init_ms, (unsigned long long)times.frames, fps, median_ms, p99_ms,
-                    (unsigned long long)peak_memory_kib(), floor, order_name, ratio);
+        std::printf(
+            "init %.2f ms, %llu frames, %.1f frames per second, %.3f ms median, %.3f ms p99, peak memory %llu KiB, "
+            "floor %.3f ms (%s), median %.2fx the floor\n",
+            init_ms, (unsigned long long)times.frames, fps, median_ms, p99_ms, (unsigned long long)peak_memory_kib(),
+            floor, order_name, ratio);
     if (o.json) {
         const double pixels = (double)times.frames * o.width * o.height;
         nlohmann::ordered_json j;
@@ -323,8 +331,9 @@ void print_report(const options& o, const run_record& r, const char* level_name,
 }  // namespace
 
 int run(int argc, char** argv) {
-    CLI::App app{"qax-render: load a DOOM-format level like the viewer and report on it or render it headless.\n"
-                 "The WAD list and level come from DOOMWAD and WADLEVEL, as for the viewer."};
+    CLI::App app{
+        "qax-render: load a DOOM-format level like the viewer and report on it or render it headless.\n"
+        "The WAD list and level come from DOOMWAD and WADLEVEL, as for the viewer."};
     options o;
     add_options(app, o);
     try {

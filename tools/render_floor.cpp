@@ -56,7 +56,8 @@ double floor_ms(int width, int height, int passes, floor_order& order) {
         for (int p = 0; p < passes; p++) {
             auto start = std::chrono::steady_clock::now();
             floor_pass(frame.data(), width, height, texels.data(), shade.data(), o);
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             // Reading the frame keeps the pass from being thrown away.
             floor_sink = frame[(size_t)p * 7919 % frame.size()];
         }

@@ -34,7 +34,8 @@ struct file_state {
     off_t size;
     timespec mtime;
     bool operator==(const file_state& o) const {
-        return exists == o.exists && size == o.size && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+        return exists == o.exists && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
     }
 };
 std::vector<std::string> watched_paths;

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "base/error.h"
+#include "platform/platform.h"
 #include "render/compositor.h"
 #include "shell/cli_checks.h"
 #include "viewer/main_loop.h"
-#include "platform/platform.h"
 
 #ifndef QAX_VERSION
 #define QAX_VERSION "0"
@@ -34,14 +34,15 @@ int view(const viewer_setup& setup) {
 }
 
 int run(int argc, char** argv) {
-    CLI::App app{"qax: walk through a DOOM-format level. The WAD list and level come from DOOMWAD and WADLEVEL, or "
-                 "from --wad and --level, which take precedence.\n"
-                 "Keys: arrows move and turn (Ctrl strafes, Shift runs), PgUp/PgDn eye height, Home/End horizon, "
-                 "X/Y narrow the fields of view (Shift widens), R resets them, Tab and S step through a frame, "
-                 "Escape ends.\n"
-                 "Added keys: F2 frame size, F11 or Alt+Enter fullscreen, F12 screenshot, ] and [ next and previous "
-                 "level, F5 reload, P print the view, H highlight holes, F frame-rate counter, click to turn with the "
-                 "mouse, M to let it go."};
+    CLI::App app{
+        "qax: walk through a DOOM-format level. The WAD list and level come from DOOMWAD and WADLEVEL, or "
+        "from --wad and --level, which take precedence.\n"
+        "Keys: arrows move and turn (Ctrl strafes, Shift runs), PgUp/PgDn eye height, Home/End horizon, "
+        "X/Y narrow the fields of view (Shift widens), R resets them, Tab and S step through a frame, "
+        "Escape ends.\n"
+        "Added keys: F2 frame size, F11 or Alt+Enter fullscreen, F12 screenshot, ] and [ next and previous "
+        "level, F5 reload, P print the view, H highlight holes, F frame-rate counter, click to turn with the "
+        "mouse, M to let it go."};
     viewer_options o;
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
@@ -51,8 +52,7 @@ int run(int argc, char** argv) {
     app.add_option("--view", o.view_text,
                    "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees "
                    "(taken modulo 360)");
-    app.add_option("--threads", o.threads,
-                   "threads that compose each frame, by bands of columns (default 1)")
+    app.add_option("--threads", o.threads, "threads that compose each frame, by bands of columns (default 1)")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     app.set_version_flag("--version", "qax " QAX_VERSION);
@@ -66,8 +66,8 @@ int run(int argc, char** argv) {
     }
     for (const std::string& extra : app.remaining())
         std::fprintf(stderr, "qax: ignoring '%s'\n", shown_text(extra).c_str());
-    viewer_setup setup{wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, o.fullscreen, o.threads,
-                       false, {}};
+    viewer_setup setup{
+        wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, o.fullscreen, o.threads, false, {}};
     std::string error;
     if (!options_have_values(app, {"--size", "--view"}, "qax")) return 2;
     if (!take_viewer_options(o.wad, o.level, o.size_text, o.view_text, setup, error)) {

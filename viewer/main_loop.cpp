@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "base/keys.h"
+#include "platform/platform.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
-#include "platform/platform.h"
 #include "shell/startup.h"
 #include "viewer/viewer.h"
 

@@ -9,12 +9,12 @@
 #include "shell/wad_choice.h"
 
 struct viewer_setup {
-    wad_choice wads;     // the environment's choice, with the command line's over it
-    const char* level;   // named on the command line ("": WADLEVEL as it is)
-    int width, height;   // the frame's size
+    wad_choice wads;    // the environment's choice, with the command line's over it
+    const char* level;  // named on the command line ("": WADLEVEL as it is)
+    int width, height;  // the frame's size
     bool fullscreen;
-    int threads;         // --threads (0: the default for the size)
-    bool place;          // put the viewer at view after loading
+    int threads;  // --threads (0: the default for the size)
+    bool place;   // put the viewer at view after loading
     view_place view;
 };
 

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "base/error.h"
+#include "platform/platform.h"
 #include "render/view.h"
 #include "shell/cli_checks.h"
 #include "shell/frame.h"
-#include "viewer/level_swap.h"
 #include "shell/startup.h"
+#include "viewer/level_swap.h"
 #include "viewer/main_loop.h"
-#include "platform/platform.h"
 #include "viewer/viewer.h"
 
 namespace {

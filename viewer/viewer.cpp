@@ -9,36 +9,34 @@
 
 #include "base/error.h"
 #include "base/keys.h"
+#include "platform/platform.h"
+#include "platform/screenshot.h"
 #include "render/compositor.h"
 #include "render/holes.h"
 #include "render/view.h"
 #include "render/workers.h"
 #include "shell/frame.h"
-#include "viewer/level_swap.h"
 #include "shell/palette.h"
-#include "platform/platform.h"
-#include "platform/screenshot.h"
+#include "viewer/level_swap.h"
 #include "wad/wad.h"
 
 namespace {
 
-constexpr uint32_t SETTLE_MS = 500;        // a file must stay the same this long before a reload
-constexpr uint32_t WATCH_EVERY_MS = 100;   // how often the files are looked at
-constexpr uint32_t TITLE_EVERY_MS = 100;   // how often the title follows the view
-constexpr int MOUSE_TURN = 32;             // angle units per pixel of motion: 2048 pixels a turn
-constexpr uint32_t FLASH_MS = 250;         // the hole highlight's colours alternate this fast
+constexpr uint32_t SETTLE_MS = 500;       // a file must stay the same this long before a reload
+constexpr uint32_t WATCH_EVERY_MS = 100;  // how often the files are looked at
+constexpr uint32_t TITLE_EVERY_MS = 100;  // how often the title follows the view
+constexpr int MOUSE_TURN = 32;            // angle units per pixel of motion: 2048 pixels a turn
+constexpr uint32_t FLASH_MS = 250;        // the hole highlight's colours alternate this fast
 
 struct frame_size {
     int width, height;
 };
 constexpr frame_size SIZES[] = {{320, 200}, {640, 400}, {800, 600}};
 
-wad_choice shown_wads;     // the files and level of the level shown
+wad_choice shown_wads;      // the files and level of the level shown
 std::string current_level;  // its marker's name
 
-void choose_threads() {
-    compose_threads = viewer_threads ? viewer_threads : DEFAULT_COMPOSE_THREADS;
-}
+void choose_threads() { compose_threads = viewer_threads ? viewer_threads : DEFAULT_COMPOSE_THREADS; }
 uint8_t was_down[128];
 bool highlight_holes;
 uint8_t flash_colours[2];
@@ -54,8 +52,8 @@ void update_title(bool now) {
     last_title = t;
     char title[1024];
     std::snprintf(title, sizeof title, "QAX - %s - %s - X %d Y %d angle %d%s%s",
-                  current_level.empty() ? "first level" : current_level.c_str(), shown_wads.list.c_str(),
-                  view_x >> 16, view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536), title_note.empty() ? "" : " - ",
+                  current_level.empty() ? "first level" : current_level.c_str(), shown_wads.list.c_str(), view_x >> 16,
+                  view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536), title_note.empty() ? "" : " - ",
                   title_note.c_str());
     if (std::strcmp(title, shown_title) == 0) return;
     std::memcpy(shown_title, title, sizeof title);

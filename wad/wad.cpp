@@ -31,9 +31,9 @@ std::unordered_map<uint64_t, std::vector<int32_t>> lump_index[MAX_WADS];
 // The names of a level's lumps, those QAX reads and those of the formats it
 // does not (Hexen's BEHAVIOR and SCRIPTS, UDMF's TEXTMAP to ENDMAP, the
 // node builders' ZNODES): a run of them after a marker is that level.
-const char* const level_lump_names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",    "SSECTORS",
-                                        "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS",
-                                        "TEXTMAP", "ZNODES",  "DIALOGUE", "ENDMAP"};
+const char* const level_lump_names[] = {"THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",     "SSECTORS",
+                                        "NODES",   "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS",
+                                        "TEXTMAP", "ZNODES",   "DIALOGUE", "ENDMAP"};
 
 bool is_level_lump_entry(const char* field) {
     char name[9];
@@ -97,7 +97,6 @@ FILE* open_list_file(int slot, const char* path, std::string& why) {
     }
     return open_wad_file(path, why);
 }
-
 
 bool is_marker_at(const wad_slot& w, int32_t i) {
     return i + 1 < w.lump_count && !is_level_lump_entry(w.directory[i].name) &&
@@ -352,8 +351,8 @@ bool load_level_lump(const char* name, void** data, uint32_t* size) {
 
 void missing_level_lump(const char* name) {
     if (level_slot < 0) fatal_error("the WAD set has no level");
-    const bool node_lump = std::strcmp(name, "SEGS") == 0 || std::strcmp(name, "SSECTORS") == 0 ||
-                           std::strcmp(name, "NODES") == 0;
+    const bool node_lump =
+        std::strcmp(name, "SEGS") == 0 || std::strcmp(name, "SSECTORS") == 0 || std::strcmp(name, "NODES") == 0;
     fatal_error("level %s in '%s' has no %s%s", level_name_loaded(), wad_file_name(level_slot), name,
                 node_lump ? ": the level needs its nodes built (run a node builder on it)" : "");
 }
@@ -421,9 +420,10 @@ void check_base_first() {
     if (first == MAX_WADS || slot_has_lump(first, "PLAYPAL")) return;
     for (int s = first + 1; s < MAX_WADS; s++)
         if (slot_has_lump(s, "PLAYPAL"))
-            fatal_error("the first file must be the base WAD (with PLAYPAL, the palette): '%s' has it, '%s' comes "
-                        "first",
-                        wad_file_name(s), wad_file_name(first));
+            fatal_error(
+                "the first file must be the base WAD (with PLAYPAL, the palette): '%s' has it, '%s' comes "
+                "first",
+                wad_file_name(s), wad_file_name(first));
 }
 
 bool read_wad_snapshot(const std::string& path, wad_snapshot& out, std::string& why) {

@@ -121,7 +121,7 @@ void wad_reset();
 // and directory use (every lump and the directory itself), so that a level
 // can be loaded again from exactly these bytes after the file has changed.
 struct wad_snapshot {
-    bool present;  // false: the file was not there, and stays missing
+    bool present;     // false: the file was not there, and stays missing
     std::string why;  // why it was not there
     std::vector<uint8_t> bytes;
 };

@@ -9,21 +9,22 @@
 #include <set>
 #include <string>
 
+#include "base/error.h"
+#include "base/keys.h"
 #include "level/records.h"
-#include "shell/startup.h"
-#include "surfaces/colormaps.h"
 #include "level/thing_types.h"
 #include "render/view.h"
-#include "base/error.h"
 #include "shell/frame.h"
-#include "base/keys.h"
+#include "shell/startup.h"
+#include "surfaces/colormaps.h"
 #include "tests/wad_builder.h"
 #include "tools/headless_run.h"
 #include "wad/wad.h"
 
 namespace {
 
-const char* const level_lumps[8] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "SECTORS"};
+const char* const level_lumps[8] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                    "SEGS",   "SSECTORS", "NODES",    "SECTORS"};
 
 // Every run works in a directory of its own on a memory file system, so
 // error.log and the WAD written for init cost no disk. The fuzzer's own
@@ -157,8 +158,9 @@ void frames() {
     };
     const fixed start_x = view_x, start_y = view_y;
     const angle_t start_angle = view_angle;
-    int16_t vx = num_vertexes ? (int16_t)(vertexes[0].x >> 16) : 0, vy = num_vertexes ? (int16_t)(vertexes[0].y >> 16) : 0;
-    const view views[] = {{320, 200, true, 0, 0, 0},   {320, 200, true, 0, 0, 0},   {320, 200, false, 0, 0, 0},
+    int16_t vx = num_vertexes ? (int16_t)(vertexes[0].x >> 16) : 0,
+            vy = num_vertexes ? (int16_t)(vertexes[0].y >> 16) : 0;
+    const view views[] = {{320, 200, true, 0, 0, 0},     {320, 200, true, 0, 0, 0}, {320, 200, false, 0, 0, 0},
                           {320, 200, false, vx, vy, 90}, {17, 9, true, 0, 0, 0},    {800, 600, false, vx, vy, 225}};
     for (const view& v : views) {
         if (v.from_start)

@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "base/heap.h"
 #include "level/records.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
-#include "base/error.h"
-#include "base/heap.h"
 #include "tests/fuzz/harness.h"
 #include "tests/wad_builder.h"
 #include "wad/wad.h"
 
 namespace {
 
-const char* const level_lumps[8] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "SECTORS"};
+const char* const level_lumps[8] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                    "SEGS",   "SSECTORS", "NODES",    "SECTORS"};
 
 void save(const std::string& dir, const std::string& name, const bytes& b) {
     mkdir(dir.c_str(), 0755);
@@ -75,16 +76,21 @@ int main(int argc, char** argv) {
     for (const char* signature : {"XNOD", "ZNOD", "XGLN", "ZGLN", "XGL2", "XGL3", "ZGL3"}) {
         const bytes nodes = extended_nodes(two, signature);
         const bool gl = signature[1] == 'G';
-        bytes level = pack_lumps({records(two.things), records(two.linedefs), records(two.sidedefs),
-                                  records(two.vertexes), {}, gl ? nodes : bytes{}, gl ? bytes{} : nodes,
+        bytes level = pack_lumps({records(two.things),
+                                  records(two.linedefs),
+                                  records(two.sidedefs),
+                                  records(two.vertexes),
+                                  {},
+                                  gl ? nodes : bytes{},
+                                  gl ? bytes{} : nodes,
                                   records(two.sectors)});
         save(out + "/level", std::string("two-rooms-") + signature, level);
         save(out + "/render", std::string("two-rooms-") + signature, level);
     }
     // Small levels of each Freedoom file.
     const std::vector<std::string> names(level_lumps, level_lumps + 8);
-    for (const auto& [wad, level] : {std::pair{"freedoom1", "E1M8"}, std::pair{"freedoom2", "MAP01"},
-                                     std::pair{"freedm", "MAP02"}}) {
+    for (const auto& [wad, level] :
+         {std::pair{"freedoom1", "E1M8"}, std::pair{"freedoom2", "MAP01"}, std::pair{"freedm", "MAP02"}}) {
         std::vector<bytes> lumps = freedoom_lumps(doom + "/" + wad + ".wad", level, names);
         if (lumps.empty()) continue;
         std::string name = std::string(wad) + "-" + level;
@@ -97,12 +103,14 @@ int main(int argc, char** argv) {
     }
 
     // Pictures: a definition of WALL and SKY1 over two patches, and sprites.
-    bytes tex = texture_lump({{"WALL", 64, 128, {{0, 0, 0}, {32, 64, 1}}}, {"SKY1", 256, 128, {{0, 0, 1}, {-8, 100, 0}}}});
+    bytes tex =
+        texture_lump({{"WALL", 64, 128, {{0, 0, 0}, {32, 64, 1}}}, {"SKY1", 256, 128, {{0, 0, 1}, {-8, 100, 0}}}});
     bytes pn = pnames({"PATCH0", "PATCH1"});
     bytes p0 = picture(3, 5, 1, 2, {{{0, {1, 2, 3}}, {4, {5}}}, {}, {{1, {0, 9}}}});
     bytes p1 = solid_picture(16, 16, 7);
     save(out + "/pictures", "fixture", pack_lumps({tex, pn, p0, p1, solid_picture(8, 20, 3), p0}));
     std::vector<bytes> real = freedoom_lumps(doom + "/freedoom2.wad", "MAP01", {"PLAYA1", "PLAYB2B8", "TROOA1"});
-    if (real.size() == 3) save(out + "/pictures", "freedoom-sprites", pack_lumps({tex, pn, real[2], real[0], real[0], real[1]}));
+    if (real.size() == 3)
+        save(out + "/pictures", "freedoom-sprites", pack_lumps({tex, pn, real[2], real[0], real[0], real[1]}));
     return 0;
 }
