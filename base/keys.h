@@ -37,8 +37,11 @@ enum : uint8_t {
     KEY_F12 = 88,
 };
 
-// 80h while held, 0 while up; written only by the platform's key handler.
-extern volatile uint8_t key_down[128];
+// 80h while held, 0 while up. The platform's key handling keeps it
+// current (it is polled between frames, never written from elsewhere in
+// between); start-up clears it, the headless tools' key scripts set it for
+// each frame, and the viewer holds Escape in it to end itself.
+extern uint8_t key_down[128];
 
 // Milliseconds since start, read after every frame.
 extern uint32_t frame_clock;
