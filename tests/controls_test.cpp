@@ -6,6 +6,7 @@
 #include "render/view.h"
 #include "shell/controls.h"
 #include "shell/frame.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -53,8 +54,7 @@ TEST(controls, step_table) {
         EXPECT_EQ(horizon_row, c.horizon);
         EXPECT_EQ(view_cos, cos_table[view_angle / 64]);
     }
-    for (auto& k : key_down) k = 0;
-    frame_reset();
+    headless_reset();
 }
 
 // Facing north, Up moves along +y; the angle wraps in 16 bits; Home and End
@@ -84,8 +84,7 @@ TEST(controls, directions_wraps_and_the_horizon_at_the_top) {
     horizon_row = 0;
     move_viewer();
     EXPECT_EQ(horizon_row, 1);
-    for (auto& k : key_down) k = 0;
-    frame_reset();
+    headless_reset();
 }
 
 }  // namespace

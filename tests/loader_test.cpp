@@ -15,6 +15,7 @@
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
 #include "tests/test_env.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(loader_test, facing_becomes_an_eighth_turn_angle) {
         EXPECT_EQ(view_angle, c.angle) << c.facing;
         ASSERT_NE(ss_extra[0], nullptr);
         EXPECT_EQ(ss_extra[0]->angle, c.angle) << c.facing;  // the newest is the imp
-        level_reset();
+        headless_reset();
     }
 }
 
@@ -280,7 +281,7 @@ TEST_F(loader_test, malformed_levels_give_clear_errors) {
         std::string expected = c.message;
         if (size_t at = expected.find("{wad}"); at != std::string::npos) expected.replace(at, 5, path("main.wad"));
         EXPECT_EQ(last_error(), expected) << c.what;
-        level_reset();
+        headless_reset();
     }
 }
 
@@ -320,7 +321,7 @@ TEST_F(loader_test, malformed_node_trees_give_clear_errors) {
         use(f);
         EXPECT_EQ(load(), 0) << c.what;
         EXPECT_EQ(last_error(), c.message) << c.what;
-        level_reset();
+        headless_reset();
     }
 }
 
@@ -404,7 +405,7 @@ TEST_F(loader_test, extended_nodes_load_as_the_classic_ones_and_hostile_ones_are
             EXPECT_EQ(load(), 0) << c.what;
             EXPECT_EQ(last_error(), c.message) << c.what;
         }
-        level_reset();
+        headless_reset();
     }
 }
 
@@ -452,7 +453,7 @@ TEST_F(pwad_test, a_level_without_its_own_lumps_is_refused_by_name) {
             EXPECT_EQ(load(), 0);
             EXPECT_EQ(last_error(), "level MAP01 in '" + path("pwad.wad") + "' " + c.message);
         }
-        level_reset();
+        headless_reset();
     }
 }
 

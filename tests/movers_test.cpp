@@ -8,6 +8,7 @@
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
 #include "tests/wad_builder.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 // arrays out in memory directly.
 class movers_test : public ::testing::Test {
 protected:
-    void TearDown() override { level_reset(); }
+    void TearDown() override { headless_reset(); }
 
     // Sectors with one sidedef each; lines join sector pairs (a two-sided
     // line when b is not -1).
@@ -123,7 +124,7 @@ TEST_F(movers_test, light_cycles) {
     EXPECT_EQ(v[20], 8);
     EXPECT_EQ(v[39], 160);
     EXPECT_EQ(v[40], 152);
-    level_reset();
+    headless_reset();
     lines.clear();
     // Darkest neighbour 100: 104 is cut to 100.
     make({sector_of(0, 128, "F", "C", 200, 1), sector_of(0, 128, "F", "C", 100)});
@@ -185,7 +186,7 @@ TEST_F(movers_test, crossed_limits_move_between_the_two_instead_of_strobing) {
          {64, 63, 62, 61}},
     };
     for (const auto& c : cases) {
-        level_reset();
+        headless_reset();
         lines.clear();
         make(c.sectors);
         join(0, c.sectors.size() > 1 ? 1 : -1);
@@ -261,7 +262,7 @@ TEST_F(movers_test, every_linedef_special_row_starts_as_its_table_says) {
         EXPECT_EQ(mover_list->direction, r.direction) << r.special;
         EXPECT_EQ(mover_list->upper_limit, r.upper) << r.special;
         EXPECT_EQ(mover_list->lower_limit, r.lower) << r.special;
-        level_reset();
+        headless_reset();
     }
     for (uint16_t none : {7, 48, 100, 140, 142, 0}) {
         make({sector_of(16, 100, "F", "C", 160, 0, 1)});
@@ -269,7 +270,7 @@ TEST_F(movers_test, every_linedef_special_row_starts_as_its_table_says) {
         join(0, -1, none, 1);
         build();
         EXPECT_EQ(count(), 0) << none;
-        level_reset();
+        headless_reset();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "tests/frame_env.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ protected:
                 out.push_back(target);
             }
         format = node_format();
-        frame_reset();
-        level_reset();
+        headless_reset();
         return out;
     }
     std::string format;

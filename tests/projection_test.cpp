@@ -4,6 +4,7 @@
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(projection, steps_and_tables) {
     EXPECT_EQ(cos_table[256], 0);
     EXPECT_EQ(cos_table[512], -65536);
     for (int i = 0; i < 512; i++) EXPECT_EQ(sin_table[i], -sin_table[i + 512]) << i;
-    frame_reset();
+    headless_reset();
 }
 
 }  // namespace

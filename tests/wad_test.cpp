@@ -9,6 +9,7 @@
 #include "surfaces/colormaps.h"
 #include "tests/test_env.h"
 #include "wad/wad.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(wad_test, a_levels_lumps_are_its_own_and_marker_case_counts) {
     EXPECT_EQ(b, bytes{2});
     // MAP02 lacks VERTEXES: MAP03's is not its own.
     EXPECT_FALSE(level_lump("VERTEXES", b));
-    level_reset();
+    headless_reset();
     // The marker compares with its case: "map02" finds nothing, so the
     // first level of the file is used.
     ASSERT_TRUE(open(path("a.wad"), "map02"));
@@ -201,7 +202,7 @@ TEST_F(wad_test, open_failures) {
     for (const auto& c : cases) {
         EXPECT_FALSE(open(c.list, "MAP01")) << c.list;
         EXPECT_EQ(last_error(), c.message) << c.list;
-        level_reset();
+        headless_reset();
     }
 }
 
@@ -234,7 +235,7 @@ TEST_F(wad_test, malformed_files_give_clear_errors) {
         write_file(f, c.data);
         EXPECT_FALSE(open(f, "X"));
         EXPECT_EQ(last_error(), c.message);
-        level_reset();
+        headless_reset();
     }
     // A directory entry that points past the end fails when it is loaded.
     write_file(f, with(12 + 3, 1000));  // offset of DATA
@@ -242,7 +243,7 @@ TEST_F(wad_test, malformed_files_give_clear_errors) {
     bytes b;
     EXPECT_FALSE(load("DATA", b));
     EXPECT_EQ(last_error(), "lump 'DATA' beyond end of file");
-    level_reset();
+    headless_reset();
     write_file(f, with(12 + 3 + 4, 20));  // size of DATA, one byte past the 31-byte file
     ASSERT_TRUE(open(f, "X"));
     EXPECT_FALSE(load("DATA", b));

@@ -15,6 +15,7 @@
 #include "tests/fuzz/harness.h"
 #include "tests/wad_builder.h"
 #include "wad/wad.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ std::vector<bytes> freedoom_lumps(const std::string& wad, const char* level, con
     } catch (const recovery_jump&) {
         out.clear();
     }
-    level_reset();
+    headless_reset();
     return out;
 }
 
