@@ -1,7 +1,8 @@
-// What the viewer needs of the machine: a 320x200 palette display, key
-// make and break codes kept in key_down, and a millisecond clock. One
-// implementation is linked in: the SDL2 window, or the headless layer of
-// the tools and tests.
+// What the viewer needs of the machine: a palette display (320x200 unless
+// set_display_size chooses another size), key make and break codes kept
+// in key_down, and a millisecond clock. One implementation is linked into
+// each program: the SDL2 window, the browser's canvas, or the headless
+// layer of the tools and tests; display.cpp holds what they share.
 #pragma once
 #include <cstdint>
 
