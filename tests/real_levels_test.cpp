@@ -105,7 +105,21 @@ TEST_P(real_level_test, renders) {
 INSTANTIATE_TEST_SUITE_P(freedoom, real_level_test, ::testing::ValuesIn(all_levels()),
                          [](const auto& info) { return info.param.wad + "_" + info.param.level; });
 
-class real_facts_test : public real_level_test {};
+class real_facts_test : public real_level_test {
+protected:
+    // The loaded level's lump as the file stores it, as records; none when
+    // the level has no such lump.
+    template <class record>
+    static std::vector<record> stored_records(const char* lump) {
+        void* data = nullptr;
+        uint32_t size = 0;
+        if (!load_level_lump(lump, &data, &size)) return {};
+        std::vector<record> records(size / sizeof(record));
+        std::memcpy(records.data(), data, records.size() * sizeof(record));
+        heap_free(data);
+        return records;
+    }
+};
 
 TEST_F(real_facts_test, freedoom1_has_texture2_and_the_others_do_not) {
     load_level("freedoom1", "E1M1");
@@ -140,12 +154,8 @@ TEST_F(real_facts_test, e3m7_two_sided_line_without_left_side_loads_as_one_sided
             ASSERT_NE(linedefs[i].left_side, NO_SIDE) << i;
         }
     // And the level does hold such a line as stored.
-    void* data = nullptr;
-    uint32_t size = 0;
-    ASSERT_TRUE(load_level_lump("LINEDEFS", &data, &size));
-    std::vector<linedef> lines(size / sizeof(linedef));
-    std::memcpy(lines.data(), data, lines.size() * sizeof(linedef));
-    heap_free(data);
+    const std::vector<linedef> lines = stored_records<linedef>("LINEDEFS");
+    ASSERT_FALSE(lines.empty());
     bool found = false;
     for (const linedef& l : lines) found = found || ((l.flags & LINE_TWO_SIDED) && l.left_side == NO_SIDE);
     EXPECT_TRUE(found);
@@ -155,12 +165,7 @@ TEST_F(real_facts_test, e3m7_two_sided_line_without_left_side_loads_as_one_sided
 // the standing eye height: in E1M1 at -160,304 facing east.
 TEST_F(real_facts_test, e1m1_starts_at_the_player_start) {
     load_level("freedoom1", "E1M1");
-    void* data = nullptr;
-    uint32_t size = 0;
-    ASSERT_TRUE(load_level_lump("THINGS", &data, &size));
-    std::vector<thing> stored(size / sizeof(thing));
-    std::memcpy(stored.data(), data, stored.size() * sizeof(thing));
-    heap_free(data);
+    const std::vector<thing> stored = stored_records<thing>("THINGS");
     const auto start = std::find_if(stored.begin(), stored.end(), [](const thing& t) { return t.type == 1; });
     ASSERT_NE(start, stored.end());
     EXPECT_EQ(start->x, -160);
