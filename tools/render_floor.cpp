@@ -5,7 +5,8 @@
 #include <chrono>
 #include <vector>
 
-void floor_pass(uint8_t* frame, int width, int height, const uint8_t* texels, const uint8_t* shade, floor_order order) {
+[[gnu::aligned(64)]] void floor_pass(uint8_t* frame, int width, int height, const uint8_t* texels, const uint8_t* shade,
+                                     floor_order order) {
     // Texel rows step by a little under one per row, as a wall at middle
     // distance does.
     constexpr uint32_t STEP = 0xE000;
