@@ -11,3 +11,5 @@ extern int32_t eye_height;  // whole map units above the floor
 extern int32_t horizon_row;
 extern fixed view_sin, view_cos;
 extern int32_t fov_x, fov_y;  // whole degrees
+// The widest field of view the X and Y keys reach, in degrees.
+constexpr int32_t MAX_FIELD_OF_VIEW = 170;

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "render/compositor.h"
 #include "render/frame_limits.h"
+#include "render/projection.h"
 #include "render/view.h"
 
 namespace {
@@ -33,7 +35,7 @@ const char* parse_number(const char* p, const char* end, double& value) {
 
 // Splits at sep; every piece must be a whole number of the type.
 template <typename T>
-bool parse_list(const std::string& text, char sep, size_t count, std::vector<T>& out) {
+bool parse_numbers(const std::string& text, char sep, std::vector<T>& out) {
     out.clear();
     const char* p = text.data();
     const char* end = p + text.size();
@@ -47,8 +49,16 @@ bool parse_list(const std::string& text, char sep, size_t count, std::vector<T>&
         if (*p != sep) return false;
         p++;
     }
-    return out.size() == count;
+    return true;
 }
+
+template <class T>
+bool parse_list(const std::string& text, char sep, size_t count, std::vector<T>& out) {
+    return parse_numbers(text, sep, out) && out.size() == count;
+}
+
+// A whole number of the view's extra fields, within low..high.
+bool whole_in(double v, double low, double high) { return v == std::floor(v) && v >= low && v <= high; }
 
 }  // namespace
 
@@ -88,11 +98,12 @@ std::string frame_size_range() {
 
 bool parse_view(const std::string& text, view_place& out, std::string& error) {
     std::vector<double> v;
-    if (!parse_list(text, ',', 3, v)) {
-        error = "must be X,Y,DEG (three numbers), not '" + text + "'";
+    const size_t n = parse_numbers(text, ',', v) ? v.size() : 0;
+    if (n != 3 && n != 4 && n != 5 && n != 7) {
+        error = "must be X,Y,DEG[,EYE[,HORIZON[,FOVX,FOVY]]] (3, 4, 5 or 7 numbers), not '" + text + "'";
         return false;
     }
-    for (int i = 0; i < 3; i++) {
+    for (size_t i = 0; i < n; i++) {
         if (!std::isfinite(v[i])) {
             error = "must hold finite numbers, not '" + text + "'";
             return false;
@@ -104,18 +115,48 @@ bool parse_view(const std::string& text, view_place& out, std::string& error) {
             return false;
         }
     }
+    if ((n > 3 && !whole_in(v[3], -32768, 32767)) || (n > 4 && !whole_in(v[4], 0, MAX_FRAME_HEIGHT - 1)) ||
+        (n > 5 && (!whole_in(v[5], 1, MAX_FIELD_OF_VIEW) || !whole_in(v[6], 1, MAX_FIELD_OF_VIEW)))) {
+        error = "EYE must be whole map units, HORIZON a row of the frame and FOVX, FOVY whole degrees from 1 to " +
+                std::to_string(MAX_FIELD_OF_VIEW) + ", not '" + text + "'";
+        return false;
+    }
     double deg = std::fmod(v[2], 360.0);
     if (deg < 0) deg += 360.0;
+    out = {};
     out.x = (fixed)(int64_t)(v[0] * 65536);
     out.y = (fixed)(int64_t)(v[1] * 65536);
     // deg is below 360, so the product stays below 65536 but may round up
     // to it: the angle wraps there.
     out.angle = (angle_t)(int64_t)(deg * 65536.0 / 360.0);
+    out.has_eye = n > 3;
+    out.eye_height = out.has_eye ? (int32_t)v[3] : 0;
+    out.has_horizon = n > 4;
+    out.horizon_row = out.has_horizon ? (int32_t)v[4] : 0;
+    out.has_fields = n > 5;
+    out.fov_x = out.has_fields ? (int32_t)v[5] : 0;
+    out.fov_y = out.has_fields ? (int32_t)v[6] : 0;
     return true;
+}
+
+bool view_fits_frame(const view_place& place, int height, std::string& error) {
+    if (!place.has_horizon || place.horizon_row < height) return true;
+    error = "HORIZON must be a row of the frame, 0 to " + std::to_string(height - 1) + ", not " +
+            std::to_string(place.horizon_row);
+    return false;
 }
 
 void place_view(const view_place& place) {
     view_x = place.x;
     view_y = place.y;
     view_angle = place.angle;
+    if (place.has_eye) eye_height = place.eye_height;
+    if (place.has_fields) {
+        fov_x = place.fov_x;
+        fov_y = place.fov_y;
+        // A frame already sized gets the new fields now (which puts the
+        // horizon back in the middle), as the field of view keys do.
+        if (render_width > 0) setup_projection();
+    }
+    if (place.has_horizon) horizon_row = place.horizon_row;
 }

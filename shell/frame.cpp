@@ -83,18 +83,31 @@ void draw_digit(uint8_t* dest, int digit) { draw_glyph(dest, digit_glyphs.digits
 
 void draw_decimal_point(uint8_t* dest) { draw_glyph(dest, digit_glyphs.point); }
 
+namespace {
+
+// The frame memory and the projection for frames of width by height, when
+// the last frame had another size or stride.
+void fit_frame(int32_t width, int32_t height, int32_t stride) {
+    if (width == render_width && height == render_height && stride == render_pitch) return;
+    render_width = width;
+    render_pitch = width;
+    render_height = height;
+    setup_projection();
+    std::free(render_buffer);
+    render_buffer = (uint8_t*)std::malloc((size_t)render_pitch * render_height);
+    if (!render_buffer) fatal_error("cannot alloc scr");
+}
+
+}  // namespace
+
+int size_frame(int32_t width, int32_t height) {
+    return run_protected([&] { fit_frame(width, height, width); });
+}
+
 int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
     return run_protected([&] {
         step_movers();
-        if (width != render_width || height != render_height || stride != render_pitch) {
-            render_width = width;
-            render_pitch = width;
-            render_height = height;
-            setup_projection();
-            std::free(render_buffer);
-            render_buffer = (uint8_t*)std::malloc((size_t)render_pitch * render_height);
-            if (!render_buffer) fatal_error("cannot alloc scr");
-        }
+        fit_frame(width, height, stride);
         step_mode = 0;
         if (key_down[KEY_TAB]) {
             std::memset(render_buffer, 255, (size_t)render_pitch * render_height);
@@ -126,7 +139,7 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
             if (!key_down[key]) return;
             fov_key = true;
             if (key_down[KEY_LEFT_SHIFT]) {
-                if (fov < 170) fov++;
+                if (fov < MAX_FIELD_OF_VIEW) fov++;
             } else if (fov > 1) {
                 fov--;
             }

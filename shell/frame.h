@@ -17,6 +17,12 @@ extern bool show_fps;
 // frame was made and copied, 0 after a failure reported in error.log.
 int render(uint8_t* target, int32_t width, int32_t height, int32_t stride);
 
+// Sizes the frame memory and the projection for frames of width by height
+// now, as the first frame of that size would (which puts the horizon in
+// the middle), so that a view can be placed on it first. 1 when done, 0
+// after a failure reported in error.log.
+int size_frame(int32_t width, int32_t height);
+
 void draw_digit(uint8_t* dest, int digit);
 void draw_decimal_point(uint8_t* dest);
 

@@ -20,6 +20,7 @@
 #include "platform/screenshot.h"
 #include "render/compositor.h"
 #include "render/holes.h"
+#include "render/projection.h"
 #include "render/view.h"
 #include "shell/cli_values.h"
 #include "shell/frame.h"
@@ -382,7 +383,44 @@ TEST_F(viewer_additions_test, the_printed_view_reads_back_as_the_same_view) {
         EXPECT_EQ(place.x, c.x) << arg;
         EXPECT_EQ(place.y, c.y) << arg;
         EXPECT_EQ(place.angle, c.angle) << arg;
+        EXPECT_EQ(text.substr(text.find(" --size ")), " --size 320x200") << text;
     }
+}
+
+// A view with its eye, horizon and fields of view changed, as P prints it
+// and fed back to a fresh load, gives the same frame.
+TEST_F(viewer_additions_test, a_printed_view_with_eye_horizon_and_fields_gives_the_same_frame) {
+    level_fixture f = room_fixture();
+    load_fixture(f);
+    target.assign(320 * 200, 0);
+    ASSERT_EQ(size_frame(320, 200), 1);
+    headless_place(100 << 16, 90 << 16, 5000);
+    eye_height = 57;
+    fov_x = 72;
+    fov_y = 38;
+    setup_projection();
+    horizon_row = 61;
+    ASSERT_EQ(headless_frame(target.data(), 320, 200), 1);
+    const std::vector<uint8_t> printed = target;
+    const std::string text = view_text();
+    EXPECT_EQ(text, "--view 100,90,27.4658203125,57,61,72,38 --size 320x200");
+
+    headless_reset();
+    load_fixture(f);
+    view_place place;
+    std::string why;
+    ASSERT_TRUE(parse_view(text.substr(7, text.find(' ', 7) - 7), place, why)) << why;
+    ASSERT_EQ(size_frame(320, 200), 1);
+    place_view(place);
+    ASSERT_EQ(headless_frame(target.data(), 320, 200), 1);
+    EXPECT_EQ(target, printed);
+    // Without the frame sized first, the first frame puts the horizon back
+    // in the middle, so a different picture comes out.
+    headless_reset();
+    load_fixture(f);
+    place_view(place);
+    ASSERT_EQ(headless_frame(target.data(), 320, 200), 1);
+    EXPECT_NE(target, printed);
 }
 
 // --view and --size take plain decimal numbers only, in every C++ library.
@@ -417,7 +455,47 @@ TEST(cli_values, views_and_sizes_are_read_strictly) {
         EXPECT_EQ(place.x, (fixed)(int64_t)(v.x * 65536)) << v.text;
         EXPECT_EQ(place.y, (fixed)(int64_t)(v.y * 65536)) << v.text;
         EXPECT_EQ(place.angle, (angle_t)(int64_t)(v.deg * 65536 / 360)) << v.text;
+        EXPECT_FALSE(place.has_eye || place.has_horizon || place.has_fields) << v.text;
     }
+    // The eye, the horizon and the fields of view, given from the end.
+    const struct {
+        const char* text;
+        bool ok;
+        int n;  // fields beyond X,Y,DEG
+        int32_t eye, horizon, fov_x, fov_y;
+    } longer[] = {
+        {"1,2,3,55", true, 1, 55, 0, 0, 0},
+        {"1,2,3,-20,80", true, 2, -20, 80, 0, 0},
+        {"1,2,3,40,100,60,45", true, 4, 40, 100, 60, 45},
+        {"1,2,3,40,0,1,170", true, 4, 40, 0, 1, 170},
+        {"1,2,3,40,100,60", false, 3, 0, 0, 0, 0},  // both fields or neither
+        {"1,2,3,40,100,60,45,1", false, 5, 0, 0, 0, 0},
+        {"1,2,3,40.5", false, 1, 0, 0, 0, 0},   // whole map units
+        {"1,2,3,40,-1", false, 2, 0, 0, 0, 0},  // a row of the frame
+        {"1,2,3,40,600", false, 2, 0, 0, 0, 0},
+        {"1,2,3,40,100,0,45", false, 4, 0, 0, 0, 0},  // 1 to 170 degrees
+        {"1,2,3,40,100,60,171", false, 4, 0, 0, 0, 0},
+        {"1,2,3,40,100,nan,45", false, 4, 0, 0, 0, 0},
+    };
+    for (const auto& v : longer) {
+        view_place place{};
+        std::string error;
+        EXPECT_EQ(parse_view(v.text, place, error), v.ok) << v.text << ": " << error;
+        if (!v.ok) continue;
+        EXPECT_EQ(place.has_eye, v.n >= 1) << v.text;
+        EXPECT_EQ(place.has_horizon, v.n >= 2) << v.text;
+        EXPECT_EQ(place.has_fields, v.n >= 4) << v.text;
+        EXPECT_EQ(place.eye_height, v.eye) << v.text;
+        EXPECT_EQ(place.horizon_row, v.horizon) << v.text;
+        EXPECT_EQ(place.fov_x, v.fov_x) << v.text;
+        EXPECT_EQ(place.fov_y, v.fov_y) << v.text;
+    }
+    view_place low{};
+    std::string why;
+    ASSERT_TRUE(parse_view("1,2,3,40,199", low, why));
+    EXPECT_TRUE(view_fits_frame(low, 200, why));
+    EXPECT_FALSE(view_fits_frame(low, 199, why));
+    EXPECT_EQ(why, "HORIZON must be a row of the frame, 0 to 198, not 199");
     const struct {
         const char* text;
         bool ok;

@@ -81,7 +81,7 @@ echo "screenshot: equal to qax-render's frame"
 
 focus
 xdotool key p
-wait_for "P printed no view" out_has "^--view 3200,1904,90 (eye height 40, horizon row 100"
+wait_for "P printed no view" out_has "^--view 3200,1904,90,40,100,60,45 --size 320x200$"
 
 # A texture of the level changes on disk, written in two pieces: one reload,
 # the view kept, and the new frame is qax-render's frame of the new file.

@@ -134,9 +134,7 @@ void add_options(CLI::App& app, options& o) {
     app.add_option("--frame-ms", o.frame_ms, "virtual milliseconds per frame (the clock of movement and animation)")
         ->capture_default_str()
         ->transform(decimal_number_check);
-    app.add_option("--view", o.view_text,
-                   "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees "
-                   "(taken modulo 360)");
+    app.add_option("--view", o.view_text, VIEW_HELP);
     app.add_option("--keys", o.keys_text,
                    "keys held per frame range, e.g. '0-70:Up;71-90:Left,Shift;91-120:Ctrl,Right' (names: " +
                        script_key_names() + ")");
@@ -191,7 +189,8 @@ bool check_options(options& o) {
         return false;
     }
     // Given empty, it is refused rather than taken as no view.
-    if (o.view_option->count() > 0 && !parse_view(o.view_text, o.place, error)) {
+    if (o.view_option->count() > 0 &&
+        (!parse_view(o.view_text, o.place, error) || !view_fits_frame(o.place, o.height, error))) {
         std::fprintf(stderr, "qax-render: --view %s\n", error.c_str());
         return false;
     }
@@ -371,7 +370,14 @@ int run(int argc, char** argv) {
         std::printf("%s\n", level_info_json(level_name).c_str());
         return 0;
     }
-    if (!o.view_text.empty()) place_view(o.place);
+    if (!o.view_text.empty()) {
+        // A horizon is kept once the frame has its size.
+        if (o.place.has_horizon && !size_frame(o.width, o.height)) {
+            std::printf("init failed.. see error.log\n");
+            return 1;
+        }
+        place_view(o.place);
+    }
     const run_record r = render_frames(o);
     if (r.write_failed) return 1;
     print_report(o, r, level_name, init_ms);

@@ -49,9 +49,7 @@ int run(int argc, char** argv) {
                    "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
     app.add_option("--size", o.size_text, "frame size WxH, from " + frame_size_range() + " (default 320x200)");
     app.add_flag("--fullscreen", o.fullscreen, "start in a fullscreen window");
-    app.add_option("--view", o.view_text,
-                   "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees "
-                   "(taken modulo 360)");
+    app.add_option("--view", o.view_text, VIEW_HELP);
     app.add_option("--threads", o.threads, "threads that compose each frame, by bands of columns (default 1)")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));

@@ -24,7 +24,7 @@ bool take_viewer_options(const std::string& wad, const std::string& level, const
         return false;
     }
     setup.place = !view_text.empty();
-    if (setup.place && !parse_view(view_text, setup.view, why)) {
+    if (setup.place && (!parse_view(view_text, setup.view, why) || !view_fits_frame(setup.view, setup.height, why))) {
         error = "--view " + why;
         return false;
     }
@@ -51,7 +51,15 @@ int open_viewer(const viewer_setup& setup) {
         std::printf("palette upload failed.. see error.log\n");
         return 1;
     }
-    if (setup.place) place_view(setup.view);
+    if (setup.place) {
+        // A horizon is kept once the frame has its size.
+        if (setup.view.has_horizon && !size_frame(display_width(), display_height())) {
+            set_text_mode();
+            std::printf("init failed.. see error.log\n");
+            return 1;
+        }
+        place_view(setup.view);
+    }
     install_key_handler();
     viewer_start(setup.wads);
     frame_clock = tick_clock = clock_ms();

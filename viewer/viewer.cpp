@@ -159,10 +159,9 @@ std::string exact(double v, int places) {
 
 std::string view_text() {
     return "--view " + exact(view_x / 65536.0, 16) + "," + exact(view_y / 65536.0, 16) + "," +
-           exact((double)view_angle * 360.0 / 65536.0, 13) + " (eye height " + std::to_string(eye_height) +
-           ", horizon row " + std::to_string(horizon_row) + ", fields of view " + std::to_string(fov_x) + "x" +
-           std::to_string(fov_y) + " degrees, frame " + std::to_string(display_width()) + "x" +
-           std::to_string(display_height()) + ")";
+           exact((double)view_angle * 360.0 / 65536.0, 13) + "," + std::to_string(eye_height) + "," +
+           std::to_string(horizon_row) + "," + std::to_string(fov_x) + "," + std::to_string(fov_y) + " --size " +
+           std::to_string(display_width()) + "x" + std::to_string(display_height());
 }
 
 int viewer_threads;

@@ -24,7 +24,8 @@ void viewer_end();
 // frame's size, chosen again when the size changes).
 extern int viewer_threads;
 
-// The view as a qax-render argument, with what --view does not set.
+// The view as qax-render's arguments: --view with the eye height, the
+// horizon and both fields of view, and --size; they give the same frame.
 std::string view_text();
 
 // F12: the frame as a screenshot.

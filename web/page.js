@@ -115,13 +115,24 @@ function show_view(text) {
   const level = Module.UTF8ToString(Module._qax_level());
   if (level) query.set("level", level);
   query.set("view", view[1]);
-  const size = / frame (\d+x\d+)\)$/.exec(text);
+  const size = / --size (\d+x\d+)$/.exec(text);
   if (size) query.set("size", size[1]);
   const link = document.getElementById("view-link");
   link.href = location.pathname + "?" + query.toString().replace(/%2C/g, ",");
   document.getElementById("view-text").textContent = text;
   document.getElementById("view").hidden = false;
   return true;
+}
+
+// The view's link, copied whole (the address of this page with the view).
+async function copy_view_link() {
+  const note = document.getElementById("copy-note");
+  try {
+    await navigator.clipboard.writeText(document.getElementById("view-link").href);
+    note.textContent = "copied";
+  } catch (e) {
+    note.textContent = "could not copy (" + e.message + "): use the link";
+  }
 }
 
 var Module = {
@@ -247,6 +258,10 @@ window.addEventListener("DOMContentLoaded", () => {
   document.getElementById("screenshot").addEventListener("click", e => {
     e.target.blur();
     request(() => Module._qax_screenshot());
+  });
+  document.getElementById("copy-view").addEventListener("click", e => {
+    e.target.blur();
+    copy_view_link();
   });
   // Drag and drop anywhere on the page.
   document.addEventListener("dragover", e => { e.preventDefault(); document.body.classList.add("dragging"); });

@@ -204,12 +204,12 @@ test("a click captures the mouse, which turns the view, M lets it go, F2, fullsc
   await page.mouse.move(540, 400, { steps: 4 });
   await sleep(300);
   // 40 pixels to the right, 32 angle units each: 7.03 degrees clockwise.
-  assert.match(await view(page), /^--view 3200,1904,82\.96875 /);
+  assert.match(await view(page), /^--view 3200,1904,82\.96875,/);
   await page.keyboard.press("KeyM");
   await page.waitForFunction(() => document.pointerLockElement === null);
   await page.mouse.move(600, 400, { steps: 4 });
   await sleep(300);
-  assert.match(await view(page), /^--view 3200,1904,82\.96875 /, "a free mouse turns nothing");
+  assert.match(await view(page), /^--view 3200,1904,82\.96875,/, "a free mouse turns nothing");
   // F2: the next frame size, on a canvas of that size.
   await page.keyboard.press("F2");
   await page.waitForFunction(() => document.getElementById("screen").width === 640);
@@ -370,12 +370,19 @@ test("P shows the view on the page, and its link opens the same view", async () 
   await page.keyboard.press("KeyP");
   await page.waitForFunction(() => !document.getElementById("view").hidden, { timeout: 30000 });
   const text = await page.$eval("#view-text", e => e.textContent);
-  assert.match(text, /^--view 3200,1904,90 /);
+  assert.equal(text, "--view 3200,1904,90,40,100,60,45 --size 320x200");
   const href = await page.$eval("#view-link", a => a.getAttribute("href"));
-  assert.match(href, /\?level=E1M1&view=3200,1904,90&size=320x200$/);
+  assert.match(href, /\?level=E1M1&view=3200,1904,90,40,100,60,45&size=320x200$/);
+  // The button copies the whole address of the view.
+  await browser.defaultBrowserContext().overridePermissions(new URL(base).origin,
+    ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+  await page.click("#copy-view");
+  await page.waitForFunction(() => document.getElementById("copy-note").textContent !== "", { timeout: 10000 });
+  assert.equal(await page.$eval("#copy-note", e => e.textContent), "copied");
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), base + href.slice(href.indexOf("?")));
   await page.close();
   const again = await open_page(href.slice(href.indexOf("?")));
-  assert.match(await view(again), /^--view 3200,1904,90 /);
+  assert.equal(await view(again), text);
   await again.close();
 });
 
