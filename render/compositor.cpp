@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "anim/level_clock.h"
 #include "base/keys.h"
 #include "render/bsp.h"
 #include "render/drawers.h"
@@ -134,7 +135,7 @@ struct thing_place {
 // view_top and view_bottom its upper and lower borders.
 bool place_thing(const tobj_event& event, thing_place& p) {
     const tobj& thing = *event.tobj;
-    const uint32_t f = (uint32_t)(thing.frame_phase + frame_clock / SPRITE_FRAME_MS) % thing.nstates;
+    const uint32_t f = (uint32_t)(thing.frame_phase + level_time / SPRITE_FRAME_MS) % thing.nstates;
     const Sprite& picture = *sprite_picture(&thing, f, event.rotation);
     p.picture = &picture;
     const int32_t half = view_width / 2;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "anim/level_clock.h"
 #include "level/records.h"
 #include "render/events.h"
 #include "render/planes.h"
@@ -122,7 +123,7 @@ bool start_seg(seg_walk& w, const seg& g) {
     // Deliberate: a scrolling line scrolls by being drawn. Its offset moves
     // one texel each time a seg of it is run, so it scrolls with the frame
     // rate and stands still while no seg of it is run.
-    if (line.special == SCROLLING_LINE) front.x_offset = (int16_t)(front.x_offset + 1);
+    if (line.special == SCROLLING_LINE && !level_frozen) front.x_offset = (int16_t)(front.x_offset + 1);
     w.g = &g;
     w.line = &line;
     w.front = &front;

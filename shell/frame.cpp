@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "anim/level_clock.h"
 #include "anim/movers.h"
 #include "base/error.h"
 #include "base/keys.h"
@@ -106,7 +107,8 @@ int size_frame(int32_t width, int32_t height) {
 
 int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
     return run_protected([&] {
-        step_movers();
+        follow_frame_clock();
+        if (!level_frozen) step_movers();
         fit_frame(width, height, stride);
         step_mode = 0;
         if (key_down[KEY_TAB]) {

@@ -1,11 +1,18 @@
 // The frame driver: the buffer, the clock and its ticks, the frame-rate counter and the field-of-view keys.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "anim/level_clock.h"
 #include "base/keys.h"
+#include "level/records.h"
 #include "render/projection.h"
+#include "render/seg_renderer.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "tests/frame_env.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -152,6 +159,68 @@ TEST_F(frame_driver_test, fov_keys) {
     setup_projection();
     EXPECT_EQ(render(target.data(), 320, 200, 320), 1);
     EXPECT_EQ(proj_x, 1);
+}
+
+// A room whose light flickers and whose east wall scrolls.
+level_fixture moving_room() {
+    level_fixture f = room_fixture();
+    f.sectors[0].special = 1;
+    f.linedefs[2].special = SCROLLING_LINE;  // the east wall, ahead of the view
+    return f;
+}
+
+struct level_moment {
+    std::vector<sector> sectors_now;
+    std::vector<sidedef> sides_now;
+    uint32_t time;
+    bool operator==(const level_moment& o) const {
+        return time == o.time &&
+               std::memcmp(sectors_now.data(), o.sectors_now.data(), sizeof(sector) * num_sectors) == 0 &&
+               std::memcmp(sides_now.data(), o.sides_now.data(), sizeof(sidedef) * num_sidedefs) == 0;
+    }
+};
+
+level_moment moment() { return {{sectors, sectors + num_sectors}, {sidedefs, sidedefs + num_sidedefs}, level_time}; }
+
+// Frozen, the level stands still (lights, scrolling, the things' time)
+// while the view still moves; going on, it takes up where it stopped, as
+// if the frozen frames had not been.
+TEST_F(frame_driver_test, frozen_time_stops_the_level_and_not_the_view) {
+    load_fixture(moving_room());
+    ASSERT_EQ(frame_at(128, 128, 0), 1);
+    uint32_t clock = 0;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; i++) {
+            frame_clock = clock += 28;
+            ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(frames(10));
+    const level_moment before = moment();
+    level_frozen = true;
+    // The eye rises (the wall ahead stays in view, so its scrolling can be
+    // compared afterwards).
+    key_down[KEY_PGUP] = 0x80;
+    ASSERT_NO_FATAL_FAILURE(frames(10));
+    EXPECT_TRUE(moment() == before) << "nothing of the level moved";
+    EXPECT_EQ(eye_height, 60) << "the view still moves: 20 ticks up";
+    key_down[KEY_PGUP] = 0;
+    level_frozen = false;
+    ASSERT_NO_FATAL_FAILURE(frames(5));
+    const level_moment after = moment();
+
+    // The same level, fifteen frames without a stop.
+    headless_reset();
+    load_fixture(moving_room());
+    ASSERT_EQ(frame_at(128, 128, 0), 1);
+    clock = 0;
+    ASSERT_NO_FATAL_FAILURE(frames(10));
+    EXPECT_TRUE(moment() == before);
+    ASSERT_NO_FATAL_FAILURE(frames(5));
+    EXPECT_NE(sectors[0].light, before.sectors_now[0].light) << "the light moves in five frames";
+    EXPECT_NE(sidedefs[linedefs[2].right_side].x_offset, before.sides_now[linedefs[2].right_side].x_offset)
+        << "and the wall scrolls";
+    EXPECT_TRUE(moment() == after);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/test_env.h"
 
@@ -291,6 +293,37 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
         {"--out " + path("w-%99d.png"), 0, "", ""},
     };
     for (const auto& c : cases) expect_run(c.args, c.status, c.message, c.made);
+}
+
+// The frames' hashes of a run of qax-render, in order.
+std::vector<std::string> frame_hashes(const std::string& out) {
+    std::vector<std::string> hashes;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("frame ", 0) == 0) hashes.push_back(line.substr(line.rfind(' ') + 1));
+    return hashes;
+}
+
+// --frozen and --freeze-after stop the level's time: from the frame after
+// the last one that moved, every frame of a still view is the same.
+TEST_F(tool_options_test, frozen_time_keeps_the_frames_of_a_still_view) {
+    level_fixture f = room_fixture();
+    f.sectors[0].special = 1;    // a flickering light
+    f.linedefs[2].special = 48;  // a scrolling wall ahead
+    write_file(path("moving.wad"), f.wad().build());
+    const std::string view = " --view 128,128,0 --frames 8 --no-fps --hashes";
+    const auto moving = frame_hashes(run(QAX_RENDER, path("moving.wad"), "MAP01", view).out);
+    const auto frozen = frame_hashes(run(QAX_RENDER, path("moving.wad"), "MAP01", view + " --frozen").out);
+    const auto later = frame_hashes(run(QAX_RENDER, path("moving.wad"), "MAP01", view + " --freeze-after 4").out);
+    ASSERT_EQ(moving.size(), 8u);
+    ASSERT_EQ(frozen.size(), 8u);
+    ASSERT_EQ(later.size(), 8u);
+    for (size_t i = 1; i < 8; i++) EXPECT_NE(moving[i], moving[i - 1]) << "frame " << i << " moves";
+    for (size_t i = 0; i < 8; i++) EXPECT_EQ(frozen[i], frozen[0]) << "frame " << i;
+    // Frames 0 to 3 move as they would; frame 3 stays on for the rest.
+    for (size_t i = 0; i < 4; i++) EXPECT_EQ(later[i], moving[i]) << "frame " << i;
+    for (size_t i = 4; i < 8; i++) EXPECT_EQ(later[i], moving[3]) << "frame " << i;
+    EXPECT_EQ(run(QAX_RENDER, path("moving.wad"), "MAP01", "--freeze-after 0x3").status, 2);
 }
 
 // 010 is ten frames, not eight; an endless run ended by its key script

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "anim/level_clock.h"
 #include "base/keys.h"
 #include "level/records.h"
 #include "platform/platform_headless.h"
@@ -165,6 +166,7 @@ TEST_F(things_test, frame_follows_the_clock) {
     static tobj_event e;
     auto drawn_base = [&](const tobj* t, uint32_t clock) {
         frame_clock = clock;
+        follow_frame_clock();  // as a frame starts: the things' time follows the clock
         e = {};
         e.depth = 100 << 16;
         e.eye_above_base = 10;

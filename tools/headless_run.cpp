@@ -1,6 +1,7 @@
 // The headless sequence of start-up and frames, in one place.
 #include "tools/headless_run.h"
 
+#include "anim/level_clock.h"
 #include "base/keys.h"
 #include "platform/platform.h"
 #include "platform/platform_headless.h"
@@ -36,6 +37,7 @@ void headless_advance(uint32_t ms) {
 void headless_reset() {
     frame_reset();
     level_reset();
+    level_clock_reset();
     for (auto& k : key_down) k = 0;
     headless_clock = 0;
     frame_clock = 0;

@@ -24,7 +24,7 @@ int headless_frame(uint8_t* target, int width, int height);
 void headless_advance(uint32_t ms);
 
 // Everything as before the first load: the frame driver, the level and
-// its set, the clocks, the keys, one composing thread, walls in passes of
+// its set, the clocks (the level's time too), the keys, one composing thread, walls in passes of
 // 256 rows, the culling walk, the hole lists and the step pictures. A new piece of global state that a run changes is
 // put back here.
 void headless_reset();

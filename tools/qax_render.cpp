@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/level_clock.h"
 #include "base/error.h"
 #include "base/heap.h"
 #include "base/keys.h"
@@ -112,13 +113,18 @@ frame_times times;  // large, and the same size for any run: kept off the stack
 struct options {
     std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern;
     bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
-    bool show_holes = false, no_fps = false, hashes = false;
-    uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1, threads = 0;
+    bool show_holes = false, no_fps = false, hashes = false, frozen = false;
+    uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1, threads = 0, freeze_after = 0;
     int width = 0, height = 0;
     std::vector<key_range> script;
     view_place place{};
     CLI::Option* tour_option = nullptr;
     CLI::Option* view_option = nullptr;
+    CLI::Option* freeze_option = nullptr;
+    // The first frame whose level time stands still; none when never.
+    uint32_t first_frozen_frame() const {
+        return frozen ? 0 : freeze_option && freeze_option->count() > 0 ? freeze_after : UINT32_MAX;
+    }
 };
 
 void add_options(CLI::App& app, options& o) {
@@ -168,6 +174,12 @@ void add_options(CLI::App& app, options& o) {
     app.add_flag("--show-holes", o.show_holes,
                  "paint every pixel that no surface wrote in the colour nearest magenta, in the frames written");
     app.add_flag("--no-fps", o.no_fps, "leave the frame-rate counter out of the frames");
+    app.add_flag("--frozen", o.frozen,
+                 "the level's time stands still from the first frame: movers, lights, scrolling lines and the things' "
+                 "animation; the view still moves");
+    o.freeze_option = app.add_option("--freeze-after", o.freeze_after,
+                                     "the level's time goes on for K frames, then stands still (a lift half-way)")
+                          ->transform(decimal_number_check);
     app.add_option("--threads", o.threads,
                    "threads that compose each frame, by bands of columns (default 1); the frames are the same for any "
                    "number")
@@ -246,7 +258,9 @@ run_record render_frames(options& o) {
     show_fps = !o.no_fps;
     compose_threads = o.threads ? (int)o.threads : DEFAULT_COMPOSE_THREADS;
     const uint8_t hole_colour = nearest_palette_colour(display_palette(), 255, 0, 255);
+    const uint32_t first_frozen = o.first_frozen_frame();
     for (uint32_t f = 0; f < o.frames; f++) {
+        level_frozen = f >= first_frozen;
         if (!tour_views.empty()) {
             headless_place(tour_views[f].x, tour_views[f].y, tour_views[f].angle);
             for (auto& k : key_down) k = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "anim/level_clock.h"
 #include "base/error.h"
 #include "base/keys.h"
 #include "platform/platform.h"
@@ -51,10 +52,10 @@ void update_title(bool now) {
     if (!now && (uint32_t)(t - last_title) < TITLE_EVERY_MS) return;
     last_title = t;
     char title[1024];
-    std::snprintf(title, sizeof title, "QAX - %s - %s - X %d Y %d angle %d%s%s",
+    std::snprintf(title, sizeof title, "QAX - %s - %s - X %d Y %d angle %d%s%s%s",
                   current_level.empty() ? "first level" : current_level.c_str(), shown_wads.list.c_str(), view_x >> 16,
-                  view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536), title_note.empty() ? "" : " - ",
-                  title_note.c_str());
+                  view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536), level_frozen ? " - time stopped" : "",
+                  title_note.empty() ? "" : " - ", title_note.c_str());
     if (std::strcmp(title, shown_title) == 0) return;
     std::memcpy(shown_title, title, sizeof title);
     set_window_title(title);
@@ -207,6 +208,13 @@ void viewer_after_frame() {
         std::fflush(stdout);
     }
     if (pressed(KEY_H)) highlight_holes = !highlight_holes;
+    if (pressed(KEY_T)) {
+        // The level stands still (or goes on); the view still moves.
+        level_frozen = !level_frozen;
+        std::printf("qax: time %s\n", level_frozen ? "stopped" : "goes on");
+        std::fflush(stdout);
+        update_title(true);
+    }
     if (pressed(KEY_F)) show_fps = !show_fps;
     if (pressed(KEY_M)) release_mouse();
     const bool next = pressed(KEY_RIGHT_BRACKET), previous = pressed(KEY_LEFT_BRACKET);

@@ -1,0 +1,23 @@
+// The level's time beside the frame clock.
+#include "anim/level_clock.h"
+
+#include "base/keys.h"
+
+bool level_frozen;
+uint32_t level_time;
+
+namespace {
+uint32_t frozen_ms;  // frame clock time that passed while frozen
+}
+
+void follow_frame_clock() {
+    if (level_frozen)
+        frozen_ms = frame_clock - level_time;
+    else
+        level_time = frame_clock - frozen_ms;
+}
+
+void level_clock_reset() {
+    level_frozen = false;
+    level_time = frozen_ms = 0;
+}

@@ -1,0 +1,19 @@
+// The level's own time: what moves the movers, scrolls the scrolling lines
+// and animates the things. It runs with the frame clock until it is
+// frozen; frozen, the level stands still while the viewer still moves, and
+// on going on it takes up where it stopped.
+#pragma once
+#include <cstdint>
+
+// Set while the level's time stands still (the viewer's T, qax-render's
+// --frozen and --freeze-after).
+extern bool level_frozen;
+// The level's reading of the clock: frame_clock less the time spent
+// frozen, so equal to it while the level has never been frozen.
+extern uint32_t level_time;
+
+// Follows frame_clock for a new frame: advances level_time with it, or,
+// frozen, keeps it where it is.
+void follow_frame_clock();
+// The level's time back to the frame clock's, not frozen.
+void level_clock_reset();
