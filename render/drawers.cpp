@@ -25,49 +25,20 @@ void draw_wall_column(uint8_t* column_base, const wall_event* strip) {
     uint32_t p = (uint32_t)strip->v << 9;
     const uint32_t step = (uint32_t)strip->v_step << 9;
     int passes = (n + 7) >> 3;
+    // The unrolled loop keeps one pixel to a line.
+    // clang-format off
     switch (n & 7) {
-        case 0:
-            do {
-                *dest = shade[col[p >> 25]];
-                p += step;
-                dest += pitch;
-                [[fallthrough]];
-                case 7:
-                    *dest = shade[col[p >> 25]];
-                    p += step;
-                    dest += pitch;
-                    [[fallthrough]];
-                case 6:
-                    *dest = shade[col[p >> 25]];
-                    p += step;
-                    dest += pitch;
-                    [[fallthrough]];
-                case 5:
-                    *dest = shade[col[p >> 25]];
-                    p += step;
-                    dest += pitch;
-                    [[fallthrough]];
-                case 4:
-                    *dest = shade[col[p >> 25]];
-                    p += step;
-                    dest += pitch;
-                    [[fallthrough]];
-                case 3:
-                    *dest = shade[col[p >> 25]];
-                    p += step;
-                    dest += pitch;
-                    [[fallthrough]];
-                case 2:
-                    *dest = shade[col[p >> 25]];
-                    p += step;
-                    dest += pitch;
-                    [[fallthrough]];
-                case 1:
-                    *dest = shade[col[p >> 25]];
-                    p += step;
-                    dest += pitch;
-            } while (--passes > 0);
+        case 0: do { *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 7:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 6:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 5:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 4:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 3:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 2:      *dest = shade[col[p >> 25]]; p += step; dest += pitch; [[fallthrough]];
+        case 1:      *dest = shade[col[p >> 25]]; p += step; dest += pitch;
+                } while (--passes > 0);
     }
+    // clang-format on
 }
 
 // Texel 0 is a hole and leaves the pixel as it is; unrolled by four.
@@ -82,29 +53,16 @@ void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
     const uint32_t step = (uint32_t)strip->v_step << 9;
     uint8_t t;
     int passes = (n + 3) >> 2;
+    // The unrolled loop keeps one pixel to a line.
+    // clang-format off
     switch (n & 3) {
-        case 0:
-            do {
-                if ((t = col[p >> 25])) *dest = shade[t];
-                p += step;
-                dest += pitch;
-                [[fallthrough]];
-                case 3:
-                    if ((t = col[p >> 25])) *dest = shade[t];
-                    p += step;
-                    dest += pitch;
-                    [[fallthrough]];
-                case 2:
-                    if ((t = col[p >> 25])) *dest = shade[t];
-                    p += step;
-                    dest += pitch;
-                    [[fallthrough]];
-                case 1:
-                    if ((t = col[p >> 25])) *dest = shade[t];
-                    p += step;
-                    dest += pitch;
-            } while (--passes > 0);
+        case 0: do { if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch; [[fallthrough]];
+        case 3:      if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch; [[fallthrough]];
+        case 2:      if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch; [[fallthrough]];
+        case 1:      if ((t = col[p >> 25])) *dest = shade[t]; p += step; dest += pitch;
+                } while (--passes > 0);
     }
+    // clang-format on
 }
 
 // Flat column and row are bits 16..21 of the world coordinates: the steps
@@ -142,48 +100,19 @@ void draw_floor_span(uint8_t* row_base, const floor_event* span) {
     if (n == 0) return;
 #define QAX_TEXEL flat[((pv >> 26) << 6) | (pu >> 26)]
     int passes = (n + 7) >> 3;
+    // The unrolled loop keeps one pixel to a line.
+    // clang-format off
     switch (n & 7) {
-        case 0:
-            do {
-                *dest++ = shade[QAX_TEXEL];
-                pu += su;
-                pv += sv;
-                [[fallthrough]];
-                case 7:
-                    *dest++ = shade[QAX_TEXEL];
-                    pu += su;
-                    pv += sv;
-                    [[fallthrough]];
-                case 6:
-                    *dest++ = shade[QAX_TEXEL];
-                    pu += su;
-                    pv += sv;
-                    [[fallthrough]];
-                case 5:
-                    *dest++ = shade[QAX_TEXEL];
-                    pu += su;
-                    pv += sv;
-                    [[fallthrough]];
-                case 4:
-                    *dest++ = shade[QAX_TEXEL];
-                    pu += su;
-                    pv += sv;
-                    [[fallthrough]];
-                case 3:
-                    *dest++ = shade[QAX_TEXEL];
-                    pu += su;
-                    pv += sv;
-                    [[fallthrough]];
-                case 2:
-                    *dest++ = shade[QAX_TEXEL];
-                    pu += su;
-                    pv += sv;
-                    [[fallthrough]];
-                case 1:
-                    *dest++ = shade[QAX_TEXEL];
-                    pu += su;
-                    pv += sv;
-            } while (--passes > 0);
+        case 0: do { *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 7:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 6:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 5:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 4:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 3:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 2:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv; [[fallthrough]];
+        case 1:      *dest++ = shade[QAX_TEXEL]; pu += su; pv += sv;
+                } while (--passes > 0);
     }
+        // clang-format on
 #undef QAX_TEXEL
 }

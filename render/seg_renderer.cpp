@@ -7,6 +7,7 @@
 #include "anim/level_clock.h"
 #include "level/records.h"
 #include "render/events.h"
+#include "render/hole_owners.h"
 #include "render/planes.h"
 #include "render/projection.h"
 #include "render/subsector.h"
@@ -84,21 +85,10 @@ wall_event* new_strip() {
     return w;
 }
 
-// Transform, near clip and column range: false when the seg covers no
-// column of the view.
-bool start_seg(seg_walk& w, const seg& g) {
-    const view_point p1 = to_view(vertexes[g.start_vertex]);
-    const view_point p2 = to_view(vertexes[g.end_vertex]);
-    if (p1.z <= FIXED_ONE && p2.z <= FIXED_ONE) return false;
-    view_point q1 = p1, q2 = p2;
-    if (p1.z < FIXED_ONE) {
-        q1 = {FIXED_ONE, lateral_at_near_plane(p1, p2)};
-    } else if (p2.z < FIXED_ONE) {
-        q2 = {FIXED_ONE, lateral_at_near_plane(p2, q1)};
-    }
-
+// The columns from start to end that the seg's ends q1 and q2 (clipped to
+// the near plane) span; false when it covers none of the window.
+bool seg_columns(const view_point& q1, const view_point& q2, int64_t& start, int64_t& end) {
     const int32_t half = view_width / 2;
-    int64_t start, end;
     if (fixed_mul(q1.z, column_slope[first_column]) <= q1.l) {
         start = first_column;
     } else {
@@ -116,7 +106,23 @@ bool start_seg(seg_walk& w, const seg& g) {
         if (end > view_width - 1) end = view_width - 1;
         if (q2.l > fixed_mul(q2.z, column_slope[end])) end--;
     }
-    if (start > end || q2.l > fixed_mul(q2.z, column_slope[start])) return false;
+    return start <= end && q2.l <= fixed_mul(q2.z, column_slope[start]);
+}
+
+// Transform, near clip and column range: false when the seg covers no
+// column of the view.
+bool start_seg(seg_walk& w, const seg& g) {
+    const view_point p1 = to_view(vertexes[g.start_vertex]);
+    const view_point p2 = to_view(vertexes[g.end_vertex]);
+    if (p1.z <= FIXED_ONE && p2.z <= FIXED_ONE) return false;
+    view_point q1 = p1, q2 = p2;
+    if (p1.z < FIXED_ONE) {
+        q1 = {FIXED_ONE, lateral_at_near_plane(p1, p2)};
+    } else if (p2.z < FIXED_ONE) {
+        q2 = {FIXED_ONE, lateral_at_near_plane(p2, q1)};
+    }
+    int64_t start, end;
+    if (!seg_columns(q1, q2, start, end)) return false;
 
     const linedef& line = linedefs[g.linedef];
     sidedef& front = sidedefs[seg_front_side(g)];
@@ -239,6 +245,8 @@ enum class part { upper, lower };
         // finds); from the next column on the part is drawn with the
         // middle texture. The borrowing is part of the level's state that
         // a reload puts back.
+        if (record_hole_owners)
+            note_hole_owner(w.g->linedef, w.g->side, upper ? wall_part::upper : wall_part::lower, k.c, from + 1, to);
         std::memcpy(field, w.front->middle_texture, 4);
     } else {
         const texture* t = texture_of(get_handle(field));
@@ -262,6 +270,37 @@ enum class part { upper, lower };
         clip_bottom = from;
 }
 
+// A masked texture hung in an opening is drawn once, not tiled: the strip
+// from row r0 (texture row v) is cut to the rows where the texture is,
+// from above when it hangs from the floor (unpegged), from below when it
+// hangs from the ceiling.
+[[gnu::always_inline]] inline void cut_to_texture(fixed& v, int32_t& r0, int32_t& count, fixed row_step,
+                                                  fixed last_texel, bool unpegged) {
+    if (v > last_texel) {
+        count = 0;
+    } else if (unpegged) {
+        if (v < 0) {
+            int32_t skip = (int32_t)(-(int64_t)v / row_step);
+            v = wrap_add(v, wrap_mul(skip, row_step));
+            r0 += skip;
+            count -= skip;
+            if (v < 0) {
+                v = wrap_add(v, row_step);
+                r0++;
+                count--;
+            }
+        }
+    } else {
+        fixed last = wrap_add(v, wrap_mul(count - 1, row_step));
+        if (last > last_texel) {
+            int32_t cut = (int32_t)(((int64_t)last - last_texel) / row_step);
+            last = wrap_sub(last, wrap_mul(cut, row_step));
+            count -= cut;
+            if (last > last_texel) count--;
+        }
+    }
+}
+
 // The middle part: the wall of a one-sided line, or the masked texture
 // hung in the opening of a two-sided one, cut to the rows it covers.
 void middle_part(const column_walk& k) {
@@ -269,7 +308,14 @@ void middle_part(const column_walk& k) {
     const seg_walk& w = *k.w;
     const int32_t clip_top = col.clip->clip_top, clip_bottom = col.clip->clip_bottom;
     const texture* mid = texture_of(get_handle(w.front->middle_texture));
-    if (clip_top >= clip_bottom || !mid) return;
+    if (clip_top >= clip_bottom) return;
+    if (!mid) {
+        // A one-sided wall without a texture is a hole; a two-sided line
+        // without one is an opening.
+        if (record_hole_owners && !col.two_sided)
+            note_hole_owner(w.g->linedef, w.g->side, wall_part::middle, k.c, clip_top + 1, clip_bottom);
+        return;
+    }
     const fixed row_step = k.row_step;
     wall_event* e = new_strip();
     int32_t r0 = clip_top + 1;
@@ -289,29 +335,7 @@ void middle_part(const column_walk& k) {
         fixed high_floor = w.back_floor_dz < floor_dz ? w.back_floor_dz : floor_dz;
         v = unpegged ? wrap_sub(wrap_sub(m, row_height(r0, row_step)), high_floor)
                      : wrap_sub(low_ceiling, row_height(r0, row_step));
-        if (v > last_texel) {
-            count = 0;
-        } else if (unpegged) {
-            if (v < 0) {
-                int32_t skip = (int32_t)(-(int64_t)v / row_step);
-                v = wrap_add(v, wrap_mul(skip, row_step));
-                r0 += skip;
-                count -= skip;
-                if (v < 0) {
-                    v = wrap_add(v, row_step);
-                    r0++;
-                    count--;
-                }
-            }
-        } else {
-            fixed last = wrap_add(v, wrap_mul(count - 1, row_step));
-            if (last > last_texel) {
-                int32_t cut = (int32_t)(((int64_t)last - last_texel) / row_step);
-                last = wrap_sub(last, wrap_mul(cut, row_step));
-                count -= cut;
-                if (last > last_texel) count--;
-            }
-        }
+        cut_to_texture(v, r0, count, row_step, last_texel, unpegged);
         e->top = WALL_MASKED;
         // Cuts larger than the strip leave nothing to draw.
         if (count <= 0 || count > view_height) count = 0;

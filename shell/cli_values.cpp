@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -137,6 +138,29 @@ bool parse_view(const std::string& text, view_place& out, std::string& error) {
     out.fov_x = out.has_fields ? (int32_t)v[5] : 0;
     out.fov_y = out.has_fields ? (int32_t)v[6] : 0;
     return true;
+}
+
+namespace {
+
+// Decimal text that reads back as exactly the same 16.16 or angle value.
+std::string exact(double v, int places) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", places, v);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string view_arguments(int width, int height) {
+    return "--view " + exact(view_x / 65536.0, 16) + "," + exact(view_y / 65536.0, 16) + "," +
+           exact((double)view_angle * 360.0 / 65536.0, 13) + "," + std::to_string(eye_height) + "," +
+           std::to_string(horizon_row) + "," + std::to_string(fov_x) + "," + std::to_string(fov_y) + " --size " +
+           std::to_string(width) + "x" + std::to_string(height);
 }
 
 bool view_fits_frame(const view_place& place, int height, std::string& error) {

@@ -46,6 +46,10 @@ inline constexpr const char* VIEW_HELP =
     "after loading, place the viewer at map X,Y (each from -32768 to below 32768) facing DEG degrees (taken modulo "
     "360), optionally with the eye EYE map units above the floor, the horizon at frame row HORIZON and the fields "
     "of view FOVX and FOVY in whole degrees: X,Y,DEG[,EYE[,HORIZON[,FOVX,FOVY]]], as P prints it";
+// Where the viewer stands and how it looks now, for frames of width by
+// height, as the arguments that give the same frame: "--view X,Y,DEG,EYE,
+// HORIZON,FOVX,FOVY --size WxH".
+std::string view_arguments(int width, int height);
 // false, with the reason, when the view's horizon is no row of a frame of
 // that height.
 bool view_fits_frame(const view_place& place, int height, std::string& error);

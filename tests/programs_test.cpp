@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -324,6 +326,46 @@ TEST_F(tool_options_test, frozen_time_keeps_the_frames_of_a_still_view) {
     for (size_t i = 0; i < 4; i++) EXPECT_EQ(later[i], moving[i]) << "frame " << i;
     for (size_t i = 4; i < 8; i++) EXPECT_EQ(later[i], moving[3]) << "frame " << i;
     EXPECT_EQ(run(QAX_RENDER, path("moving.wad"), "MAP01", "--freeze-after 0x3").status, 2);
+}
+
+// The holes report names exactly the parts whose missing texture lets the
+// eye through: here the lower part of the opening's west side and the east
+// wall of the right room, and nothing else; each worst view, rendered
+// again, has the holes of its frame.
+TEST_F(tool_options_test, the_holes_report_names_the_parts_that_make_the_holes) {
+    level_fixture f = two_room_fixture();
+    f.sidedefs[3] = side("WALL", "-", "-", 0);  // the step up into the right room, seen from the left
+    f.sidedefs.push_back(side("-", "-", "-", 1));
+    f.linedefs[5].right_side = 7;  // the east wall
+    f.things = {{128, 128, 0, 1, 7}, {200, 64, 0, 3001, 7}, {384, 128, 0, 3001, 7}};
+    f.sprites.push_back({"TROOA0", solid_picture(8, 20, 30)});
+    write_file(path("holes.wad"), f.wad().build());
+    const run_result r = run(QAX_RENDER, path("holes.wad"), "MAP01", "--tour --holes-report --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json report = nlohmann::json::parse(r.out)["holes_report"];
+    EXPECT_EQ(report["frames"], 24);
+    EXPECT_EQ(report["unowned_pixels"], 0);
+    std::set<std::string> parts;
+    for (const auto& p : report["parts"]) {
+        parts.insert(std::to_string(p["linedef"].get<int>()) + " " + p["side"].get<std::string>() + " " +
+                     p["part"].get<std::string>());
+        EXPECT_GT(p["pixels"].get<int>(), 0);
+        EXPECT_GE(p["worst_frame_holes"].get<int>(), p["worst_pixels"].get<int>());
+        // The worst view on its own: its last frame has the same holes.
+        const std::string view = p["worst_view"].get<std::string>();
+        EXPECT_NE(view.find(" --frames " + std::to_string(p["worst_frame"].get<int>() + 1)), std::string::npos) << view;
+        const run_result again = run(QAX_RENDER, path("holes.wad"), "MAP01", view + " --holes");
+        ASSERT_EQ(again.status, 0) << again.err;
+        const std::string said = "frame " + std::to_string(p["worst_frame"].get<int>()) + ": " +
+                                 std::to_string(p["worst_frame_holes"].get<int>()) + " holes";
+        EXPECT_NE(again.err.find(said), std::string::npos) << view << ": " << again.err;
+    }
+    EXPECT_EQ(parts, (std::set<std::string>{"3 front lower", "5 front middle"}));
+    // Text, sorted by pixels.
+    const run_result text = run(QAX_RENDER, path("holes.wad"), "MAP01", "--tour --holes-report");
+    EXPECT_NE(text.out.find("2 wall parts leave holes in 24 frames; 0 hole pixels belong to none of them"),
+              std::string::npos)
+        << text.out;
 }
 
 // 010 is ten frames, not eight; an endless run ended by its key script

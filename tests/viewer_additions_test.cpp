@@ -457,7 +457,11 @@ TEST(cli_values, views_and_sizes_are_read_strictly) {
         EXPECT_EQ(place.angle, (angle_t)(int64_t)(v.deg * 65536 / 360)) << v.text;
         EXPECT_FALSE(place.has_eye || place.has_horizon || place.has_fields) << v.text;
     }
-    // The eye, the horizon and the fields of view, given from the end.
+}
+
+// The eye, the horizon and the fields of view, given from the end, each
+// whole and in its range.
+TEST(cli_values, a_view_takes_the_eye_horizon_and_fields_from_the_end) {
     const struct {
         const char* text;
         bool ok;
@@ -496,6 +500,9 @@ TEST(cli_values, views_and_sizes_are_read_strictly) {
     EXPECT_TRUE(view_fits_frame(low, 200, why));
     EXPECT_FALSE(view_fits_frame(low, 199, why));
     EXPECT_EQ(why, "HORIZON must be a row of the frame, 0 to 198, not 199");
+}
+
+TEST(cli_values, sizes_are_read_strictly) {
     const struct {
         const char* text;
         bool ok;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "anim/level_clock.h"
+#include "anim/level_state.h"
 #include "base/error.h"
 #include "base/heap.h"
 #include "base/keys.h"
@@ -23,6 +24,7 @@
 #include "platform/png_out.h"
 #include "render/compositor.h"
 #include "render/events.h"
+#include "render/hole_owners.h"
 #include "render/holes.h"
 #include "render/view.h"
 #include "render/workers.h"
@@ -34,6 +36,7 @@
 #include "tools/frame_times.h"
 #include "tools/golden.h"
 #include "tools/headless_run.h"
+#include "tools/holes_report.h"
 #include "tools/key_script.h"
 #include "tools/level_info.h"
 #include "tools/render_floor.h"
@@ -113,7 +116,7 @@ frame_times times;  // large, and the same size for any run: kept off the stack
 struct options {
     std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern;
     bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
-    bool show_holes = false, no_fps = false, hashes = false, frozen = false;
+    bool show_holes = false, no_fps = false, hashes = false, frozen = false, holes_report = false;
     uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1, threads = 0, freeze_after = 0;
     int width = 0, height = 0;
     std::vector<key_range> script;
@@ -121,12 +124,18 @@ struct options {
     CLI::Option* tour_option = nullptr;
     CLI::Option* view_option = nullptr;
     CLI::Option* freeze_option = nullptr;
+    // The second run of a holes report with --out: the frames to write,
+    // with their holes painted, instead of every frame.
+    std::vector<uint32_t> picture_frames;
     // The first frame whose level time stands still; none when never.
     uint32_t first_frozen_frame() const {
         return frozen ? 0 : freeze_option && freeze_option->count() > 0 ? freeze_after : UINT32_MAX;
     }
 };
 
+void add_report_options(CLI::App& app, options& o);
+
+// What is loaded, where the view goes and which frames are made and written.
 void add_options(CLI::App& app, options& o) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
@@ -161,6 +170,11 @@ void add_options(CLI::App& app, options& o) {
         "--steps", o.steps_pattern,
         "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number); a "
         "picture that cannot be written ends the run after its frame with its reason and status 1");
+    add_report_options(app, o);
+}
+
+// What the run reports, and how the level's time runs.
+void add_report_options(CLI::App& app, options& o) {
     app.add_flag(
         "--bench", o.bench,
         "print timings: init, frames per second, median and 99th percentile frame time, and the median against "
@@ -174,6 +188,11 @@ void add_options(CLI::App& app, options& o) {
     app.add_flag("--show-holes", o.show_holes,
                  "paint every pixel that no surface wrote in the colour nearest magenta, in the frames written");
     app.add_flag("--no-fps", o.no_fps, "leave the frame-rate counter out of the frames");
+    app.add_flag("--holes-report", o.holes_report,
+                 "report every line side and part whose missing texture leaves holes, by pixels, with the frame where "
+                 "it leaves the most and its view (--view and --size; the level's moving parts are as they were at "
+                 "that frame of the run); with --out, those frames are written with their holes painted instead of "
+                 "every frame (the run is made again for that); text, or --json");
     app.add_flag("--frozen", o.frozen,
                  "the level's time stands still from the first frame: movers, lights, scrolling lines and the things' "
                  "animation; the view still moves");
@@ -231,6 +250,7 @@ std::vector<tour_view> tour_views_of_level(uint32_t tour_step) {
 
 // What a run of frames measured, besides the frame times.
 struct run_record {
+    holes_report holes;  // with --holes-report
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
     bool failed = false;        // a frame failed (render returned 0)
@@ -241,6 +261,32 @@ void note_pools(run_record& r) {
     r.peak_walls = std::max(r.peak_walls, (size_t)events_taken(wall_events));
     r.peak_floors = std::max(r.peak_floors, (size_t)events_taken(floor_events));
     r.peak_tobjs = std::max(r.peak_tobjs, (size_t)events_taken(tobj_events));
+}
+
+// Whether --out writes frame f: every out_every-th frame, or, making the
+// pictures of a holes report, each part's worst frame, its holes painted.
+bool frame_is_written(const options& o, uint32_t f, std::vector<uint8_t>& target, uint8_t hole_colour) {
+    if (!o.holes_report) return f % o.out_every == 0;
+    if (!std::binary_search(o.picture_frames.begin(), o.picture_frames.end(), f)) return false;
+    paint_holes(target.data(), o.width, hole_colour);
+    return true;
+}
+
+// What the options ask to know of frame f, just rendered into target.
+void note_frame(const options& o, uint32_t f, std::vector<uint8_t>& target, uint8_t hole_colour, run_record& r) {
+    note_pools(r);
+    if (o.hashes) std::printf("frame %u %016llx\n", f, (unsigned long long)frame_hash(target.data(), target.size()));
+    if (o.show_holes) paint_holes(target.data(), o.width, hole_colour);
+    if (o.holes) {
+        uint64_t h = frame_holes();
+        if (h) std::fprintf(stderr, "frame %u: %llu holes\n", f, (unsigned long long)h);
+        r.total_holes += h;
+        r.worst_holes = std::max(r.worst_holes, h);
+    }
+    // The view again, with the level's moving parts as at this frame (it is
+    // the last of that run).
+    if (record_hole_owners)
+        add_frame_holes(r.holes, f, view_arguments(o.width, o.height) + " --frames " + std::to_string(f + 1));
 }
 
 // The frames of the run on the virtual clock, timed one by one.
@@ -254,13 +300,15 @@ run_record render_frames(options& o) {
     headless_steps_pattern = o.steps_pattern;
     std::vector<uint8_t> target((size_t)o.width * o.height);
     frame_times_clear(times);
-    keep_list_heads = o.holes || o.show_holes;
+    keep_list_heads = o.holes || o.show_holes || o.holes_report;
+    record_hole_owners = o.holes_report && o.picture_frames.empty();
     show_fps = !o.no_fps;
     compose_threads = o.threads ? (int)o.threads : DEFAULT_COMPOSE_THREADS;
     const uint8_t hole_colour = nearest_palette_colour(display_palette(), 255, 0, 255);
     const uint32_t first_frozen = o.first_frozen_frame();
     for (uint32_t f = 0; f < o.frames; f++) {
         level_frozen = f >= first_frozen;
+        hole_owners.clear();
         if (!tour_views.empty()) {
             headless_place(tour_views[f].x, tour_views[f].y, tour_views[f].angle);
             for (auto& k : key_down) k = 0;
@@ -274,17 +322,8 @@ run_record render_frames(options& o) {
         }
         frame_times_add(times,
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        note_pools(r);
-        if (o.hashes)
-            std::printf("frame %u %016llx\n", f, (unsigned long long)frame_hash(target.data(), target.size()));
-        if (o.show_holes) paint_holes(target.data(), o.width, hole_colour);
-        if (o.holes) {
-            uint64_t h = frame_holes();
-            if (h) std::fprintf(stderr, "frame %u: %llu holes\n", f, (unsigned long long)h);
-            r.total_holes += h;
-            r.worst_holes = std::max(r.worst_holes, h);
-        }
-        if (!o.out_pattern.empty() && f % o.out_every == 0 &&
+        note_frame(o, f, target, hole_colour, r);
+        if (!o.out_pattern.empty() && frame_is_written(o, f, target, hole_colour) &&
             !write_frame(o.out_pattern, f, target.data(), o.width, o.height, o.rgb)) {
             r.write_failed = true;
             break;
@@ -297,6 +336,7 @@ run_record render_frames(options& o) {
         headless_advance(o.frame_ms);
         if (key_down[KEY_ESCAPE]) break;
     }
+    if (record_hole_owners) finish_holes_report(r.holes);
     return r;
 }
 
@@ -337,8 +377,43 @@ void print_report(const options& o, const run_record& r, const char* level_name,
         j["floor_ms"] = floor;
         j["floor_order"] = order_name;
         j["median_to_floor"] = ratio;
+        if (o.holes_report) j["holes_report"] = holes_report_json(r.holes, level_name);
         std::printf("%s\n", json_text(j).c_str());
+    } else if (o.holes_report) {
+        std::fputs(holes_report_text(r.holes).c_str(), stdout);
     }
+}
+
+// Loads the level as the options ask (a level named on the command line
+// must be there) and places the view; false with the failure printed.
+bool start_run(const options& o, const wad_choice& wads) {
+    if ((!o.level.empty() && !check_level_name(wads)) || !headless_load(wads)) {
+        std::printf("init failed.. see error.log\n");
+        return false;
+    }
+    if (o.view_text.empty()) return true;
+    // A horizon is kept once the frame has its size.
+    if (o.place.has_horizon && !size_frame(o.width, o.height)) {
+        std::printf("init failed.. see error.log\n");
+        return false;
+    }
+    place_view(o.place);
+    return true;
+}
+
+// With --holes-report and --out: the same run again from the start (it
+// makes the same frames), writing each part's worst frame with its holes
+// painted. false when the level does not load again or a picture fails.
+bool write_hole_pictures(options& o, const wad_choice& wads, run_record& r) {
+    if (!o.holes_report || o.out_pattern.empty() || r.holes.entries.empty()) return true;
+    for (const hole_entry& e : r.holes.entries) o.picture_frames.push_back(e.worst_frame);
+    std::sort(o.picture_frames.begin(), o.picture_frames.end());
+    headless_reset();
+    if (!start_run(o, wads)) return false;
+    const run_record again = render_frames(o);
+    if (again.failed || again.write_failed) return false;
+    for (hole_entry& e : r.holes.entries) format_name(o.out_pattern, e.worst_frame, e.picture);
+    return true;
 }
 
 }  // namespace
@@ -371,12 +446,7 @@ int run(int argc, char** argv) {
     }
 
     auto t0 = std::chrono::steady_clock::now();
-    // A level named here must be there; WADLEVEL keeps falling back to the
-    // first level.
-    if ((!o.level.empty() && !check_level_name(wads)) || !headless_load(wads)) {
-        std::printf("init failed.. see error.log\n");
-        return 1;
-    }
+    if (!start_run(o, wads)) return 1;
     double init_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     // The level as loaded: its marker's own name, whatever was asked for.
     const char* level_name = level_name_loaded();
@@ -384,15 +454,8 @@ int run(int argc, char** argv) {
         std::printf("%s\n", level_info_json(level_name).c_str());
         return 0;
     }
-    if (!o.view_text.empty()) {
-        // A horizon is kept once the frame has its size.
-        if (o.place.has_horizon && !size_frame(o.width, o.height)) {
-            std::printf("init failed.. see error.log\n");
-            return 1;
-        }
-        place_view(o.place);
-    }
-    const run_record r = render_frames(o);
+    run_record r = render_frames(o);
+    if (!r.failed && !r.write_failed && !write_hole_pictures(o, wads, r)) return 1;
     if (r.write_failed) return 1;
     print_report(o, r, level_name, init_ms);
     if (r.failed) {

@@ -16,6 +16,7 @@
 #include "render/holes.h"
 #include "render/view.h"
 #include "render/workers.h"
+#include "shell/cli_values.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
 #include "viewer/level_swap.h"
@@ -142,28 +143,8 @@ void viewer_screenshot() {
     std::fflush(stdout);
 }
 
-namespace {
 
-// Decimal text that reads back as exactly the same 16.16 or angle value.
-std::string exact(double v, int places) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", places, v);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s;
-}
-
-}  // namespace
-
-std::string view_text() {
-    return "--view " + exact(view_x / 65536.0, 16) + "," + exact(view_y / 65536.0, 16) + "," +
-           exact((double)view_angle * 360.0 / 65536.0, 13) + "," + std::to_string(eye_height) + "," +
-           std::to_string(horizon_row) + "," + std::to_string(fov_x) + "," + std::to_string(fov_y) + " --size " +
-           std::to_string(display_width()) + "x" + std::to_string(display_height());
-}
+std::string view_text() { return view_arguments(display_width(), display_height()); }
 
 int viewer_threads;
 

@@ -1,0 +1,14 @@
+// The record of the wall parts that leave holes.
+#include "render/hole_owners.h"
+
+bool record_hole_owners;
+std::vector<hole_owner> hole_owners;
+
+void note_hole_owner(uint32_t linedef, uint16_t side, wall_part part, int32_t column, int32_t first_row,
+                     int32_t last_row) {
+    if (first_row <= last_row) hole_owners.push_back({linedef, side, part, column, first_row, last_row});
+}
+
+const char* wall_part_name(wall_part part) {
+    return part == wall_part::upper ? "upper" : part == wall_part::middle ? "middle" : "lower";
+}
