@@ -386,6 +386,18 @@ test("P shows the view on the page, and its link opens the same view", async () 
   await again.close();
 });
 
+test("T stops the level's time and starts it again, and the title says so", async () => {
+  const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
+  await page.keyboard.press("KeyT");
+  await page.waitForFunction(() => document.title.includes("time stopped"), { timeout: 30000 });
+  // A second tap a frame later would fall in the frame that lets the first
+  // go: a hand taps slower.
+  await sleep(200);
+  await page.keyboard.press("KeyT");
+  await page.waitForFunction(() => !document.title.includes("time stopped"), { timeout: 30000 });
+  await page.close();
+});
+
 test("empty options in the address are refused", async () => {
   const page = await browser.newPage();
   page.on("pageerror", e => console_errors.push("page error: " + e.message));
