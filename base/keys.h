@@ -28,6 +28,7 @@ enum : uint8_t {
     KEY_M = 50,
     KEY_P = 25,
     KEY_T = 20,
+    KEY_O = 24,
     KEY_LEFT_BRACKET = 26,
     KEY_RIGHT_BRACKET = 27,
     KEY_ENTER = 28,

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "base/keys.h"
 #include "level/records.h"
 #include "platform/platform.h"
+#include "platform/platform_headless.h"
 #include "platform/screenshot.h"
 #include "render/compositor.h"
 #include "render/holes.h"
@@ -24,10 +26,12 @@
 #include "render/view.h"
 #include "shell/cli_values.h"
 #include "shell/frame.h"
+#include "shell/frame_text.h"
 #include "shell/startup.h"
 #include "tests/frame_env.h"
 #include "tools/headless_run.h"
 #include "viewer/level_swap.h"
+#include "viewer/messages.h"
 #include "viewer/viewer.h"
 #include "wad/wad.h"
 
@@ -546,6 +550,94 @@ TEST_F(viewer_additions_test, holes_are_painted_and_the_counter_can_be_hidden) {
     }
     EXPECT_GT(differ, 0);
     EXPECT_EQ(target[316 + 320], render_buffer[316 + 320]);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's font: the glyph's own pixels and no others, scaled, cut at
+// the frame's edges.
+TEST(frame_text, glyphs_are_their_own_pixels_scaled_and_cut_at_the_edges) {
+    std::vector<uint8_t> frame(16 * 12, 0);
+    draw_text(frame.data(), 16, 12, 16, 1, 1, "A", 7, 1);
+    // .#. / #.# / ### / #.# / #.#
+    const char* const a[5] = {".#.", "#.#", "###", "#.#", "#.#"};
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 16; x++) {
+            const bool in = x >= 1 && x < 4 && y >= 1 && y < 6 && a[y - 1][x - 1] == '#';
+            EXPECT_EQ(frame[y * 16 + x], in ? 7 : 0) << x << "," << y;
+        }
+    std::fill(frame.begin(), frame.end(), 0);
+    draw_text(frame.data(), 16, 12, 16, 0, 0, "a", 9, 2);  // small letters as capitals, twice the size
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 9), 10 * 4);
+    EXPECT_EQ(frame[0 * 16 + 2], 9);
+    EXPECT_EQ(frame[0 * 16 + 0], 0);
+    // Past the right and bottom edges, and left of the frame: nothing outside is written.
+    std::vector<uint8_t> big(20 * 20, 0);
+    draw_text(big.data() + 2 * 20 + 2, 8, 8, 20, 6, 5, "WW", 5, 1);
+    draw_text(big.data() + 2 * 20 + 2, 8, 8, 20, -2, -2, "8", 5, 1);
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 20; x++)
+            if (x < 2 || x >= 10 || y < 2 || y >= 10) {
+                EXPECT_EQ(big[y * 20 + x], 0) << x << "," << y;
+            }
+    EXPECT_EQ(text_width("AB", 1), 7);
+    EXPECT_EQ(text_width("AB", 2), 14);
+    EXPECT_EQ(text_width("", 3), 0);
+    // A character outside the font is drawn as '?'.
+    std::vector<uint8_t> q(8 * 8, 0), other(8 * 8, 0);
+    draw_text(q.data(), 8, 8, 8, 0, 0, "?", 1, 1);
+    draw_text(other.data(), 8, 8, 8, 0, 0, "\x80", 1, 1);
+    EXPECT_EQ(q, other);
+}
+
+// A message is drawn at the bottom left for a few seconds, and taken out
+// of the frame again after it is shown; off, or too old, it draws nothing.
+TEST(viewer_messages, a_message_shows_for_a_while_and_leaves_the_frame_as_it_was) {
+    messages_reset();
+    headless_clock = 1000;
+    std::vector<uint8_t> frame(320 * 200, 42);
+    const std::vector<uint8_t> clean = frame;
+    show_message("reloaded E1M1");
+    draw_message(frame.data(), 320, 200, 4, 0);
+    size_t changed = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++)
+            if (frame[y * 320 + x] != 42) {
+                changed++;
+                EXPECT_TRUE(x < 1 + text_width("reloaded E1M1", 1) + 2 && y >= 200 - 8) << x << "," << y;
+            }
+    EXPECT_GT(changed, 13u * 5);
+    EXPECT_GT(std::count(frame.begin(), frame.end(), 4), 13 * 3) << "the text";
+    erase_message(frame.data(), 320);
+    EXPECT_EQ(frame, clean);
+    // Off: nothing; on again: it shows while it is due.
+    messages_on = false;
+    draw_message(frame.data(), 320, 200, 4, 0);
+    EXPECT_EQ(frame, clean);
+    messages_on = true;
+    headless_clock = 1000 + MESSAGE_MS - 1;
+    draw_message(frame.data(), 320, 200, 4, 0);
+    EXPECT_NE(frame, clean);
+    erase_message(frame.data(), 320);
+    headless_clock = 1000 + MESSAGE_MS;
+    draw_message(frame.data(), 320, 200, 4, 0);
+    EXPECT_EQ(frame, clean) << "gone after " << MESSAGE_MS << " ms";
+    // A long message is cut to the frame; at 800x600 the font is three times as large.
+    show_message(std::string(300, 'W'));
+    std::vector<uint8_t> small(40 * 20, 42);
+    draw_message(small.data(), 40, 20, 4, 0);
+    EXPECT_EQ(small[19 * 40 + 39], 42) << "the box stays inside the frame";
+    erase_message(small.data(), 40);
+    EXPECT_EQ(small, std::vector<uint8_t>(40 * 20, 42));
+    std::vector<uint8_t> large(800 * 600, 42);
+    show_message("E1M2");
+    draw_message(large.data(), 800, 600, 4, 0);
+    EXPECT_EQ(std::count(large.begin(), large.end(), 4), 38 * 9) << "the 38 pixels of E, 1, M and 2, each 3 by 3";
+    erase_message(large.data(), 800);
+    messages_reset();
+    headless_clock = 0;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "shell/frame.h"
 #include "shell/palette.h"
 #include "viewer/level_swap.h"
+#include "viewer/messages.h"
 #include "wad/wad.h"
 
 namespace {
@@ -42,6 +43,7 @@ void choose_threads() { compose_threads = viewer_threads ? viewer_threads : DEFA
 uint8_t was_down[128];
 bool highlight_holes;
 uint8_t flash_colours[2];
+uint8_t message_colours[2];  // text, box
 uint32_t last_watch, last_title;
 std::string title_note;  // the last reload's failure, until a load succeeds
 char shown_title[1024];
@@ -66,6 +68,8 @@ void update_title(bool now) {
 void pick_flash_colours() {
     flash_colours[0] = nearest_palette_colour(display_palette(), 255, 0, 255);
     flash_colours[1] = nearest_palette_colour(display_palette(), 0, 255, 0);
+    message_colours[0] = nearest_palette_colour(display_palette(), 255, 255, 255);
+    message_colours[1] = nearest_palette_colour(display_palette(), 0, 0, 0);
 }
 
 // Says how a load of next went ("load", "reload" or "open" of name): a
@@ -83,6 +87,7 @@ bool report_load(bool loaded, const wad_choice& next, const char* what, const st
         upload_palette();
         pick_flash_colours();
         std::printf("qax: %sed %s\n", what, name.c_str());
+        show_message(std::string(what) + "ed " + current_level);
         if (!why.empty()) std::fprintf(stderr, "qax: %s\n", why.c_str());
     } else if (level_lost) {
         std::fprintf(stderr, "qax: %s of %s failed and no level is left to show: %s\n", what, name.c_str(),
@@ -92,6 +97,7 @@ bool report_load(bool loaded, const wad_choice& next, const char* what, const st
     } else {
         std::fprintf(stderr, "qax: %s of %s failed, the level stays as it was: %s\n", what, name.c_str(), why.c_str());
         title_note = std::string(what) + " failed: " + why;
+        show_message(title_note);
     }
     std::fflush(stdout);
     watch_wad_files(shown_wads);
@@ -140,9 +146,9 @@ void viewer_screenshot() {
         std::printf("qax: wrote %s\n", name.c_str());
     else
         std::fprintf(stderr, "qax: %s\n", why.c_str());
+    show_message(why.empty() ? "wrote " + name : why);
     std::fflush(stdout);
 }
-
 
 std::string view_text() { return view_arguments(display_width(), display_height()); }
 
@@ -150,6 +156,7 @@ int viewer_threads;
 
 void viewer_start(const wad_choice& loaded) {
     shown_wads = loaded;
+    messages_reset();
     // The level as loaded: its marker's name, whatever WADLEVEL said.
     current_level = level_name_loaded()[0] ? level_name_loaded() : loaded.level;
     choose_threads();
@@ -178,9 +185,13 @@ void viewer_before_frame() {
 
 void viewer_after_render(uint8_t* frame) {
     if (highlight_holes) paint_holes(frame, display_width(), flash_colours[(clock_ms() / FLASH_MS) % 2]);
+    draw_message(frame, display_width(), display_height(), message_colours[0], message_colours[1]);
 }
 
 void viewer_after_frame() {
+    // The message was for the screen only: the frame memory (what F12
+    // writes) is the frame as rendered.
+    erase_message(frame_memory(), display_width());
     if (pressed(KEY_F2)) cycle_size();
     if (pressed(KEY_F11) || (key_down[KEY_ALT] && pressed(KEY_ENTER))) set_fullscreen(!is_fullscreen());
     if (pressed(KEY_F12)) viewer_screenshot();
@@ -193,10 +204,15 @@ void viewer_after_frame() {
         // The level stands still (or goes on); the view still moves.
         level_frozen = !level_frozen;
         std::printf("qax: time %s\n", level_frozen ? "stopped" : "goes on");
+        show_message(level_frozen ? "time stopped" : "time goes on");
         std::fflush(stdout);
         update_title(true);
     }
     if (pressed(KEY_F)) show_fps = !show_fps;
+    if (pressed(KEY_O)) {
+        messages_on = !messages_on;
+        if (messages_on) show_message("messages on");
+    }
     if (pressed(KEY_M)) release_mouse();
     const bool next = pressed(KEY_RIGHT_BRACKET), previous = pressed(KEY_LEFT_BRACKET);
     const bool reload = pressed(KEY_F5);
