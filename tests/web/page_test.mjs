@@ -135,8 +135,10 @@ test("the first frame is qax-render's frame of the same view, colour for colour"
   execFileSync(render, ["--wad", path.join(doom, "freedoom1.wad"), "--level", "E1M1", "--view", STATIC_VIEW,
                         "--no-fps", "--rgb", "--out", path.join(work, "e1m1.png")], { cwd: work });
   const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
-  // The counter is not in qax-render's frame: F hides it.
+  // The counter is not in qax-render's frame: F hides it. O turns off the
+  // messages on the screen, such as the screenshot's name below.
   await page.keyboard.press("KeyF");
+  await page.keyboard.press("KeyO");
   await page.waitForFunction(n => window.qax_stats.frames > n + 2, {}, await frames(page));
   const r = await compare_with_png(page, "/work/e1m1.png");
   assert.equal(r.size, undefined, r.size);
