@@ -33,3 +33,16 @@ uint8_t nearest_palette_colour(const uint8_t* rgb, int red, int green, int blue)
     }
     return (uint8_t)best;
 }
+
+map_colours map_colours_in(const uint8_t* rgb) {
+    map_colours c;
+    c.background = nearest_palette_colour(rgb, 0, 0, 0);
+    c.one_sided = nearest_palette_colour(rgb, 252, 0, 0);
+    c.floor_step = nearest_palette_colour(rgb, 188, 120, 72);
+    c.ceiling_step = nearest_palette_colour(rgb, 252, 252, 0);
+    c.plain = nearest_palette_colour(rgb, 112, 112, 112);
+    c.missing = nearest_palette_colour(rgb, 255, 0, 255);
+    c.thing = nearest_palette_colour(rgb, 0, 220, 0);
+    c.eye = nearest_palette_colour(rgb, 255, 255, 255);
+    return c;
+}

@@ -368,6 +368,23 @@ TEST_F(tool_options_test, the_holes_report_names_the_parts_that_make_the_holes) 
         << text.out;
 }
 
+// --map writes the whole level from above at --size, and nothing else.
+TEST_F(tool_options_test, the_map_is_written_at_the_size_asked) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    const run_result r = run(QAX_RENDER, path("good.wad"), "MAP01", "--map " + path("map.png") + " --size 200x150");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string png = read_file(path("map.png"));
+    ASSERT_GT(png.size(), 24u);
+    auto be32 = [&](size_t at) {
+        return (uint32_t)(uint8_t)png[at] << 24 | (uint32_t)(uint8_t)png[at + 1] << 16 |
+               (uint32_t)(uint8_t)png[at + 2] << 8 | (uint8_t)png[at + 3];
+    };
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(be32(16), 200u);
+    EXPECT_EQ(be32(20), 150u);
+    EXPECT_EQ(run(QAX_RENDER, path("good.wad"), "MAP01", "--map /nonexistent/map.png").status, 1);
+}
+
 // 010 is ten frames, not eight; an endless run ended by its key script
 // made its three frames and reports them.
 TEST_F(tool_options_test, counts_are_decimal_and_an_escaped_run_reports_its_frames) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "platform/screenshot.h"
 #include "render/compositor.h"
 #include "render/holes.h"
+#include "render/map_view.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/cli_values.h"
@@ -638,6 +640,57 @@ TEST(viewer_messages, a_message_shows_for_a_while_and_leaves_the_frame_as_it_was
     erase_message(large.data(), 800);
     messages_reset();
     headless_clock = 0;
+}
+
+}  // namespace
+
+namespace {
+
+class map_view_test : public frame_test {};
+
+// From above: the walls, the step and the open line each in their colour,
+// a missing texture marked, the things and the eye where they stand.
+TEST_F(map_view_test, lines_things_and_the_eye_are_drawn_where_they_are_in_their_colours) {
+    level_fixture f = two_room_fixture();  // the opening at x = 256 is a floor and ceiling step
+    f.sidedefs.push_back(side("-", "-", "-", 1));
+    f.linedefs[5].right_side = 7;  // the east wall, at x = 512, without a texture
+    f.things = {{128, 128, 0, 1, 7}, {384, 64, 0, 1, 7}};
+    load_fixture(f);
+    const map_colours c{1, 2, 3, 4, 5, 6, 7, 8};
+    // A pixel per 4 map units, the frame's centre (65, 32) on (256, 128): x =
+    // 65 + (mx - 256) / 4, y = 32 - (my - 128) / 4.
+    std::vector<uint8_t> frame(130 * 64, 0);
+    headless_place(128 << 16, 128 << 16, 0);
+    draw_map(frame.data(), 130, 64, 130, {256, 128, 0.25}, c, true);
+    auto at = [&](double mx, double my) {
+        return frame[(size_t)std::lround(32 - (my - 128) / 4) * 130 + (size_t)std::lround(65 + (mx - 256) / 4)];
+    };
+    EXPECT_EQ(at(0, 200), 2) << "the west wall";
+    EXPECT_EQ(at(100, 256), 2) << "the north wall";
+    EXPECT_EQ(at(256, 200), 3) << "the step into the right room";
+    EXPECT_EQ(at(512, 200), 6) << "the east wall has no texture";
+    EXPECT_EQ(at(384, 64), 7) << "a thing";
+    EXPECT_EQ(at(128, 128), 8) << "the eye";
+    EXPECT_EQ(at(120, 128), 8) << "the eye's mark";
+    // Its field of view: two edges of 64 map units (16 pixels) east of it,
+    // 30 degrees either side.
+    EXPECT_EQ(at(128 + 55.4, 128 + 32), 8);
+    EXPECT_EQ(at(128 + 55.4, 128 - 32), 8);
+    EXPECT_GE(std::count(frame.begin(), frame.end(), 8), 9 + 2 * 14);
+    EXPECT_EQ(at(100, 64), 1) << "open floor";
+    EXPECT_TRUE(line_misses_texture(5));
+    EXPECT_FALSE(line_misses_texture(3));
+    // A step without its lower texture, seen from the lower floor, is marked.
+    headless_reset();
+    f.sidedefs[3] = side("WALL", "-", "-", 0);
+    load_fixture(f);
+    EXPECT_TRUE(line_misses_texture(3));
+    // The whole level fits the frame.
+    const map_window whole = whole_level_window(130, 64);
+    EXPECT_DOUBLE_EQ(whole.centre_x, 256);
+    EXPECT_DOUBLE_EQ(whole.centre_y, 128);
+    EXPECT_LE(whole.scale * 512, 130);
+    EXPECT_LE(whole.scale * 256, 64);
 }
 
 }  // namespace

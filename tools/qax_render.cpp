@@ -26,6 +26,7 @@
 #include "render/events.h"
 #include "render/hole_owners.h"
 #include "render/holes.h"
+#include "render/map_view.h"
 #include "render/view.h"
 #include "render/workers.h"
 #include "shell/cli_checks.h"
@@ -114,7 +115,7 @@ frame_times times;  // large, and the same size for any run: kept off the stack
 
 // What the command line asks for, as given and then as checked.
 struct options {
-    std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern;
+    std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern, map_out;
     bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
     bool show_holes = false, no_fps = false, hashes = false, frozen = false, holes_report = false;
     uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1, threads = 0, freeze_after = 0;
@@ -142,6 +143,10 @@ void add_options(CLI::App& app, options& o) {
                    "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
     app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
     app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
+    app.add_option("--map", o.map_out,
+                   "write the whole level seen from above as PNG, at --size: walls red, floor steps brown, ceiling "
+                   "steps yellow, other two-sided lines grey, lines whose missing texture shows magenta, things "
+                   "green, the eye (the start, or --view) white");
     app.add_option("--size", o.size_text, "render target WxH, from " + frame_size_range())->capture_default_str();
     app.add_option("--frames", o.frames, "number of frames to render")
         ->capture_default_str()
@@ -384,6 +389,18 @@ void print_report(const options& o, const run_record& r, const char* level_name,
     }
 }
 
+// The whole level from above as a PNG at the run's size.
+bool write_map(const options& o) {
+    std::vector<uint8_t> frame((size_t)o.width * o.height);
+    draw_map(frame.data(), o.width, o.height, o.width, whole_level_window(o.width, o.height),
+             map_colours_in(display_palette()), true);
+    std::string why;
+    if (write_png(o.map_out.c_str(), frame.data(), o.width, o.height, o.width, display_palette(), o.rgb, &why))
+        return true;
+    std::fprintf(stderr, "qax-render: %s\n", why.c_str());
+    return false;
+}
+
 // Loads the level as the options ask (a level named on the command line
 // must be there) and places the view; false with the failure printed.
 bool start_run(const options& o, const wad_choice& wads) {
@@ -454,6 +471,7 @@ int run(int argc, char** argv) {
         std::printf("%s\n", level_info_json(level_name).c_str());
         return 0;
     }
+    if (!o.map_out.empty()) return write_map(o) ? 0 : 1;
     run_record r = render_frames(o);
     if (!r.failed && !r.write_failed && !write_hole_pictures(o, wads, r)) return 1;
     if (r.write_failed) return 1;

@@ -2,6 +2,7 @@
 // changed file) between frames, and none of them runs unless asked for.
 #include "viewer/viewer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "platform/screenshot.h"
 #include "render/compositor.h"
 #include "render/holes.h"
+#include "render/map_view.h"
 #include "render/view.h"
 #include "render/workers.h"
 #include "shell/cli_values.h"
@@ -44,6 +46,9 @@ uint8_t was_down[128];
 bool highlight_holes;
 uint8_t flash_colours[2];
 uint8_t message_colours[2];  // text, box
+map_colours map_palette;
+bool map_shown;
+double map_scale = 0.5;  // pixels per map unit at 320 columns
 uint32_t last_watch, last_title;
 std::string title_note;  // the last reload's failure, until a load succeeds
 char shown_title[1024];
@@ -70,6 +75,7 @@ void pick_flash_colours() {
     flash_colours[1] = nearest_palette_colour(display_palette(), 0, 255, 0);
     message_colours[0] = nearest_palette_colour(display_palette(), 255, 255, 255);
     message_colours[1] = nearest_palette_colour(display_palette(), 0, 0, 0);
+    map_palette = map_colours_in(display_palette());
 }
 
 // Says how a load of next went ("load", "reload" or "open" of name): a
@@ -184,7 +190,14 @@ void viewer_before_frame() {
 }
 
 void viewer_after_render(uint8_t* frame) {
-    if (highlight_holes) paint_holes(frame, display_width(), flash_colours[(clock_ms() / FLASH_MS) % 2]);
+    if (map_shown) {
+        // The same scale on the screen at any frame width.
+        const double scale = map_scale * display_width() / 320.0;
+        draw_map(frame, display_width(), display_height(), display_width(), {view_x / 65536.0, view_y / 65536.0, scale},
+                 map_palette, true);
+    } else if (highlight_holes) {
+        paint_holes(frame, display_width(), flash_colours[(clock_ms() / FLASH_MS) % 2]);
+    }
     draw_message(frame, display_width(), display_height(), message_colours[0], message_colours[1]);
 }
 
@@ -209,6 +222,9 @@ void viewer_after_frame() {
         update_title(true);
     }
     if (pressed(KEY_F)) show_fps = !show_fps;
+    if (pressed(KEY_N)) map_shown = !map_shown;
+    if (map_shown && key_down[KEY_EQUAL]) map_scale = std::min(map_scale * 1.05, 16.0);
+    if (map_shown && key_down[KEY_MINUS]) map_scale = std::max(map_scale / 1.05, 1.0 / 64);
     if (pressed(KEY_O)) {
         messages_on = !messages_on;
         if (messages_on) show_message("messages on");

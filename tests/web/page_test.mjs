@@ -400,6 +400,20 @@ test("T stops the level's time and starts it again, and the title says so", asyn
   await page.close();
 });
 
+test("N shows the map instead of the view, and N again the view", async () => {
+  const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
+  const view = await canvas_hash(page);
+  await page.keyboard.press("KeyN");
+  await page.waitForFunction(n => window.qax_stats.frames > n + 2, {}, await frames(page));
+  const map = await canvas_hash(page);
+  assert.notEqual(map, view, "the map is drawn");
+  await sleep(200);
+  await page.keyboard.press("KeyN");
+  await page.waitForFunction(n => window.qax_stats.frames > n + 2, {}, await frames(page));
+  assert.equal(await canvas_hash(page), view, "the view again, the same as before");
+  await page.close();
+});
+
 test("empty options in the address are refused", async () => {
   const page = await browser.newPage();
   page.on("pageerror", e => console_errors.push("page error: " + e.message));
