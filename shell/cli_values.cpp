@@ -13,6 +13,7 @@
 #include "render/frame_limits.h"
 #include "render/projection.h"
 #include "render/view.h"
+#include "shell/frame.h"
 
 namespace {
 
@@ -168,6 +169,12 @@ bool view_fits_frame(const view_place& place, int height, std::string& error) {
     error = "HORIZON must be a row of the frame, 0 to " + std::to_string(height - 1) + ", not " +
             std::to_string(place.horizon_row);
     return false;
+}
+
+int place_view_in_frame(const view_place& place, int width, int height) {
+    if (place.has_horizon && !size_frame(width, height)) return 0;
+    place_view(place);
+    return 1;
 }
 
 void place_view(const view_place& place) {

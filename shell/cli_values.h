@@ -18,6 +18,10 @@ struct view_place {
 // start). A horizon is kept only once the frame has its size (size_frame):
 // the first frame of a size puts the horizon in the middle.
 void place_view(const view_place& place);
+// Places the view for frames of width by height, sizing the frame first
+// when the view has a horizon. 1, or 0 after a failure reported in
+// error.log.
+int place_view_in_frame(const view_place& place, int width, int height);
 
 // One to ten decimal digits and nothing else (no sign, no blank, no base
 // prefix): how whole numbers are written on the command line.

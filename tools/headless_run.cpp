@@ -14,7 +14,6 @@
 
 int headless_load(const wad_choice& wads) {
     if (!init(wads) || !upload_palette()) return 0;
-    for (auto& k : key_down) k = 0;
     headless_clock = 0;
     frame_clock = tick_clock = clock_ms();
     return 1;

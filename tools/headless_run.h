@@ -8,7 +8,7 @@
 #include "shell/wad_choice.h"
 
 // Loads the level and uploads its palette; the virtual clock and the frame
-// driver's clocks start at 0 and every key is up. 1 when loaded, else 0
+// driver's clocks start at 0 (init has put every key up). 1 when loaded, else 0
 // with the failure in error.log (headless_reset then drops what is left).
 int headless_load(const wad_choice& wads);
 

@@ -268,20 +268,22 @@ void note_pools(run_record& r) {
     r.peak_tobjs = std::max(r.peak_tobjs, (size_t)events_taken(tobj_events));
 }
 
+// Whether frame f is one of a holes report's pictures: a part's worst frame.
+bool is_report_picture(const options& o, uint32_t f) {
+    return std::binary_search(o.picture_frames.begin(), o.picture_frames.end(), f);
+}
+
 // Whether --out writes frame f: every out_every-th frame, or, making the
-// pictures of a holes report, each part's worst frame, its holes painted.
-bool frame_is_written(const options& o, uint32_t f, std::vector<uint8_t>& target, uint8_t hole_colour) {
-    if (!o.holes_report) return f % o.out_every == 0;
-    if (!std::binary_search(o.picture_frames.begin(), o.picture_frames.end(), f)) return false;
-    paint_holes(target.data(), o.width, hole_colour);
-    return true;
+// pictures of a holes report, those alone.
+bool frame_is_written(const options& o, uint32_t f) {
+    return o.holes_report ? is_report_picture(o, f) : f % o.out_every == 0;
 }
 
 // What the options ask to know of frame f, just rendered into target.
 void note_frame(const options& o, uint32_t f, std::vector<uint8_t>& target, uint8_t hole_colour, run_record& r) {
     note_pools(r);
     if (o.hashes) std::printf("frame %u %016llx\n", f, (unsigned long long)frame_hash(target.data(), target.size()));
-    if (o.show_holes) paint_holes(target.data(), o.width, hole_colour);
+    if (o.show_holes || is_report_picture(o, f)) paint_holes(target.data(), o.width, hole_colour);
     if (o.holes) {
         uint64_t h = frame_holes();
         if (h) std::fprintf(stderr, "frame %u: %llu holes\n", f, (unsigned long long)h);
@@ -328,7 +330,7 @@ run_record render_frames(options& o) {
         frame_times_add(times,
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         note_frame(o, f, target, hole_colour, r);
-        if (!o.out_pattern.empty() && frame_is_written(o, f, target, hole_colour) &&
+        if (!o.out_pattern.empty() && frame_is_written(o, f) &&
             !write_frame(o.out_pattern, f, target.data(), o.width, o.height, o.rgb)) {
             r.write_failed = true;
             break;
@@ -408,14 +410,9 @@ bool start_run(const options& o, const wad_choice& wads) {
         std::printf("init failed.. see error.log\n");
         return false;
     }
-    if (o.view_text.empty()) return true;
-    // A horizon is kept once the frame has its size.
-    if (o.place.has_horizon && !size_frame(o.width, o.height)) {
-        std::printf("init failed.. see error.log\n");
-        return false;
-    }
-    place_view(o.place);
-    return true;
+    if (o.view_text.empty() || place_view_in_frame(o.place, o.width, o.height)) return true;
+    std::printf("init failed.. see error.log\n");
+    return false;
 }
 
 // With --holes-report and --out: the same run again from the start (it

@@ -51,14 +51,10 @@ int open_viewer(const viewer_setup& setup) {
         std::printf("palette upload failed.. see error.log\n");
         return 1;
     }
-    if (setup.place) {
-        // A horizon is kept once the frame has its size.
-        if (setup.view.has_horizon && !size_frame(display_width(), display_height())) {
-            set_text_mode();
-            std::printf("init failed.. see error.log\n");
-            return 1;
-        }
-        place_view(setup.view);
+    if (setup.place && !place_view_in_frame(setup.view, display_width(), display_height())) {
+        set_text_mode();
+        std::printf("init failed.. see error.log\n");
+        return 1;
     }
     install_key_handler();
     viewer_start(setup.wads);

@@ -69,8 +69,9 @@ void update_title(bool now) {
     set_window_title(title);
 }
 
-// The highlight's colours in the palette shown now.
-void pick_flash_colours() {
+// The hole highlight's, the messages' and the map's colours in the palette
+// shown now.
+void pick_colours() {
     flash_colours[0] = nearest_palette_colour(display_palette(), 255, 0, 255);
     flash_colours[1] = nearest_palette_colour(display_palette(), 0, 255, 0);
     message_colours[0] = nearest_palette_colour(display_palette(), 255, 255, 255);
@@ -91,7 +92,7 @@ bool report_load(bool loaded, const wad_choice& next, const char* what, const st
         current_level = level_name_loaded();
         title_note.clear();
         upload_palette();
-        pick_flash_colours();
+        pick_colours();
         std::printf("qax: %sed %s\n", what, name.c_str());
         show_message(std::string(what) + "ed " + current_level);
         if (!why.empty()) std::fprintf(stderr, "qax: %s\n", why.c_str());
@@ -170,7 +171,7 @@ void viewer_start(const wad_choice& loaded) {
     if (!keep_good_copies(loaded, why))
         std::fprintf(stderr, "qax: %s; a failed reload cannot bring the level back\n", why.c_str());
     watch_wad_files(shown_wads);
-    pick_flash_colours();
+    pick_colours();
     last_watch = last_title = clock_ms();
     update_title(true);
 }

@@ -101,6 +101,9 @@ const compare_with_png = (page, url) => page.evaluate(async url => {
 }, url);
 
 const frames = page => page.evaluate(() => window.qax_stats.frames);
+// Waits until the page has shown n more frames.
+const more_frames = async (page, n) =>
+  page.waitForFunction((from, n) => window.qax_stats.frames > from + n, {}, await frames(page), n);
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 const view = page => page.evaluate(() => window.qax_view());
 
@@ -139,7 +142,7 @@ test("the first frame is qax-render's frame of the same view, colour for colour"
   // messages on the screen, such as the screenshot's name below.
   await page.keyboard.press("KeyF");
   await page.keyboard.press("KeyO");
-  await page.waitForFunction(n => window.qax_stats.frames > n + 2, {}, await frames(page));
+  await more_frames(page, 2);
   const r = await compare_with_png(page, "/work/e1m1.png");
   assert.equal(r.size, undefined, r.size);
   assert.equal(r.differ, 0, `${r.differ} of ${r.pixels} pixels differ, the first at ${r.first}`);
@@ -404,12 +407,12 @@ test("N shows the map instead of the view, and N again the view", async () => {
   const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
   const view = await canvas_hash(page);
   await page.keyboard.press("KeyN");
-  await page.waitForFunction(n => window.qax_stats.frames > n + 2, {}, await frames(page));
+  await more_frames(page, 2);
   const map = await canvas_hash(page);
   assert.notEqual(map, view, "the map is drawn");
   await sleep(200);
   await page.keyboard.press("KeyN");
-  await page.waitForFunction(n => window.qax_stats.frames > n + 2, {}, await frames(page));
+  await more_frames(page, 2);
   assert.equal(await canvas_hash(page), view, "the view again, the same as before");
   await page.close();
 });
