@@ -11,6 +11,7 @@
 struct level_state {
     std::vector<sector> sector_copy;
     std::vector<sidedef> side_copy;
+    std::vector<uint8_t> borrowed_copy;
     std::vector<uint16_t> directions;
 };
 

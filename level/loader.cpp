@@ -128,6 +128,7 @@ void place_things() {
         if (is_fullbright_type(t.type)) o->light_mask = 0;
         if (is_hanging_type(t.type)) o->hanging = 1;
         o->angle = facing_angle(t.facing);
+        o->thing = i;
         tobjs_made++;
     }
 }
@@ -146,6 +147,8 @@ void load_level() {
 
     load_records("SIDEDEFS", sidedefs, num_sidedefs);
     check_linedefs();
+    side_borrowed = (uint8_t*)heap_calloc(num_sidedefs ? num_sidedefs : 1);
+    if (!side_borrowed) fatal_error("cannot alloc side_borrowed");
     for (uint32_t i = 0; i < num_sidedefs; i++) {
         sidedef& s = sidedefs[i];
         put_handle(s.upper_texture, get_texture_cached(s.upper_texture));
@@ -178,6 +181,7 @@ void level_forget() {
     things = nullptr;
     num_vertexes = num_linedefs = num_sidedefs = num_sectors = num_segs = num_subsectors = num_nodes = num_things = 0;
     ss_extra = nullptr;
+    side_borrowed = nullptr;
     sky_texture = 0;
     tobjs_made = 0;
     start_x = start_y = 0;

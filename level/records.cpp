@@ -10,6 +10,7 @@ subsector* subsectors;
 node* nodes;
 thing* things;
 tobj** ss_extra;
+uint8_t* side_borrowed;
 texture_handle sky_texture;
 uint32_t tobjs_made;
 fixed start_x, start_y;

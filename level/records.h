@@ -118,6 +118,11 @@ struct tobj;
 
 // Per subsector, the things standing in it (a list through tobj::next).
 extern tobj** ss_extra;
+// Per sidedef, the parts whose missing texture the frames have replaced by
+// the middle one for good: the record no longer says the texture is
+// missing, a pick still can. Null for records not loaded from a level.
+enum : uint8_t { SIDE_UPPER_BORROWED = 1, SIDE_LOWER_BORROWED = 2 };
+extern uint8_t* side_borrowed;
 extern texture_handle sky_texture;
 extern uint32_t tobjs_made;
 // Where the level's last player 1 start stands, and its facing.

@@ -5,3 +5,5 @@
 const char* thing_sprite_name(uint16_t type);  // null when the type has none
 bool is_fullbright_type(uint16_t type);
 bool is_hanging_type(uint16_t type);
+// What a level designer calls the type; null when QAX does not know it.
+const char* thing_type_name(uint16_t type);

@@ -9,6 +9,7 @@
 #include "render/bsp.h"
 #include "render/drawers.h"
 #include "render/events.h"
+#include "render/pick.h"
 #include "render/projection.h"
 #include "render/workers.h"
 #include "surfaces/sprites.h"
@@ -41,7 +42,53 @@ struct column_band {
 };
 column_band bands[MAX_COMPOSE_THREADS];
 
+// The pick's pixel. Events are painted back to front, so the last one
+// noted writing it is the one that shows.
+uint8_t* watched_pixel() { return render_buffer + (size_t)pick.y * row_stride + pick.x; }
+
+// The frame and rotation of the thing whose columns are being drawn.
+uint32_t drawn_thing_frame;
+uint8_t drawn_thing_rotation;
+
+void note_owner(uint32_t owner) {
+    pick.painted = true;
+    pick.owner = owner;
+    if (unpack_owner(owner).kind == owner_kind::thing) {
+        pick.thing_frame = drawn_thing_frame;
+        pick.thing_rotation = drawn_thing_rotation;
+    }
+}
+
+// Before strip w is drawn in column x: notes it when it writes the watched
+// pixel. A masked strip writes only where its picture has texels: its
+// watched row is drawn alone over two different values, and it wrote the
+// pixel unless both stayed.
+void watch_strip(int32_t x, const wall_event* w) {
+    const int32_t top = (int32_t)(w->top & WALL_TOP_ROW);
+    if (x != pick.x || pick.y < top || pick.y >= top + w->count) return;
+    if (!(w->top & WALL_MASKED)) {
+        note_owner(w->owner);
+        return;
+    }
+    wall_event row = *w;
+    row.top = (w->top & ~WALL_TOP_ROW) | (uint32_t)pick.y;
+    row.count = 1;
+    row.v = wrap_add(w->v, wrap_mul(pick.y - top, w->v_step));
+    uint8_t* p = watched_pixel();
+    const uint8_t kept = *p;
+    *p = 0;
+    draw_masked_column(render_buffer + x, &row);
+    const uint8_t over_0 = *p;
+    *p = 255;
+    draw_masked_column(render_buffer + x, &row);
+    const uint8_t over_255 = *p;
+    *p = kept;
+    if (over_0 != 0 || over_255 != 255) note_owner(w->owner);
+}
+
+template <bool watch>
 void draw_strip(int32_t x, const wall_event* w) {
+    if constexpr (watch) watch_strip(x, w);
     uint8_t* base = render_buffer + x;
     if (w->top & WALL_MASKED)
         draw_masked_column(base, w);
@@ -58,11 +105,12 @@ int32_t wall_passes() {
 
 // The rows [from, to) of a strip. The cut strip starts where the whole one
 // would be at its first row, in the drawers' wrapping arithmetic.
+template <bool watch>
 void draw_strip_rows(int32_t x, const wall_event* w, int32_t from, int32_t to) {
     const int32_t top = (int32_t)(w->top & WALL_TOP_ROW), end = top + w->count;
     if (end <= from || top >= to) return;
     if (top >= from && end <= to) {
-        draw_strip(x, w);
+        draw_strip<watch>(x, w);
         return;
     }
     wall_event part = *w;
@@ -70,12 +118,18 @@ void draw_strip_rows(int32_t x, const wall_event* w, int32_t from, int32_t to) {
     part.top = (w->top & ~WALL_TOP_ROW) | (uint32_t)first;
     part.count = (uint16_t)(last - first);
     part.v = wrap_add(w->v, wrap_mul(first - top, w->v_step));
-    draw_strip(x, &part);
+    draw_strip<watch>(x, &part);
 }
 
 // The part of a span inside the band's columns.
+template <bool watch>
 void draw_span_part(const column_band& band, uint8_t* row_base, const floor_event* e) {
     const int32_t end = e->left + e->count;
+    if constexpr (watch) {
+        if (row_base == render_buffer + (size_t)pick.y * row_stride && pick.x >= e->left && pick.x < end &&
+            pick.x >= band.first && pick.x < band.end)
+            note_owner(e->owner);
+    }
     if (e->left >= band.first && end <= band.end) {
         draw_floor_span(row_base, e);
         return;
@@ -94,6 +148,7 @@ void draw_span_part(const column_band& band, uint8_t* row_base, const floor_even
 
 // Draws the pending spans of every row that lie farther than depth (all of
 // them for depth 0 with all_of set), unlinking rows that run out.
+template <bool watch>
 void flush_spans(column_band& band, uint32_t depth, bool all_of) {
     if (!all_of && band.deepest <= depth) return;
     uint32_t deepest = 0;
@@ -106,7 +161,7 @@ void flush_spans(column_band& band, uint32_t depth, bool all_of) {
         }
         floor_event* e = row->pending;
         while (e && (all_of || e->depth > depth)) {
-            draw_span_part(band, row->dest, e);
+            draw_span_part<watch>(band, row->dest, e);
             e = e->next;
         }
         row->pending = e;
@@ -126,6 +181,7 @@ void flush_spans(column_band& band, uint32_t depth, bool all_of) {
 // and the picture's steps per column and per row.
 struct thing_place {
     const Sprite* picture;
+    uint32_t frame;  // of the thing's animation, 0 for A
     int64_t x_first, u_first, u_end, y_first, v_first, n, xstep, ystep;
 };
 
@@ -138,6 +194,7 @@ bool place_thing(const tobj_event& event, thing_place& p) {
     const uint32_t f = (uint32_t)(thing.frame_phase + level_time / SPRITE_FRAME_MS) % thing.nstates;
     const Sprite& picture = *sprite_picture(&thing, f, event.rotation);
     p.picture = &picture;
+    p.frame = f;
     const int32_t half = view_width / 2;
     const int64_t picture_left = (int64_t)event.lateral + (int64_t)picture.left_offset * 65536;
     const int64_t view_half = fixed_mul(event.depth, wrap_mul(proj_x, half));
@@ -182,20 +239,23 @@ bool place_thing(const tobj_event& event, thing_place& p) {
 // The thing's columns in the band in one pass, as at 320x200: the lists
 // advance as they are drawn, without the second walk that passes of rows
 // need (0.6% of a tour's instructions).
+template <bool watch>
 void draw_thing_in_one_pass(const column_band& band, const thing_place& p, wall_event& strip, uint32_t depth_key) {
     for (int64_t x = p.x_first, u = p.u_first; u < p.u_end && x < band.end; x++, u += p.xstep) {
         strip.column = p.picture->tinx[u >> 16];
         wall_event*& head = column_walls[x];
         while (head && head->depth >= depth_key) {
-            draw_strip((int32_t)x, head);
+            draw_strip<watch>((int32_t)x, head);
             head = head->next;
         }
+        if constexpr (watch) watch_strip((int32_t)x, &strip);
         draw_masked_column(render_buffer + x, &strip);
     }
 }
 
 // The same writes, pass by pass of rows: in each column the walls behind
 // the thing, then the thing; the lists advance after the last pass.
+template <bool watch>
 void draw_thing_in_passes(const column_band& band, const thing_place& p, wall_event& strip, uint32_t depth_key,
                           int32_t passes) {
     int64_t x_end = p.x_first;
@@ -205,8 +265,8 @@ void draw_thing_in_passes(const column_band& band, const thing_place& p, wall_ev
         for (int64_t u = p.u_first; u < p.u_end && x < band.end; x++, u += p.xstep) {
             strip.column = p.picture->tinx[u >> 16];
             for (const wall_event* w = column_walls[x]; w && w->depth >= depth_key; w = w->next)
-                draw_strip_rows((int32_t)x, w, from, to);
-            draw_strip_rows((int32_t)x, &strip, from, to);
+                draw_strip_rows<watch>((int32_t)x, w, from, to);
+            draw_strip_rows<watch>((int32_t)x, &strip, from, to);
         }
         x_end = x;
     }
@@ -218,6 +278,7 @@ void draw_thing_in_passes(const column_band& band, const thing_place& p, wall_ev
 
 // One thing, clipped to the view: its columns are drawn as masked strips
 // after every wall strip and span behind it.
+template <bool watch>
 void draw_thing(column_band& band, const tobj_event& event) {
     thing_place p;
     if (!place_thing(event, p)) return;
@@ -232,9 +293,14 @@ void draw_thing(column_band& band, const tobj_event& event) {
     if (!step_mode && (p.x_first >= band.end || p.u_first >= p.u_end)) return;
 
     if (step_mode) step_pause();
-    flush_spans(band, depth_key, false);
+    flush_spans<watch>(band, depth_key, false);
 
     wall_event strip{};
+    strip.owner = indexed_owner(owner_kind::thing, event.tobj->thing);
+    if constexpr (watch) {
+        drawn_thing_frame = p.frame;
+        drawn_thing_rotation = event.rotation;
+    }
     strip.top = (uint32_t)p.y_first | WALL_MASKED;
     strip.count = (uint16_t)p.n;
     strip.light = (uint16_t)event.light;
@@ -242,12 +308,13 @@ void draw_thing(column_band& band, const tobj_event& event) {
     strip.v_step = (fixed)p.ystep;
     const int32_t passes = wall_passes();
     if (passes == 1)
-        draw_thing_in_one_pass(band, p, strip, depth_key);
+        draw_thing_in_one_pass<watch>(band, p, strip, depth_key);
     else
-        draw_thing_in_passes(band, p, strip, depth_key, passes);
+        draw_thing_in_passes<watch>(band, p, strip, depth_key, passes);
 }
 
 // The whole composition, for the band's columns.
+template <bool watch>
 void compose_band(int index) {
     column_band& band = bands[index];
     floor_row** tail = &band.chain;
@@ -264,23 +331,37 @@ void compose_band(int index) {
     }
     *tail = nullptr;
 
-    for (const tobj_event* T = tobj_list; T; T = T->next) draw_thing(band, *T);
+    for (const tobj_event* T = tobj_list; T; T = T->next) draw_thing<watch>(band, *T);
 
-    flush_spans(band, 0, true);
+    flush_spans<watch>(band, 0, true);
     // The walls left, pass by pass of rows.
     const int32_t passes = wall_passes();
     // One pass without the cut checks of passes of rows (0.6% of a tour's
     // instructions at 320x200).
     if (passes == 1) {
         for (int32_t x = band.first; x < band.end; x++)
-            for (const wall_event* w = column_walls[x]; w; w = w->next) draw_strip(x, w);
+            for (const wall_event* w = column_walls[x]; w; w = w->next) draw_strip<watch>(x, w);
         return;
     }
     for (int32_t i = 0; i < passes; i++) {
         const int32_t from = view_height * i / passes, to = view_height * (i + 1) / passes;
         for (int32_t x = band.first; x < band.end; x++)
-            for (const wall_event* w = column_walls[x]; w; w = w->next) draw_strip_rows(x, w, from, to);
+            for (const wall_event* w = column_walls[x]; w; w = w->next) draw_strip_rows<watch>(x, w, from, to);
     }
+}
+
+// The frame a pick asked for: one band, with the watch. A pixel outside
+// the view leaves the pick unanswered.
+void compose_watched() {
+    pick.wanted = false;
+    const bool inside = pick.x >= 0 && pick.x < view_width && pick.y >= 0 && pick.y < view_height;
+    bands[0].first = 0;
+    bands[0].end = view_width;
+    if (inside)
+        compose_band<true>(0);
+    else
+        compose_band<false>(0);
+    pick.done = inside;
 }
 
 }  // namespace
@@ -290,6 +371,10 @@ int32_t wall_pass_rows = 256;
 
 void compose_frame() {
     if (keep_list_heads) std::memcpy(saved_heads, column_walls, sizeof(wall_event*) * view_width);
+    if (pick.wanted) {
+        compose_watched();
+        return;
+    }
     // Step mode shows the frame thing by thing: one band, in order.
     int32_t n = step_mode ? 1 : compose_threads;
     if (n > MAX_COMPOSE_THREADS) n = MAX_COMPOSE_THREADS;
@@ -300,9 +385,9 @@ void compose_frame() {
         bands[i].end = (int32_t)((int64_t)view_width * (i + 1) / n);
     }
     if (n == 1)
-        compose_band(0);
+        compose_band<false>(0);
     else
-        run_on_workers(compose_band, n);
+        run_on_workers(compose_band<false>, n);
 }
 
 void recompose_frame() {

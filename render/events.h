@@ -34,6 +34,7 @@ struct wall_event {
     uint32_t depth;
     fixed v;
     fixed v_step;
+    uint32_t owner;  // what it shows, for a pick (render/pick.h); fills what was padding
     const uint8_t* column;
 };
 
@@ -45,8 +46,12 @@ struct floor_event {
     uint32_t depth;
     fixed u, v;
     fixed u_step, v_step;
+    uint32_t owner;  // what it shows, for a pick (render/pick.h); fills what was padding
     const uint8_t* flat;
 };
+
+static_assert(sizeof(void*) != 8 || (sizeof(wall_event) == 40 && sizeof(floor_event) == 48),
+              "the owners take the events' padding, not more room");
 
 struct tobj_event {
     fixed depth;

@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "level/records.h"
 #include "render/bsp.h"
+#include "render/pick.h"
 #include "render/projection.h"
 #include "render/seg_renderer.h"
 #include "render/subsector.h"
@@ -36,6 +37,7 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
     e->light = (uint16_t)light;
     e->flat = flat_of(get_handle(ceiling ? cur_sector->ceiling_flat : cur_sector->floor_flat));
     e->depth = dist;
+    e->owner = ceiling ? cur_ceiling_owner : cur_floor_owner;
     fixed rx = wrap_sub(frame_cos, fixed_mul(column_slope[c], frame_sin));
     fixed ry = wrap_add(frame_sin, fixed_mul(column_slope[c], frame_cos));
     int32_t sx = wrap_mul(proj_x, frame_sin);
@@ -56,6 +58,7 @@ void sky_strip(int32_t c, int32_t e) {
     w->count = (uint16_t)(e - top);
     w->light = 0;
     w->depth = SKY_DEPTH;
+    w->owner = indexed_owner(owner_kind::sky, cur_ceiling_owner & OWNER_INDEX_MASK);
     // The sky's 200 rows always span the view's height.
     w->v_step = map_to_fixed(SKY_ROWS) / view_height;
     w->v = (top + 1) * w->v_step;

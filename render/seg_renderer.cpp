@@ -8,6 +8,7 @@
 #include "level/records.h"
 #include "render/events.h"
 #include "render/hole_owners.h"
+#include "render/pick.h"
 #include "render/planes.h"
 #include "render/projection.h"
 #include "render/subsector.h"
@@ -43,6 +44,8 @@ struct seg_walk {
     sidedef* front;
     view_point p1, p2;  // the seg's ends in view space, before the near clip
     int32_t light;      // COLORMAP row of the sector of the side it shows
+    uint32_t owner;     // its strips' owner, but for the part (upper's is 0)
+    static_assert((int)wall_part::upper == 0);
     fixed back_ceiling_dz, back_floor_dz;
     bool front_sky;
     int32_t c, end;
@@ -58,9 +61,12 @@ struct column_walk {
     int32_t back_ceiling_edge, back_floor_edge;
 };
 
-// Fills the common fields of a strip and inserts it.
-void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t r0, int32_t count, fixed v) {
+// Fills the common fields of a strip and inserts it. Inlined into the
+// parts, as the column walk is.
+[[gnu::always_inline]] inline void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t r0, int32_t count, fixed v,
+                  wall_part part) {
     const seg& g = *k.w->g;
+    w->owner = k.w->owner | (uint32_t)part << OWNER_PART_SHIFT;
     const sidedef& front = *k.w->front;
     w->top |= (uint32_t)r0;
     w->count = (uint16_t)count;
@@ -131,6 +137,7 @@ bool start_seg(seg_walk& w, const seg& g) {
     // rate and stands still while no seg of it is run.
     if (line.special == SCROLLING_LINE && !level_frozen) front.x_offset = (int16_t)(front.x_offset + 1);
     w.g = &g;
+    w.owner = wall_owner(g.linedef, g.side, wall_part::upper);
     w.line = &line;
     w.front = &front;
     // A node builder may put segs of two sectors in one subsector: a wall
@@ -248,6 +255,7 @@ enum class part { upper, lower };
         if (record_hole_owners)
             note_hole_owner(w.g->linedef, w.g->side, upper ? wall_part::upper : wall_part::lower, k.c, from + 1, to);
         std::memcpy(field, w.front->middle_texture, 4);
+        if (side_borrowed) side_borrowed[w.front - sidedefs] |= upper ? SIDE_UPPER_BORROWED : SIDE_LOWER_BORROWED;
     } else {
         const texture* t = texture_of(get_handle(field));
         const int32_t r0 = from + 1;
@@ -262,7 +270,7 @@ enum class part { upper, lower };
             v = wrap_sub(wrap_sub(ceiling_dz, h), floor_dz < 0 ? k.row_step : 0);
         else
             v = wrap_sub(wrap_sub(wrap_sub(0, w.back_floor_dz), h), w.back_floor_dz < 0 ? k.row_step : 0);
-        finish_strip(k, new_strip(), t, r0, to - from, v);
+        finish_strip(k, new_strip(), t, r0, to - from, v, upper ? wall_part::upper : wall_part::lower);
     }
     if (upper)
         clip_top = to;
@@ -340,7 +348,7 @@ void middle_part(const column_walk& k) {
         // Cuts larger than the strip leave nothing to draw.
         if (count <= 0 || count > view_height) count = 0;
     }
-    if (count != 0) finish_strip(k, e, mid, r0, count, v);
+    if (count != 0) finish_strip(k, e, mid, r0, count, v, wall_part::middle);
 }
 
 enum class column_end { next, restart, seg_done };

@@ -4,6 +4,7 @@
 #include "level/records.h"
 #include "render/bsp.h"
 #include "render/hidden_pass.h"
+#include "render/pick.h"
 #include "render/seg_renderer.h"
 #include "render/thing_projection.h"
 
@@ -11,6 +12,7 @@ sector* cur_sector;
 int32_t cur_light;
 fixed floor_dz;
 fixed ceiling_dz;
+uint32_t cur_floor_owner, cur_ceiling_owner;
 
 int seg_faces_viewer(const seg& g) {
     const vertex& a = vertexes[g.start_vertex];
@@ -26,6 +28,8 @@ namespace {
 // The sector of the subsector as seen from the eye.
 void enter_subsector(const subsector& ss) {
     cur_sector = &sectors[ss.sector];
+    cur_floor_owner = indexed_owner(owner_kind::floor, ss.sector);
+    cur_ceiling_owner = indexed_owner(owner_kind::ceiling, ss.sector);
     cur_light = 31 - cur_sector->light / 8;
     if (first_subsector) {
         view_z += cur_sector->floor_height;

@@ -12,6 +12,8 @@ extern sector* cur_sector;
 extern int32_t cur_light;  // COLORMAP row, 0 brightest
 extern fixed floor_dz;     // eye above floor
 extern fixed ceiling_dz;   // ceiling above eye
+// The owners its floor and ceiling spans carry, for a pick.
+extern uint32_t cur_floor_owner, cur_ceiling_owner;
 
 void render_subsector(uint32_t s);
 // A subsector that lies wholly over closed columns: what the walk does

@@ -89,6 +89,18 @@ bool parse_size(const std::string& text, int min_w, int min_h, int max_w, int ma
     return true;
 }
 
+bool parse_frame_point(const std::string& text, int width, int height, int& x, int& y, std::string& error) {
+    std::vector<int> v;
+    if (!parse_list(text, ',', 2, v) || v[0] < 0 || v[1] < 0 || v[0] >= width || v[1] >= height) {
+        error = "must be X,Y, a pixel of the " + std::to_string(width) + "x" + std::to_string(height) +
+                " frame (from 0,0), not '" + text + "'";
+        return false;
+    }
+    x = v[0];
+    y = v[1];
+    return true;
+}
+
 bool parse_frame_size(const std::string& text, int& w, int& h, std::string& error) {
     return parse_size(text, MIN_FRAME_WIDTH, MIN_FRAME_HEIGHT, MAX_FRAME_WIDTH, MAX_FRAME_HEIGHT, w, h, error);
 }

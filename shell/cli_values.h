@@ -34,6 +34,10 @@ std::string decimal_digits(const std::string& text);
 bool parse_size(const std::string& text, int min_w, int min_h, int max_w, int max_h, int& w, int& h,
                 std::string& error);
 
+// "X,Y", two decimal integers naming a pixel of a frame of width by
+// height; false with the reason otherwise.
+bool parse_frame_point(const std::string& text, int width, int height, int& x, int& y, std::string& error);
+
 // A frame's size as parse_size reads it, within the frame's limits.
 bool parse_frame_size(const std::string& text, int& w, int& h, std::string& error);
 // The limits as the help says them: "16x8 up to 800x600".

@@ -15,6 +15,7 @@ uint8_t** flat_table;
 namespace {
 name_cache<flat_handle> flat_cache;  // so that each flat is read once
 std::vector<uint8_t*> flat_store;
+std::vector<std::string> flat_names;  // beside flat_store
 
 // The flats between the flat markers of every file, by name; a name in two
 // files is the later file's. Made on the set's first flat.
@@ -56,6 +57,7 @@ flat_handle get_flat_cached(char* where, const char* name) {
             // The span drawer reads all 4096 texels.
             if (size < FLAT_BYTES) fatal_error("flat '%s' is too short", terminated_name(lump, shown));
             flat_store.push_back((uint8_t*)data);
+            flat_names.emplace_back(lump, strnlen(lump, 8));
             flat_table = flat_store.data();
             h = (flat_handle)flat_store.size();
             flat_cache.add(name, h);
@@ -67,7 +69,10 @@ flat_handle get_flat_cached(char* where, const char* name) {
 
 uint32_t flats_loaded() { return (uint32_t)flat_store.size(); }
 
+std::string flat_name(flat_handle h) { return h && h <= flat_names.size() ? flat_names[h - 1] : "F_SKY1"; }
+
 void flats_reset() {
+    flat_names.clear();
     flat_cache.clear();
     flat_index.clear();
     flat_index_made = false;

@@ -2,6 +2,7 @@
 // through a cache. "F_SKY1" is no picture: its handle 0 marks the sky.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t FLAT_BYTES = 64 * 64;
 
@@ -13,6 +14,10 @@ inline const uint8_t* flat_of(flat_handle h) { return h ? flat_table[h - 1] : nu
 
 // Stores the handle through where (a sector's name field) and returns it.
 flat_handle get_flat_cached(char* where, const char* name);
+
+// The name a flat was loaded by, as the level spelled it; "F_SKY1" for the
+// sky.
+std::string flat_name(flat_handle h);
 
 uint32_t flats_loaded();
 void flats_reset();

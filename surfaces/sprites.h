@@ -23,6 +23,7 @@ struct tobj {
     uint8_t nstates;
     int16_t light_mask;  // -1 keeps the sector light, 0 is full bright
     uint16_t hanging;
+    uint32_t thing;  // its record in the level's THINGS
     Sprite* frames[MAX_FRAMES][ROTATIONS];  // null where no lump supplies one
 };
 

@@ -190,6 +190,12 @@ texture_handle get_texture_cached(const char* name) {
 
 uint32_t textures_composed() { return composed_count; }
 
+std::string texture_name(texture_handle h) {
+    if (!h) return "";
+    const char* name = (const char*)definition_at(lump_of((int)h - 1), (int)h - 1);
+    return std::string(name, strnlen(name, 8));
+}
+
 void textures_reset() {
     texture_table = nullptr;
     texture1_lump = texture2_lump = pnames_lump = nullptr;

@@ -2,6 +2,7 @@
 // cache.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // A composed wall texture. Its pixel map is column-major, `height` bytes a
 // column; 0 is a hole.
@@ -31,6 +32,10 @@ void load_texture_lumps();
 int find_texdef(const char* name);           // definition index; fatal when undefined
 texture_handle get_texture(int definition);  // composes a definition
 texture_handle get_texture_cached(const char* name);
+
+// A definition's name as its lump spells it (at most 8 characters); "" for
+// handle 0, no texture.
+std::string texture_name(texture_handle h);
 
 uint32_t textures_composed();
 void textures_reset();

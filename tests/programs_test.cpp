@@ -368,6 +368,39 @@ TEST_F(tool_options_test, the_holes_report_names_the_parts_that_make_the_holes) 
         << text.out;
 }
 
+// --pick names what painted pixels of the last frame, in text and JSON; a
+// pixel outside the frame or a malformed one is refused with status 2.
+TEST_F(tool_options_test, picks_name_what_painted_the_last_frame) {
+    level_fixture f = two_room_fixture();
+    f.sidedefs.push_back(side("-", "-", "-", 1));
+    f.linedefs[5].right_side = 7;     // the east wall has no texture
+    f.things = {{20, 128, 0, 1, 7}};  // the start, behind the eye
+    write_file(path("pick.wad"), f.wad().build());
+    const std::string args = " --view 40,128,0 --frames 3 --no-fps --pick 160,190 --pick 160,100 --pick 160,5";
+    const run_result text = run(QAX_RENDER, path("pick.wad"), "MAP01", args);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("pick 160,190: floor of sector 0: floor 0 FLOOR1, ceiling 128 CEIL1, light 160"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("pick 160,100: nothing (a hole), seen through line 5 front middle, texture missing"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("pick 160,5: ceiling of sector 0"), std::string::npos) << text.out;
+    const run_result json = run(QAX_RENDER, path("pick.wad"), "MAP01", args + " --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json picks = nlohmann::json::parse(json.out)["picks"];
+    ASSERT_EQ(picks.size(), 3u);
+    EXPECT_EQ(picks[0]["kind"], "floor");
+    EXPECT_EQ(picks[0]["sector"]["floor_flat"], "FLOOR1");
+    EXPECT_EQ(picks[1]["kind"], "hole");
+    EXPECT_EQ(picks[1]["line"], 5);
+    EXPECT_EQ(picks[1]["part"], "middle");
+    EXPECT_TRUE(picks[1]["texture"].is_null());
+    EXPECT_EQ(picks[2]["kind"], "ceiling");
+    for (const char* bad : {"320,10", "10,200", "-1,5", "5", "5,5,5", "0x10,5", ""})
+        EXPECT_EQ(run(QAX_RENDER, path("pick.wad"), "MAP01", std::string(" --pick '") + bad + "'").status, 2) << bad;
+}
+
 // --map writes the whole level from above at --size, and nothing else.
 TEST_F(tool_options_test, the_map_is_written_at_the_size_asked) {
     write_file(path("good.wad"), room_fixture().wad().build());

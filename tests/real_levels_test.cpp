@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +19,11 @@
 #include "render/bsp.h"
 #include "render/compositor.h"
 #include "render/events.h"
+#include "render/pick.h"
+#include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
+#include "shell/pick_answer.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
 #include "surfaces/flats.h"
@@ -176,6 +180,84 @@ TEST_F(real_facts_test, e1m1_starts_at_the_player_start) {
     EXPECT_EQ(view_angle, (angle_t)(start->facing * 65536 / 360));
     EXPECT_EQ(eye_height, 40);
     EXPECT_GT(movers_made(), 0u);
+}
+
+// Whether the eye's ray through column c (or a column beside it) meets the
+// line: the column's own slope lies between the edges of its pixels.
+bool ray_meets_line(int c, const map_vertex& a, const map_vertex& b) {
+    const double ex = view_x / 65536.0, ey = view_y / 65536.0;
+    const double angle = (uint32_t)view_angle * 2 * M_PI / 65536.0;
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    for (int k = std::max(0, c - 1); k <= std::min(view_width - 1, c + 1); k++) {
+        const double slope = column_slope[k] / 65536.0;
+        const double dx = cs - slope * sn, dy = sn + slope * cs;  // depth 1, lateral slope
+        const double sx = b.x - a.x, sy = b.y - a.y;
+        const double den = dx * sy - dy * sx;
+        if (std::fabs(den) < 1e-9) continue;
+        const double t = ((a.x - ex) * sy - (a.y - ey) * sx) / den;
+        const double u = ((a.x - ex) * dy - (a.y - ey) * dx) / den;
+        if (t > 0 && u >= -0.01 && u <= 1.01) return true;
+    }
+    return false;
+}
+
+std::string stored_name(const char* field) { return std::string(field, strnlen(field, 8)); }
+
+// Picks over the start view of real levels, each checked against the
+// level's lumps as the file stores them: the wall's line is on the pixel's
+// ray and its side's texture and sector are the stored ones; a floor's or
+// ceiling's flat is its stored sector's; a thing is the stored thing.
+TEST_F(real_facts_test, picks_on_real_levels_agree_with_the_stored_level) {
+    for (const auto& [wad, level] :
+         {std::pair<const char*, const char*>{"freedoom1", "E1M1"}, {"freedoom2", "MAP12"}, {"freedm", "MAP01"}}) {
+        SCOPED_TRACE(std::string(wad) + " " + level);
+        load_level(wad, level);
+        const std::vector<linedef> lines = stored_records<linedef>("LINEDEFS");
+        const std::vector<sidedef> sides = stored_records<sidedef>("SIDEDEFS");
+        const std::vector<sector> stored_sectors = stored_records<sector>("SECTORS");
+        const std::vector<map_vertex> stored_vertexes = stored_records<map_vertex>("VERTEXES");
+        const std::vector<thing> stored_things = stored_records<thing>("THINGS");
+        std::vector<uint8_t> target(320 * 200);
+        keep_list_heads = true;
+        int walls = 0, planes = 0;
+        begin_pick(0, 0);
+        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        end_pick();
+        for (int y = 10; y < 200; y += 20)
+            for (int x = 5; x < 320; x += 20) {
+                const pick_answer a = describe_pick(pick_again(x, y));
+                ASSERT_TRUE(a.answered);
+                if (a.painted && a.kind == owner_kind::wall) {
+                    walls++;
+                    ASSERT_LT(a.line, lines.size());
+                    const linedef& l = lines[a.line];
+                    EXPECT_TRUE(ray_meets_line(x, stored_vertexes[l.start_vertex], stored_vertexes[l.end_vertex]))
+                        << "line " << a.line << " at " << x << "," << y;
+                    const sidedef& sd = sides[a.side ? l.left_side : l.right_side];
+                    EXPECT_EQ(a.sector.index, sd.sector);
+                    const char* field = a.part == wall_part::upper   ? sd.upper_texture
+                                        : a.part == wall_part::lower ? sd.lower_texture
+                                                                     : sd.middle_texture;
+                    if (!a.borrowed) {
+                        EXPECT_EQ(a.texture, stored_name(field)) << "line " << a.line;
+                    }
+                } else if (a.painted && (a.kind == owner_kind::floor || a.kind == owner_kind::ceiling)) {
+                    planes++;
+                    ASSERT_LT(a.sector.index, stored_sectors.size());
+                    const sector& st = stored_sectors[a.sector.index];
+                    EXPECT_EQ(a.kind == owner_kind::floor ? a.sector.floor_flat : a.sector.ceiling_flat,
+                              stored_name(a.kind == owner_kind::floor ? st.floor_flat : st.ceiling_flat));
+                } else if (a.painted && a.kind == owner_kind::thing) {
+                    ASSERT_LT(a.thing, stored_things.size());
+                    EXPECT_EQ(a.type, stored_things[a.thing].type);
+                    EXPECT_EQ(a.thing_x, stored_things[a.thing].x);
+                }
+            }
+        keep_list_heads = false;
+        EXPECT_GT(walls, 20);
+        EXPECT_GT(planes, 20);
+        headless_reset();
+    }
 }
 
 // The headless tool prints the counts as one JSON object.

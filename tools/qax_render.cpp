@@ -27,12 +27,14 @@
 #include "render/hole_owners.h"
 #include "render/holes.h"
 #include "render/map_view.h"
+#include "render/pick.h"
 #include "render/view.h"
 #include "render/workers.h"
 #include "shell/cli_checks.h"
 #include "shell/cli_values.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
+#include "shell/pick_answer.h"
 #include "shell/startup.h"
 #include "tools/frame_times.h"
 #include "tools/golden.h"
@@ -40,6 +42,7 @@
 #include "tools/holes_report.h"
 #include "tools/key_script.h"
 #include "tools/level_info.h"
+#include "tools/pick_json.h"
 #include "tools/render_floor.h"
 #include "wad/wad.h"
 
@@ -121,6 +124,11 @@ struct options {
     uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1, threads = 0, freeze_after = 0;
     int width = 0, height = 0;
     std::vector<key_range> script;
+    std::vector<std::string> pick_texts;
+    struct point {
+        int x, y;
+    };
+    std::vector<point> picks;
     view_place place{};
     CLI::Option* tour_option = nullptr;
     CLI::Option* view_option = nullptr;
@@ -198,6 +206,11 @@ void add_report_options(CLI::App& app, options& o) {
                  "it leaves the most and its view (--view and --size; the level's moving parts are as they were at "
                  "that frame of the run); with --out, those frames are written with their holes painted instead of "
                  "every frame (the run is made again for that); text, or --json");
+    app.add_option("--pick", o.pick_texts,
+                   "say what painted pixel X,Y of the last frame (repeatable): a wall (line, side, part, texture, "
+                   "offsets, both sectors), a floor or ceiling (its sector), the sky, a thing (number, type, sprite "
+                   "frame), or nothing (a hole, with the part whose missing texture let the eye through); text, or "
+                   "--json");
     app.add_flag("--frozen", o.frozen,
                  "the level's time stands still from the first frame: movers, lights, scrolling lines and the things' "
                  "animation; the view still moves");
@@ -230,6 +243,14 @@ bool check_options(options& o) {
         std::fprintf(stderr, "qax-render: --view %s\n", error.c_str());
         return false;
     }
+    for (const std::string& text : o.pick_texts) {
+        options::point p{};
+        if (!parse_frame_point(text, o.width, o.height, p.x, p.y, error)) {
+            std::fprintf(stderr, "qax-render: --pick %s\n", error.c_str());
+            return false;
+        }
+        o.picks.push_back(p);
+    }
     for (const std::string* p : {&o.out_pattern, &o.steps_pattern}) {
         if (!safe_pattern(*p)) {
             std::fprintf(stderr,
@@ -256,6 +277,7 @@ std::vector<tour_view> tour_views_of_level(uint32_t tour_step) {
 // What a run of frames measured, besides the frame times.
 struct run_record {
     holes_report holes;  // with --holes-report
+    std::vector<pick_answer> picks;
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
     bool failed = false;        // a frame failed (render returned 0)
@@ -296,6 +318,14 @@ void note_frame(const options& o, uint32_t f, std::vector<uint8_t>& target, uint
         add_frame_holes(r.holes, f, view_arguments(o.width, o.height) + " --frames " + std::to_string(f + 1));
 }
 
+// The last frame was composed with the first pick's watch: its answer,
+// then the others', each composing the frame's events again.
+void answer_picks(const options& o, run_record& r) {
+    r.picks.push_back(describe_pick(end_pick()));
+    for (size_t i = 1; i < o.picks.size(); i++)
+        r.picks.push_back(describe_pick(pick_again(o.picks[i].x, o.picks[i].y)));
+}
+
 // The frames of the run on the virtual clock, timed one by one.
 run_record render_frames(options& o) {
     run_record r;
@@ -307,7 +337,7 @@ run_record render_frames(options& o) {
     headless_steps_pattern = o.steps_pattern;
     std::vector<uint8_t> target((size_t)o.width * o.height);
     frame_times_clear(times);
-    keep_list_heads = o.holes || o.show_holes || o.holes_report;
+    keep_list_heads = o.holes || o.show_holes || o.holes_report || o.picks.size() > 1;
     record_hole_owners = o.holes_report && o.picture_frames.empty();
     show_fps = !o.no_fps;
     compose_threads = o.threads ? (int)o.threads : DEFAULT_COMPOSE_THREADS;
@@ -322,11 +352,15 @@ run_record render_frames(options& o) {
         } else {
             apply_key_script(o.script, f);
         }
+        const bool picked = !o.picks.empty() && f + 1 == o.frames;
+        if (picked) begin_pick(o.picks[0].x, o.picks[0].y);
         auto start = std::chrono::steady_clock::now();
         if (!headless_frame(target.data(), o.width, o.height)) {
+            if (picked) end_pick();
             r.failed = true;
             break;
         }
+        if (picked) answer_picks(o, r);
         frame_times_add(times,
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         note_frame(o, f, target, hole_colour, r);
@@ -385,10 +419,16 @@ void print_report(const options& o, const run_record& r, const char* level_name,
         j["floor_order"] = order_name;
         j["median_to_floor"] = ratio;
         if (o.holes_report) j["holes_report"] = holes_report_json(r.holes, level_name);
+        if (!o.picks.empty()) {
+            j["picks"] = nlohmann::ordered_json::array();
+            for (const pick_answer& a : r.picks) j["picks"].push_back(pick_json(a));
+        }
         std::printf("%s\n", json_text(j).c_str());
-    } else if (o.holes_report) {
-        std::fputs(holes_report_text(r.holes).c_str(), stdout);
+        return;
     }
+    if (o.holes_report) std::fputs(holes_report_text(r.holes).c_str(), stdout);
+    for (const pick_answer& a : r.picks) std::printf("%s\n", pick_text(a).c_str());
+    if (r.picks.size() < o.picks.size()) std::printf("pick: the run ended before its last frame\n");
 }
 
 // The whole level from above as a PNG at the run's size.

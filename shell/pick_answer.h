@@ -1,0 +1,51 @@
+// What a pick found, in the level's own terms: the line, side and part of
+// a wall with its texture and both sectors, a floor's or ceiling's sector,
+// the sky, a thing, or a hole with the part that let the eye through.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "render/pick.h"
+
+struct picked_sector {
+    uint32_t index;
+    int floor_height, ceiling_height;
+    std::string floor_flat, ceiling_flat;
+    int light, special, tag;
+};
+
+struct pick_answer {
+    int32_t x, y;
+    bool answered;  // false: the pixel lies outside the view
+    bool painted;   // false: a hole, nothing wrote the pixel
+    owner_kind kind;
+    // A wall, or the part a hole was given to (has_line).
+    bool has_line;
+    uint32_t line;
+    uint16_t side;  // 0 front, 1 back
+    wall_part part;
+    std::string texture;  // "" when missing
+    bool borrowed;        // missing, drawn with the side's middle texture
+    int x_offset, y_offset;
+    int line_special, line_tag;
+    // A wall's own sector and the one behind it; a floor's, ceiling's or
+    // the sky's sector.
+    bool has_sector, has_back;
+    picked_sector sector, back;
+    // A thing.
+    uint32_t thing;
+    int type;
+    std::string type_name, sprite;
+    int thing_x, thing_y, angle;
+    char frame;    // 'A' on
+    int rotation;  // 1 to 8, 1 facing the eye
+};
+
+// The answer to the pick the last frame made (end_pick's result given as
+// answered).
+pick_answer describe_pick(bool answered);
+// Every field, a few lines (for the terminal and qax-render).
+std::string pick_text(const pick_answer& a);
+// One short line (for the frame).
+std::string pick_line(const pick_answer& a);
+const char* owner_kind_name(owner_kind kind);
