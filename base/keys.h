@@ -30,6 +30,8 @@ enum : uint8_t {
     KEY_T = 20,
     KEY_O = 24,
     KEY_N = 49,
+    KEY_C = 46,
+    KEY_I = 23,
     KEY_MINUS = 12,
     KEY_EQUAL = 13,
     KEY_LEFT_BRACKET = 26,

@@ -55,6 +55,9 @@ void set_window_title(const char* title);
 // (a click captures it; losing the focus or release_mouse lets it go).
 void take_mouse_motion(int& dx, int& dy);
 void release_mouse();
+// Where the mouse pointer is over the picture, in frame pixels, while the
+// mouse is not captured; false when it is captured or off the picture.
+bool pointer_position(int& x, int& y);
 // The palette as 8-bit RGB triples, as set_palette_entry left it.
 const uint8_t* display_palette();
 // 8 bits from a 6-bit palette value, the low bits copied from the high ones.

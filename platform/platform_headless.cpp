@@ -50,3 +50,4 @@ void set_fullscreen(bool on) { fullscreen = on; }
 bool is_fullscreen() { return fullscreen; }
 void set_window_title(const char*) {}
 void release_mouse() {}
+bool pointer_position(int&, int&) { return false; }

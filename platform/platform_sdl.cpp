@@ -166,3 +166,17 @@ void release_mouse() {
     if (SDL_GetRelativeMouseMode()) SDL_SetRelativeMouseMode(SDL_FALSE);
     forget_mouse_motion();
 }
+
+bool pointer_position(int& x, int& y) {
+    if (!renderer || !window || SDL_GetRelativeMouseMode() || SDL_GetMouseFocus() != window) return false;
+    int wx, wy;
+    SDL_GetMouseState(&wx, &wy);
+    // The window's pixels to the picture's 4:3 logical ones, then to the
+    // frame's rows.
+    float lx, ly;
+    SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
+    const int logical_height = display_width() * 3 / 4;
+    x = (int)lx;
+    y = (int)(ly * (float)display_height() / (float)logical_height);
+    return lx >= 0 && ly >= 0 && x < display_width() && y < display_height();
+}

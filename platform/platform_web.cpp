@@ -17,6 +17,7 @@ uint32_t rgba[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];  // what the canvas is gi
 uint32_t palette[256];                                  // R, G, B, A in memory order
 bool keys_installed;
 double start_ms;
+int pointer_at = -1;  // y * 65536 + x over the canvas, -1 off it or while locked
 
 // Key events as they arrive between two polls; the poll hands them on in
 // order, so that a tap shorter than a frame is seen as on the desktop.
@@ -31,6 +32,15 @@ EM_JS(void, page_present, (const uint32_t* pixels, int width, int height),
       { Module.qax_page.present(pixels, width, height); });
 EM_JS(void, page_set_size, (int width, int height), { Module.qax_page.set_size(width, height); });
 EM_JS(int, page_is_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+// The pointer's place over the canvas in frame pixels (y * 65536 + x), -1
+// when it is off the canvas.
+EM_JS(int, page_pointer, (double client_x, double client_y, int width, int height), {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    if (!r.width || !r.height) return -1;
+    const x = Math.floor((client_x - r.left) * width / r.width);
+    const y = Math.floor((client_y - r.top) * height / r.height);
+    return x >= 0 && y >= 0 && x < width && y < height ? y * 65536 + x : -1;
+});
 EM_JS(void, page_set_title, (const char* title), { Module.qax_page.set_title(UTF8ToString(title)); });
 // Keys typed into the page's own controls (the level list, the file
 // picker) are theirs.
@@ -67,6 +77,9 @@ EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
     EmscriptenPointerlockChangeEvent lock;
     if (emscripten_get_pointerlock_status(&lock) == EMSCRIPTEN_RESULT_SUCCESS && lock.isActive) {
         add_mouse_motion((int)e->movementX, (int)e->movementY);
+        pointer_at = -1;
+    } else {
+        pointer_at = page_pointer(e->clientX, e->clientY, display_width(), display_height());
     }
     return EM_FALSE;
 }
@@ -160,4 +173,13 @@ void release_mouse() {
     if (emscripten_get_pointerlock_status(&lock) == EMSCRIPTEN_RESULT_SUCCESS && lock.isActive)
         emscripten_exit_pointerlock();
     forget_mouse_motion();
+}
+
+bool pointer_position(int& x, int& y) {
+    EmscriptenPointerlockChangeEvent lock;
+    if (pointer_at < 0 || (emscripten_get_pointerlock_status(&lock) == EMSCRIPTEN_RESULT_SUCCESS && lock.isActive))
+        return false;
+    x = pointer_at & 0xFFFF;
+    y = pointer_at >> 16;
+    return x < display_width() && y < display_height();
 }

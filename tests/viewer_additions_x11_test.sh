@@ -83,6 +83,27 @@ focus
 xdotool key p
 wait_for "P printed no view" out_has "^--view 3200,1904,90,40,100,60,45 --size 320x200$"
 
+# C shows the crosshair, I says what is under it (the pointer is off the
+# window) as qax-render --pick says it; screenshots never hold the cross.
+xdotool mousemove 1020 760
+focus
+xdotool key c
+sleep 0.3
+focus
+xdotool key i
+wait_for "I said nothing" err_has "^qax: pick 160,100: "
+"$render" --wad level.wad --level E1M1 --view $view --no-fps --pick 160,100 >pick.txt || fail "qax-render --pick"
+grep "^qax: pick 160,100: " err.txt | head -1 | sed 's/^qax: //' >said.txt
+[ "$(cat said.txt)" = "$(head -1 pick.txt)" ] || fail "the viewer said '$(cat said.txt)', qax-render '$(head -1 pick.txt)'"
+focus
+xdotool key F12
+wait_for "no screenshot with the crosshair on" out_has "qax: wrote qax-E1M1-0001.png"
+"$same" qax-E1M1-0001.png expected.png || fail "the screenshot holds the crosshair"
+rm qax-E1M1-0001.png
+focus
+xdotool key c
+echo "pick: '$(cat said.txt)', as qax-render says it"
+
 # A texture of the level changes on disk, written in two pieces: one reload,
 # the view kept, and the new frame is qax-render's frame of the new file.
 "$edit" level.wad edited.wad MFLR8_3 96 || fail "wad_edit"

@@ -16,11 +16,14 @@
 #include "render/compositor.h"
 #include "render/holes.h"
 #include "render/map_view.h"
+#include "render/pick.h"
 #include "render/view.h"
 #include "render/workers.h"
 #include "shell/cli_values.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
+#include "shell/pick_answer.h"
+#include "viewer/crosshair.h"
 #include "viewer/level_swap.h"
 #include "viewer/messages.h"
 #include "wad/wad.h"
@@ -51,6 +54,10 @@ bool map_shown;
 double map_scale = 0.5;  // pixels per map unit at 320 columns
 uint32_t last_watch, last_title;
 std::string title_note;  // the last reload's failure, until a load succeeds
+// A pick asked for by its key is answered by the next frame, which composes
+// with the watch.
+bool pick_asked, pick_running;
+int pick_x, pick_y;
 char shown_title[1024];
 
 bool pressed(uint8_t key) { return key_down[key] && !was_down[key]; }
@@ -164,6 +171,7 @@ int viewer_threads;
 void viewer_start(const wad_choice& loaded) {
     shown_wads = loaded;
     messages_reset();
+    crosshair_on = pick_asked = pick_running = false;
     // The level as loaded: its marker's name, whatever WADLEVEL said.
     current_level = level_name_loaded()[0] ? level_name_loaded() : loaded.level;
     choose_threads();
@@ -188,9 +196,33 @@ void viewer_before_frame() {
         horizon_row = h;
     }
     keep_list_heads = highlight_holes;
+    if (pick_asked) {
+        begin_pick(pick_x, pick_y);
+        pick_asked = false;
+        pick_running = true;
+    }
 }
 
+namespace {
+
+void say_pick() {
+    pick_running = false;
+    const pick_answer a = describe_pick(end_pick());
+    std::fprintf(stderr, "qax: %s\n", pick_text(a).c_str());
+    show_message(pick_line(a));
+}
+
+// Under the pointer while the mouse is free to point, else under the
+// crosshair.
+void ask_pick() {
+    if (!pointer_position(pick_x, pick_y)) crosshair_point(display_width(), display_height(), pick_x, pick_y);
+    pick_asked = true;
+}
+
+}  // namespace
+
 void viewer_after_render(uint8_t* frame) {
+    if (pick_running) say_pick();
     if (map_shown) {
         // The same scale on the screen at any frame width.
         const double scale = map_scale * display_width() / 320.0;
@@ -199,6 +231,7 @@ void viewer_after_render(uint8_t* frame) {
     } else if (highlight_holes) {
         paint_holes(frame, display_width(), flash_colours[(clock_ms() / FLASH_MS) % 2]);
     }
+    if (!map_shown) draw_crosshair(frame, display_width(), display_height(), message_colours[0]);
     draw_message(frame, display_width(), display_height(), message_colours[0], message_colours[1]);
 }
 
@@ -206,6 +239,7 @@ void viewer_after_frame() {
     // The message was for the screen only: the frame memory (what F12
     // writes) is the frame as rendered.
     erase_message(frame_memory(), display_width());
+    erase_crosshair(frame_memory(), display_width());
     if (pressed(KEY_F2)) cycle_size();
     if (pressed(KEY_F11) || (key_down[KEY_ALT] && pressed(KEY_ENTER))) set_fullscreen(!is_fullscreen());
     if (pressed(KEY_F12)) viewer_screenshot();
@@ -223,6 +257,8 @@ void viewer_after_frame() {
         update_title(true);
     }
     if (pressed(KEY_F)) show_fps = !show_fps;
+    if (pressed(KEY_C)) crosshair_on = !crosshair_on;
+    if (pressed(KEY_I)) ask_pick();
     if (pressed(KEY_N)) map_shown = !map_shown;
     if (map_shown && key_down[KEY_EQUAL]) map_scale = std::min(map_scale * 1.05, 16.0);
     if (map_shown && key_down[KEY_MINUS]) map_scale = std::max(map_scale / 1.05, 1.0 / 64);
