@@ -135,11 +135,32 @@ async function copy_view_link() {
   }
 }
 
+// I says what is under the crosshair (or the pointer) on standard error,
+// one line and the sectors' lines indented below it; the page shows them.
+function show_pick(text) {
+  const element = document.getElementById("pick");
+  if (text.startsWith("qax: pick ")) {
+    element.textContent = text.slice("qax: ".length);
+    page.pick_lines = true;
+  } else if (page.pick_lines && text.startsWith("  ")) {
+    element.textContent += "\n" + text;
+  } else {
+    page.pick_lines = false;
+    return false;
+  }
+  element.hidden = false;
+  return true;
+}
+
 var Module = {
   print: text => { if (!show_view(text)) console.log(text); },
   // The viewer's reports on standard error (a failed load among them) are
   // shown on the page; they are not the page's errors.
-  printErr: text => { page.last_report = text; console.warn(text); },
+  printErr: text => {
+    if (show_pick(text)) return;
+    page.last_report = text;
+    console.warn(text);
+  },
   qax_page: {
     present(pointer, width, height) {
       const heap = Module.HEAPU8;

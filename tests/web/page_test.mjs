@@ -417,6 +417,27 @@ test("N shows the map instead of the view, and N again the view", async () => {
   await page.close();
 });
 
+test("I says what is under the crosshair and under the pointer, as qax-render --pick does", async () => {
+  const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}`);
+  const said = x_y => execFileSync(render, ["--wad", `${doom}/freedoom1.wad`, "--level", "E1M1", "--view", STATIC_VIEW,
+                                           "--no-fps", "--pick", x_y]).toString().trimEnd();
+  await page.keyboard.press("KeyC");
+  await more_frames(page, 2);
+  await page.keyboard.press("KeyI");
+  await page.waitForFunction(() => !document.getElementById("pick").hidden, { timeout: 30000 });
+  assert.equal(await page.$eval("#pick", e => e.textContent), said("160,100"));
+  // The pointer over the canvas names its own pixel: the canvas's box is
+  // the frame, 320 by 200.
+  const box = await (await page.$("#screen")).boundingBox();
+  await page.mouse.move(box.x + box.width * 40.5 / 320, box.y + box.height * 150.5 / 200);
+  await more_frames(page, 2);
+  await page.keyboard.press("KeyI");
+  await page.waitForFunction(() => document.getElementById("pick").textContent.startsWith("pick 40,150:"),
+                             { timeout: 30000 });
+  assert.equal(await page.$eval("#pick", e => e.textContent), said("40,150"));
+  await page.close();
+});
+
 test("empty options in the address are refused", async () => {
   const page = await browser.newPage();
   page.on("pageerror", e => console_errors.push("page error: " + e.message));
