@@ -1,11 +1,15 @@
 // The parts of the platform that are the same on every machine.
 #include "platform/display.h"
 
+#include <vector>
+
 #include "base/keys.h"
 #include "platform/platform.h"
 
 namespace {
-uint8_t display[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];
+// Rows frame_stride apart, so the renderer draws in it without a copy;
+// made for each new size (nothing is allocated per frame).
+std::vector<uint8_t> display(frame_stride(DISPLAY_WIDTH) * DISPLAY_HEIGHT);
 int display_w = DISPLAY_WIDTH, display_h = DISPLAY_HEIGHT;
 uint8_t palette_rgb[768];
 int mouse_dx, mouse_dy;
@@ -13,14 +17,16 @@ int mouse_dx, mouse_dy;
 int clamped(int value, int high) { return value < 1 ? 1 : value > high ? high : value; }
 }  // namespace
 
-uint8_t* frame_memory() { return display; }
+uint8_t* frame_memory() { return display.data(); }
 int display_width() { return display_w; }
+int display_stride() { return frame_stride(display_w); }
 int display_height() { return display_h; }
 const uint8_t* display_palette() { return palette_rgb; }
 
 void keep_display_size(int width, int height) {
     display_w = clamped(width, MAX_DISPLAY_WIDTH);
     display_h = clamped(height, MAX_DISPLAY_HEIGHT);
+    display.assign((size_t)frame_stride(display_w) * display_h, 0);
 }
 
 const uint8_t* keep_palette_entry(int index, int red, int green, int blue) {

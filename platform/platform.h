@@ -21,8 +21,8 @@ bool set_graphics_mode();
 void set_text_mode();
 // Colour index i from 6-bit red, green and blue values.
 void set_palette_entry(int index, int red, int green, int blue);
-// The frame memory: display_width by display_height, stride display_width
-// (320x200 unless set_display_size chose another).
+// The frame memory: display_width by display_height, rows display_stride
+// bytes apart (320x200 unless set_display_size chose another).
 uint8_t* frame_memory();
 // Shows what the frame memory holds now; keys are read afterwards.
 void show_frame();
@@ -48,6 +48,9 @@ uint32_t clock_ms();
 void set_display_size(int width, int height);
 int display_width();
 int display_height();
+// frame_stride(display_width()): the renderer draws in the frame memory
+// itself.
+int display_stride();
 void set_fullscreen(bool on);
 bool is_fullscreen();
 void set_window_title(const char* title);

@@ -100,7 +100,7 @@ void set_palette_entry(int index, int red, int green, int blue) {
 }
 
 void show_frame() {
-    present(frame_memory(), display_width(), display_height(), display_width());
+    present(frame_memory(), display_width(), display_height(), display_stride());
     poll_keys();
 }
 

@@ -6,6 +6,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <vector>
+
 #include "base/keys.h"
 #include "platform/display.h"
 #include "platform/key_map.h"
@@ -13,7 +15,8 @@
 
 namespace {
 
-uint32_t rgba[MAX_DISPLAY_WIDTH * MAX_DISPLAY_HEIGHT];  // what the canvas is given
+// What the canvas is given: made for each new size, none per frame.
+std::vector<uint32_t> rgba;
 uint32_t palette[256];                                  // R, G, B, A in memory order
 bool keys_installed;
 double start_ms;
@@ -86,8 +89,9 @@ EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
 
 void present(const uint8_t* pixels, int width, int height, int pitch) {
     const int w = display_width(), h = display_height();
-    frame_through_palette(pixels, width, height, pitch, palette, rgba, w, h, sizeof(uint32_t) * w);
-    page_present(rgba, w, h);
+    if (rgba.size() != (size_t)w * h) rgba.assign((size_t)w * h, 0);
+    frame_through_palette(pixels, width, height, pitch, palette, rgba.data(), w, h, sizeof(uint32_t) * w);
+    page_present(rgba.data(), w, h);
 }
 
 void sleep_ms(uint32_t ms) { emscripten_sleep(ms); }
@@ -108,7 +112,7 @@ void set_palette_entry(int index, int red, int green, int blue) {
 }
 
 void show_frame() {
-    present(frame_memory(), display_width(), display_height(), display_width());
+    present(frame_memory(), display_width(), display_height(), display_stride());
     poll_keys();
 }
 

@@ -10,7 +10,8 @@
 
 #include "platform/png_out.h"
 
-bool write_screenshot(const std::string& level, const uint8_t* pixels, int width, int height, const uint8_t* palette,
+bool write_screenshot(const std::string& level, const uint8_t* pixels, int width, int height, int stride,
+                      const uint8_t* palette,
                       std::string& name, std::string& why) {
     const std::string base = screenshot_stem(level);
     for (int n = 0; n <= 9999; n++) {
@@ -26,7 +27,7 @@ bool write_screenshot(const std::string& level, const uint8_t* pixels, int width
         }
         // Through the descriptor that made the name: reopening by name would
         // follow whatever was put there in between.
-        if (!write_png_to(fd, candidate.c_str(), pixels, width, height, width, palette, false, &why)) {
+        if (!write_png_to(fd, candidate.c_str(), pixels, width, height, stride, palette, false, &why)) {
             unlink(candidate.c_str());
             return false;
         }

@@ -18,8 +18,9 @@ inline std::string screenshot_stem(const std::string& level) {
     return out + "-";
 }
 
-// Writes pixels (width by height, stride width) with the palette to the
+// Writes pixels (width by height, rows stride bytes apart) with the palette to the
 // first free qax-LEVEL-NNNN.png (NNNN from 0000), never over an existing
 // file. true with the name in name; false with the reason in why.
-bool write_screenshot(const std::string& level, const uint8_t* pixels, int width, int height, const uint8_t* palette,
+bool write_screenshot(const std::string& level, const uint8_t* pixels, int width, int height, int stride,
+                      const uint8_t* palette,
                       std::string& name, std::string& why);

@@ -3,8 +3,9 @@
 #pragma once
 #include <cstdint>
 
-// The renderer's own frame buffer, render_pitch bytes a row, that the frame
-// driver copies to its target.
+// The buffer the frame is drawn in, render_pitch (frame_stride of the
+// width) bytes a row: the frame driver's target, or its own buffer that it
+// copies to the target.
 extern uint8_t* render_buffer;
 extern int32_t render_width, render_height, render_pitch;
 // Set for a frame drawn with Tab held: each thing waits for a step.

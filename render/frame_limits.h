@@ -2,8 +2,20 @@
 // and rows are made this large, and every program and the page refuse
 // other sizes.
 #pragma once
+#include <cstdint>
 
 constexpr int MIN_FRAME_WIDTH = 16;
 constexpr int MIN_FRAME_HEIGHT = 8;
-constexpr int MAX_FRAME_WIDTH = 800;
-constexpr int MAX_FRAME_HEIGHT = 600;
+constexpr int MAX_FRAME_WIDTH = 3840;
+constexpr int MAX_FRAME_HEIGHT = 2160;
+
+// The bytes from one row of a frame to the next: whole cache lines, an odd
+// number of them. A column's rows then fall in every cache set in turn;
+// with a width of a power of two they would all fall in a few and push
+// each other out (2.5 to 4 times slower frames at 1024 and 2560 wide).
+// 320 keeps its own width (five lines).
+constexpr int32_t frame_stride(int32_t width) {
+    const int32_t lines = (width + 63) / 64;
+    return 64 * (lines | 1);
+}
+static_assert(frame_stride(320) == 320 && frame_stride(640) == 704 && frame_stride(1920) == 1984);

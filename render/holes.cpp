@@ -23,11 +23,13 @@ uint64_t frame_holes(std::vector<uint8_t>* mask) {
     step_mode = saved_step;
     if (mask) mask->assign(n, 0);
     uint64_t holes = 0;
-    for (size_t i = 0; i < n; i++) {
-        bool hole = first[i] == 0 && render_buffer[i] == 255;
-        holes += hole;
-        if (mask && hole) (*mask)[i] = 1;
-    }
+    // The rows' padding past the width is no part of the frame.
+    for (int32_t y = 0; y < render_height; y++)
+        for (size_t i = (size_t)y * render_pitch, end = i + render_width; i < end; i++) {
+            const bool hole = first[i] == 0 && render_buffer[i] == 255;
+            holes += hole;
+            if (mask && hole) (*mask)[i] = 1;
+        }
     std::memcpy(render_buffer, frame.data(), n);
     return holes;
 }

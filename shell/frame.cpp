@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "render/bsp.h"
 #include "render/compositor.h"
+#include "render/frame_limits.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/controls.h"
@@ -86,30 +87,45 @@ void draw_decimal_point(uint8_t* dest) { draw_glyph(dest, digit_glyphs.point); }
 
 namespace {
 
-// The frame memory and the projection for frames of width by height, when
-// the last frame had another size or stride.
-void fit_frame(int32_t width, int32_t height, int32_t stride) {
-    if (width == render_width && height == render_height && stride == render_pitch) return;
-    render_width = width;
-    render_pitch = width;
-    render_height = height;
-    setup_projection();
-    std::free(render_buffer);
-    render_buffer = (uint8_t*)std::malloc((size_t)render_pitch * render_height);
-    if (!render_buffer) fatal_error("cannot alloc scr");
+// The renderer's own frame buffer, for targets whose rows are not its
+// stride apart (frame_stride): the frame is copied out of it.
+uint8_t* own_buffer;
+
+// The projection for frames of width by height when the last frame had
+// another size, and the buffer the frame is drawn in: the target itself
+// when its rows are the renderer's stride apart (no copy follows), else
+// the renderer's own, made afresh for a new size.
+void fit_frame(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
+    const bool resized = width != render_width || height != render_height;
+    if (resized) {
+        render_width = width;
+        render_pitch = frame_stride(width);
+        render_height = height;
+        setup_projection();
+    }
+    if (target && stride == render_pitch) {
+        render_buffer = target;
+        return;
+    }
+    if (resized || !own_buffer) {
+        std::free(own_buffer);
+        own_buffer = (uint8_t*)std::malloc((size_t)render_pitch * render_height);
+        if (!own_buffer) fatal_error("cannot alloc scr");
+    }
+    render_buffer = own_buffer;
 }
 
 }  // namespace
 
 int size_frame(int32_t width, int32_t height) {
-    return run_protected([&] { fit_frame(width, height, width); });
+    return run_protected([&] { fit_frame(nullptr, width, height, width); });
 }
 
 int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
     return run_protected([&] {
         follow_frame_clock();
         if (!level_frozen) step_movers();
-        fit_frame(width, height, stride);
+        fit_frame(target, width, height, stride);
         step_mode = 0;
         if (key_down[KEY_TAB]) {
             std::memset(render_buffer, 255, (size_t)render_pitch * render_height);
@@ -133,8 +149,9 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
             fps_clock = frame_clock;
         }
         if (show_fps) draw_overlay();
-        for (int32_t i = 0; i < render_height; i++)
-            std::memcpy(target + (size_t)i * stride, render_buffer + (size_t)i * render_pitch, render_width);
+        if (render_buffer != target)
+            for (int32_t i = 0; i < render_height; i++)
+                std::memcpy(target + (size_t)i * stride, render_buffer + (size_t)i * render_pitch, render_width);
         // X and Y narrow their field of view, widen it with Left Shift.
         bool fov_key = false;
         auto adjust = [&](uint8_t key, int32_t& fov) {
@@ -158,7 +175,8 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
 }
 
 void frame_reset() {
-    std::free(render_buffer);
+    std::free(own_buffer);
+    own_buffer = nullptr;
     render_buffer = nullptr;
     render_width = render_height = render_pitch = 0;
     step_mode = 0;

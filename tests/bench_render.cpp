@@ -57,10 +57,10 @@ template <floor_order order>
 void BM_floor(benchmark::State& state) {
     drawer_setup d;
     const int w = (int)state.range(0), h = (int)state.range(1);
-    std::vector<uint8_t> screen((size_t)w * h), texels(64 * 128);
+    std::vector<uint8_t> screen((size_t)frame_stride(w) * h), texels(64 * 128);
     for (size_t i = 0; i < texels.size(); i++) texels[i] = (uint8_t)(i * 13 | 1);
     for (auto _ : state) {
-        floor_pass(screen.data(), w, h, texels.data(), d.tables + 5 * 256, order);
+        floor_pass(screen.data(), w, h, frame_stride(w), texels.data(), d.tables + 5 * 256, order);
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
     }
@@ -143,13 +143,13 @@ void BM_frame_e1m1_tour(benchmark::State& state) {
         loaded = true;
     }
     const int w = (int)state.range(0), h = (int)state.range(1);
-    std::vector<uint8_t> target((size_t)w * h);
+    std::vector<uint8_t> target((size_t)frame_stride(w) * h);
     uint32_t view = 0;
     for (auto _ : state) {
         const uint32_t t = (view / 8 * 4) % num_things;
         headless_place(things[t].x << 16, things[t].y << 16, (angle_t)((view % 8) * 8192));
         view++;
-        if (!headless_frame(target.data(), w, h)) {
+        if (!headless_frame(target.data(), w, h, frame_stride(w))) {
             state.SkipWithError("render failed");
             return;
         }

@@ -121,7 +121,7 @@ TEST_F(golden_frames_test, bad_tables_are_refused_with_their_line) {
     const bad cases[] = {
         {"wad freedoom1 12 xyz\n", ":1: bad wad record"},
         {"# fine\nframe freedoom1 E1M1 start 320x200 0\n", ":2: expected"},
-        {"frame freedoom1 E1M1 start 900x200 0 -\n", ":1: bad frame record"},
+        {"frame freedoom1 E1M1 start 3841x200 0 -\n", ":1: bad frame record"},
         {"frame freedoom1 E1M1 1,2 320x200 0 -\n", ":1: bad frame record"},
         {"frame freedoom1 E1M1 start 320x200 -5 -\n", ":1: bad frame record"},
         {"frame freedoom1 E1M1 start 320x200 0 0123 4\n", ":1: bad hash"},

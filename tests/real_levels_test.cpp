@@ -318,7 +318,7 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
             const level_state before = save_level_state();
             for (int pass = 0; pass < 2; pass++) {
                 restore_level_state(before);
-                std::memset(render_buffer, 251, frame[pass].size());
+                std::memset(frame[pass].data(), 251, frame[pass].size());
                 bsp_culling = pass == 1;
                 headless_place(place_x * 65536, place_y * 65536, (angle_t)(d * 8192));
                 ASSERT_EQ(headless_frame(frame[pass].data(), 320, 200), 1) << last_error();

@@ -352,16 +352,16 @@ TEST_F(viewer_additions_test, screenshots_never_overwrite_and_keep_to_their_fold
     uint8_t palette[768] = {};
     write_file(path("qax-MAP01-0000.png"), bytes{'k', 'e', 'e', 'p'});
     std::string name, why;
-    ASSERT_TRUE(write_screenshot("MAP01", pixels, 16, 8, palette, name, why)) << why;
+    ASSERT_TRUE(write_screenshot("MAP01", pixels, 16, 8, 16, palette, name, why)) << why;
     EXPECT_EQ(name, "qax-MAP01-0001.png");
     EXPECT_EQ(read_file(path("qax-MAP01-0000.png")), "keep");
-    ASSERT_TRUE(write_screenshot("../x/Y", pixels, 16, 8, palette, name, why)) << why;
+    ASSERT_TRUE(write_screenshot("../x/Y", pixels, 16, 8, 16, palette, name, why)) << why;
     EXPECT_EQ(name, "qax-___x_Y-0000.png");
     EXPECT_TRUE(std::filesystem::exists(path(name)));
     chmod(dir.c_str(), 0500);
     const bool root = geteuid() == 0;  // root writes anywhere
     if (!root) {
-        EXPECT_FALSE(write_screenshot("MAP01", pixels, 16, 8, palette, name, why));
+        EXPECT_FALSE(write_screenshot("MAP01", pixels, 16, 8, 16, palette, name, why));
         EXPECT_NE(why.find("cannot write 'qax-MAP01-0002.png'"), std::string::npos) << why;
     }
     chmod(dir.c_str(), 0700);
@@ -482,7 +482,7 @@ TEST(cli_values, a_view_takes_the_eye_horizon_and_fields_from_the_end) {
         {"1,2,3,40,100,60,45,1", false, 5, 0, 0, 0, 0},
         {"1,2,3,40.5", false, 1, 0, 0, 0, 0},   // whole map units
         {"1,2,3,40,-1", false, 2, 0, 0, 0, 0},  // a row of the frame
-        {"1,2,3,40,600", false, 2, 0, 0, 0, 0},
+        {"1,2,3,40,2160", false, 2, 0, 0, 0, 0},
         {"1,2,3,40,100,0,45", false, 4, 0, 0, 0, 0},  // 1 to 170 degrees
         {"1,2,3,40,100,60,171", false, 4, 0, 0, 0, 0},
         {"1,2,3,40,100,nan,45", false, 4, 0, 0, 0, 0},
@@ -602,7 +602,7 @@ TEST(viewer_messages, a_message_shows_for_a_while_and_leaves_the_frame_as_it_was
     std::vector<uint8_t> frame(320 * 200, 42);
     const std::vector<uint8_t> clean = frame;
     show_message("reloaded E1M1");
-    draw_message(frame.data(), 320, 200, 4, 0);
+    draw_message(frame.data(), 320, 200, 320, 4, 0);
     size_t changed = 0;
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++)
@@ -616,26 +616,26 @@ TEST(viewer_messages, a_message_shows_for_a_while_and_leaves_the_frame_as_it_was
     EXPECT_EQ(frame, clean);
     // Off: nothing; on again: it shows while it is due.
     messages_on = false;
-    draw_message(frame.data(), 320, 200, 4, 0);
+    draw_message(frame.data(), 320, 200, 320, 4, 0);
     EXPECT_EQ(frame, clean);
     messages_on = true;
     headless_clock = 1000 + MESSAGE_MS - 1;
-    draw_message(frame.data(), 320, 200, 4, 0);
+    draw_message(frame.data(), 320, 200, 320, 4, 0);
     EXPECT_NE(frame, clean);
     erase_message(frame.data(), 320);
     headless_clock = 1000 + MESSAGE_MS;
-    draw_message(frame.data(), 320, 200, 4, 0);
+    draw_message(frame.data(), 320, 200, 320, 4, 0);
     EXPECT_EQ(frame, clean) << "gone after " << MESSAGE_MS << " ms";
     // A long message is cut to the frame; at 800x600 the font is three times as large.
     show_message(std::string(300, 'W'));
     std::vector<uint8_t> small(40 * 20, 42);
-    draw_message(small.data(), 40, 20, 4, 0);
+    draw_message(small.data(), 40, 20, 40, 4, 0);
     EXPECT_EQ(small[19 * 40 + 39], 42) << "the box stays inside the frame";
     erase_message(small.data(), 40);
     EXPECT_EQ(small, std::vector<uint8_t>(40 * 20, 42));
     std::vector<uint8_t> large(800 * 600, 42);
     show_message("E1M2");
-    draw_message(large.data(), 800, 600, 4, 0);
+    draw_message(large.data(), 800, 600, 800, 4, 0);
     EXPECT_EQ(std::count(large.begin(), large.end(), 4), 38 * 9) << "the 38 pixels of E, 1, M and 2, each 3 by 3";
     erase_message(large.data(), 800);
     messages_reset();

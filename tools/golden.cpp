@@ -56,6 +56,12 @@ bool parse_u64(const std::string& s, uint64_t& v) {
 
 uint64_t frame_hash(const uint8_t* pixels, size_t n) { return fnv1a(FNV_OFFSET, pixels, n); }
 
+uint64_t frame_hash(const uint8_t* pixels, int width, int height, int stride) {
+    uint64_t h = FNV_OFFSET;
+    for (int y = 0; y < height; y++) h = fnv1a(h, pixels + (size_t)y * stride, (size_t)width);
+    return h;
+}
+
 bool identify_wad(const std::string& path, golden_wad& wad) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;

@@ -45,6 +45,8 @@ std::string golden_key(const golden_entry& e);
 std::string golden_command(const golden_entry& e, const std::string& doom_dir);
 
 uint64_t frame_hash(const uint8_t* pixels, size_t n);
+// The same hash of a frame whose rows are stride bytes apart.
+uint64_t frame_hash(const uint8_t* pixels, int width, int height, int stride);
 
 // Loads the entry's level from doom_dir (in the current directory's
 // error.log, as the viewer does), renders the frame into frame (width by

@@ -26,7 +26,9 @@ void headless_place(fixed x, fixed y, angle_t angle) {
     eye_height = 40;
 }
 
-int headless_frame(uint8_t* target, int width, int height) { return render(target, width, height, width); }
+int headless_frame(uint8_t* target, int width, int height, int stride) {
+    return render(target, width, height, stride ? stride : width);
+}
 
 void headless_advance(uint32_t ms) {
     headless_clock += ms;

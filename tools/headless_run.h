@@ -15,9 +15,9 @@ int headless_load(const wad_choice& wads);
 // Puts the view at x, y (16.16) facing angle, at the standing eye height.
 void headless_place(fixed x, fixed y, angle_t angle);
 
-// One frame into target (width by height, stride width) at the virtual
-// clock's reading: render's result.
-int headless_frame(uint8_t* target, int width, int height);
+// One frame into target (width by height, rows stride bytes apart, width
+// when 0) at the virtual clock's reading: render's result.
+int headless_frame(uint8_t* target, int width, int height, int stride = 0);
 
 // The virtual clock moves on by ms, as a frame that long would; the frame
 // driver reads it after each frame.

@@ -102,14 +102,16 @@ bool format_name(const std::string& pattern, uint32_t n, std::string& name) {
     return true;
 }
 
-// Writes one frame; a picture that cannot be written ends the run.
-bool write_frame(const std::string& pattern, uint32_t f, const uint8_t* pixels, int width, int height, bool rgb) {
+// Writes one frame (rows stride bytes apart); a picture that cannot be
+// written ends the run.
+bool write_frame(const std::string& pattern, uint32_t f, const uint8_t* pixels, int width, int height, int stride,
+                 bool rgb) {
     std::string why, name;
     if (!format_name(pattern, f, name)) {
         std::fprintf(stderr, "qax-render: the name of frame %u is too long\n", f);
         return false;
     }
-    if (write_png(name.c_str(), pixels, width, height, width, display_palette(), rgb, &why)) return true;
+    if (write_png(name.c_str(), pixels, width, height, stride, display_palette(), rgb, &why)) return true;
     std::fprintf(stderr, "qax-render: %s\n", why.c_str());
     return false;
 }
@@ -301,11 +303,23 @@ bool frame_is_written(const options& o, uint32_t f) {
     return o.holes_report ? is_report_picture(o, f) : f % o.out_every == 0;
 }
 
+// The frame as it is written: the target, or a copy of it with the holes
+// painted (the target is what the next frame shows where nothing paints).
+const std::vector<uint8_t>& written_frame(const options& o, uint32_t f, const std::vector<uint8_t>& target,
+                                          uint8_t hole_colour) {
+    static std::vector<uint8_t> painted;  // kept: no allocation after the first frame
+    if (!o.show_holes && !is_report_picture(o, f)) return target;
+    painted.assign(target.begin(), target.end());
+    paint_holes(painted.data(), frame_stride(o.width), hole_colour);
+    return painted;
+}
+
 // What the options ask to know of frame f, just rendered into target.
-void note_frame(const options& o, uint32_t f, std::vector<uint8_t>& target, uint8_t hole_colour, run_record& r) {
+void note_frame(const options& o, uint32_t f, const std::vector<uint8_t>& target, run_record& r) {
     note_pools(r);
-    if (o.hashes) std::printf("frame %u %016llx\n", f, (unsigned long long)frame_hash(target.data(), target.size()));
-    if (o.show_holes || is_report_picture(o, f)) paint_holes(target.data(), o.width, hole_colour);
+    if (o.hashes)
+        std::printf("frame %u %016llx\n", f,
+                    (unsigned long long)frame_hash(target.data(), o.width, o.height, frame_stride(o.width)));
     if (o.holes) {
         uint64_t h = frame_holes();
         if (h) std::fprintf(stderr, "frame %u: %llu holes\n", f, (unsigned long long)h);
@@ -335,7 +349,9 @@ run_record render_frames(options& o) {
         o.frames = (uint32_t)tour_views.size();
     }
     headless_steps_pattern = o.steps_pattern;
-    std::vector<uint8_t> target((size_t)o.width * o.height);
+    // Rows as the renderer lays them out: the frame is drawn in place.
+    const int stride = frame_stride(o.width);
+    std::vector<uint8_t> target((size_t)stride * o.height);
     frame_times_clear(times);
     keep_list_heads = o.holes || o.show_holes || o.holes_report || o.picks.size() > 1;
     record_hole_owners = o.holes_report && o.picture_frames.empty();
@@ -355,7 +371,7 @@ run_record render_frames(options& o) {
         const bool picked = !o.picks.empty() && f + 1 == o.frames;
         if (picked) begin_pick(o.picks[0].x, o.picks[0].y);
         auto start = std::chrono::steady_clock::now();
-        if (!headless_frame(target.data(), o.width, o.height)) {
+        if (!headless_frame(target.data(), o.width, o.height, stride)) {
             if (picked) end_pick();
             r.failed = true;
             break;
@@ -363,9 +379,10 @@ run_record render_frames(options& o) {
         if (picked) answer_picks(o, r);
         frame_times_add(times,
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        note_frame(o, f, target, hole_colour, r);
+        note_frame(o, f, target, r);
         if (!o.out_pattern.empty() && frame_is_written(o, f) &&
-            !write_frame(o.out_pattern, f, target.data(), o.width, o.height, o.rgb)) {
+            !write_frame(o.out_pattern, f, written_frame(o, f, target, hole_colour).data(), o.width, o.height, stride,
+                         o.rgb)) {
             r.write_failed = true;
             break;
         }

@@ -1,12 +1,14 @@
 // The floor of a frame, timed in the process that compares against it.
 #include "tools/render_floor.h"
 
+#include "render/frame_limits.h"
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
-[[gnu::aligned(64)]] void floor_pass(uint8_t* frame, int width, int height, const uint8_t* texels, const uint8_t* shade,
-                                     floor_order order) {
+[[gnu::aligned(64)]] void floor_pass(uint8_t* frame, int width, int height, int stride, const uint8_t* texels,
+                                     const uint8_t* shade, floor_order order) {
     // Texel rows step by a little under one per row, as a wall at middle
     // distance does.
     constexpr uint32_t STEP = 0xE000;
@@ -15,7 +17,7 @@
             const uint8_t* column = texels + (x & 63) * 128;
             uint8_t* dest = frame + x;
             uint32_t v = 0;
-            for (int y = 0; y < height; y++, v += STEP, dest += width) *dest = shade[column[(v >> 16) & 127]];
+            for (int y = 0; y < height; y++, v += STEP, dest += stride) *dest = shade[column[(v >> 16) & 127]];
         }
         return;
     }
@@ -27,7 +29,7 @@
         const uint8_t* c3 = texels + ((x + 3) & 63) * 128;
         uint8_t* dest = frame + x;
         uint32_t v = 0;
-        for (int y = 0; y < height; y++, v += STEP, dest += width) {
+        for (int y = 0; y < height; y++, v += STEP, dest += stride) {
             const uint32_t t = (v >> 16) & 127;
             dest[0] = shade[c0[t]];
             dest[1] = shade[c1[t]];
@@ -39,7 +41,7 @@
         const uint8_t* column = texels + (x & 63) * 128;
         uint8_t* dest = frame + x;
         uint32_t v = 0;
-        for (int y = 0; y < height; y++, v += STEP, dest += width) *dest = shade[column[(v >> 16) & 127]];
+        for (int y = 0; y < height; y++, v += STEP, dest += stride) *dest = shade[column[(v >> 16) & 127]];
     }
 }
 
@@ -48,7 +50,10 @@ volatile uint8_t floor_sink;
 }
 
 double floor_ms(int width, int height, int passes, floor_order& order) {
-    std::vector<uint8_t> frame((size_t)width * height), texels(64 * 128), shade(256);
+    // Rows as far apart as the renderer's: a stride that maps a column's
+    // rows onto a few cache sets would slow the floor as much.
+    const int stride = frame_stride(width);
+    std::vector<uint8_t> frame((size_t)stride * height), texels(64 * 128), shade(256);
     for (size_t i = 0; i < texels.size(); i++) texels[i] = (uint8_t)(i * 13 | 1);
     for (int i = 0; i < 256; i++) shade[(size_t)i] = (uint8_t)(i * 7);
     double best = 0;
@@ -56,7 +61,7 @@ double floor_ms(int width, int height, int passes, floor_order& order) {
         std::vector<double> times;
         for (int p = 0; p < passes; p++) {
             auto start = std::chrono::steady_clock::now();
-            floor_pass(frame.data(), width, height, texels.data(), shade.data(), o);
+            floor_pass(frame.data(), width, height, stride, texels.data(), shade.data(), o);
             times.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             // Reading the frame keeps the pass from being thrown away.

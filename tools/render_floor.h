@@ -8,7 +8,8 @@ enum class floor_order { columns, four_columns };
 
 // One pass of the floor over a frame of width by height (stride width):
 // texels is a 128-row column per screen column mod 64, shade 256 bytes.
-void floor_pass(uint8_t* frame, int width, int height, const uint8_t* texels, const uint8_t* shade, floor_order order);
+void floor_pass(uint8_t* frame, int width, int height, int stride, const uint8_t* texels, const uint8_t* shade,
+                floor_order order);
 
 // The median time of one pass, in milliseconds, over passes runs of each
 // order; the faster of the two orders is the floor (order tells which).

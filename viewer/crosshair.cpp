@@ -21,7 +21,7 @@ void crosshair_point(int width, int height, int& x, int& y) {
     y = height / 2;
 }
 
-void draw_crosshair(uint8_t* frame, int width, int height, uint8_t colour) {
+void draw_crosshair(uint8_t* frame, int width, int height, int stride, uint8_t colour) {
     under.clear();
     if (!crosshair_on) return;
     int cx, cy;
@@ -33,15 +33,15 @@ void draw_crosshair(uint8_t* frame, int width, int height, uint8_t colour) {
         const int points[4][2] = {{cx - d, cy}, {cx + d, cy}, {cx, cy - d}, {cx, cy + d}};
         for (const auto& p : points) {
             if (p[0] < 0 || p[1] < 0 || p[0] >= width || p[1] >= height) continue;
-            uint8_t& pixel = frame[(size_t)p[1] * width + p[0]];
+            uint8_t& pixel = frame[(size_t)p[1] * stride + p[0]];
             under.push_back({p[0], p[1], pixel});
             pixel = colour;
         }
     }
 }
 
-void erase_crosshair(uint8_t* frame, int width) {
+void erase_crosshair(uint8_t* frame, int stride) {
     // Backwards, so that a pixel covered twice gets its first value.
-    for (size_t i = under.size(); i-- > 0;) frame[(size_t)under[i].y * width + under[i].x] = under[i].was;
+    for (size_t i = under.size(); i-- > 0;) frame[(size_t)under[i].y * stride + under[i].x] = under[i].was;
     under.clear();
 }

@@ -9,8 +9,8 @@
 extern bool crosshair_on;
 // The pixel the crosshair points at in a frame of width by height.
 void crosshair_point(int width, int height, int& x, int& y);
-// Draws it (when on) into the frame (width by height, packed rows),
-// keeping what it covers.
-void draw_crosshair(uint8_t* frame, int width, int height, uint8_t colour);
+// Draws it (when on) into the frame (width by height, rows stride bytes
+// apart), keeping what it covers.
+void draw_crosshair(uint8_t* frame, int width, int height, int stride, uint8_t colour);
 // Puts back what the last draw_crosshair covered.
-void erase_crosshair(uint8_t* frame, int width);
+void erase_crosshair(uint8_t* frame, int stride);

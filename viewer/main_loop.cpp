@@ -64,7 +64,7 @@ int open_viewer(const viewer_setup& setup) {
 
 loop_step main_loop_step() {
     viewer_before_frame();
-    if (!render(frame_memory(), display_width(), display_height(), display_width())) return loop_step::failed;
+    if (!render(frame_memory(), display_width(), display_height(), display_stride())) return loop_step::failed;
     viewer_after_render(frame_memory());
     show_frame();
     frame_clock = clock_ms();

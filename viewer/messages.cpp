@@ -27,7 +27,7 @@ void show_message(const std::string& text) {
     message_due = true;
 }
 
-void draw_message(uint8_t* frame, int width, int height, uint8_t text_colour, uint8_t box_colour) {
+void draw_message(uint8_t* frame, int width, int height, int stride, uint8_t text_colour, uint8_t box_colour) {
     box_w = 0;
     if (!message_due) return;
     if ((uint32_t)(clock_ms() - message_since) >= MESSAGE_MS) {
@@ -51,16 +51,16 @@ void draw_message(uint8_t* frame, int width, int height, uint8_t text_colour, ui
     box_y = height - box_h - scale;
     if ((size_t)(box_w * box_h) > under.size()) under.resize((size_t)box_w * box_h);
     for (int r = 0; r < box_h; r++) {
-        uint8_t* row = frame + (size_t)(box_y + r) * width + box_x;
+        uint8_t* row = frame + (size_t)(box_y + r) * stride + box_x;
         std::memcpy(under.data() + (size_t)r * box_w, row, (size_t)box_w);
         std::memset(row, box_colour, (size_t)box_w);
     }
-    draw_text(frame, width, height, width, box_x + pad, box_y + pad, line, text_colour, scale);
+    draw_text(frame, width, height, stride, box_x + pad, box_y + pad, line, text_colour, scale);
 }
 
-void erase_message(uint8_t* frame, int width) {
+void erase_message(uint8_t* frame, int stride) {
     for (int r = 0; r < box_h && box_w > 0; r++)
-        std::memcpy(frame + (size_t)(box_y + r) * width + box_x, under.data() + (size_t)r * box_w, (size_t)box_w);
+        std::memcpy(frame + (size_t)(box_y + r) * stride + box_x, under.data() + (size_t)r * box_w, (size_t)box_w);
     box_w = 0;
 }
 

@@ -15,10 +15,10 @@ void show_message(const std::string& text);
 // The O key's switch: off, no message is drawn.
 extern bool messages_on;
 // Draws the message, if one is due, at the bottom left of the frame
-// (width by height, packed rows) in text and box colours, keeping what it
-// covers.
-void draw_message(uint8_t* frame, int width, int height, uint8_t text_colour, uint8_t box_colour);
+// (width by height, rows stride bytes apart) in text and box colours,
+// keeping what it covers.
+void draw_message(uint8_t* frame, int width, int height, int stride, uint8_t text_colour, uint8_t box_colour);
 // Puts back what the last draw_message covered.
-void erase_message(uint8_t* frame, int width);
+void erase_message(uint8_t* frame, int stride);
 // No message, nothing kept (a new viewer).
 void messages_reset();

@@ -57,6 +57,8 @@ std::string title_note;  // the last reload's failure, until a load succeeds
 // A pick asked for by its key is answered by the next frame, which composes
 // with the watch.
 bool pick_asked, pick_running;
+// The frame under the map or the hole flash, while one is drawn.
+std::vector<uint8_t> under_overlays;
 int pick_x, pick_y;
 char shown_title[1024];
 
@@ -156,7 +158,7 @@ void cycle_size() {
 void viewer_screenshot() {
     std::string name, why;
     if (write_screenshot(current_level.empty() ? "level" : current_level, frame_memory(), display_width(),
-                         display_height(), display_palette(), name, why))
+                         display_height(), display_stride(), display_palette(), name, why))
         std::printf("qax: wrote %s\n", name.c_str());
     else
         std::fprintf(stderr, "qax: %s\n", why.c_str());
@@ -223,23 +225,31 @@ void ask_pick() {
 
 void viewer_after_render(uint8_t* frame) {
     if (pick_running) say_pick();
+    const int w = display_width(), h = display_height(), stride = display_stride();
+    // The frame is drawn in the frame memory and shows the last one where
+    // no surface paints: the map and the hole flash are taken out again
+    // after the frame is shown, as everything drawn over it.
+    if (map_shown || highlight_holes) under_overlays.assign(frame, frame + (size_t)stride * h);
     if (map_shown) {
         // The same scale on the screen at any frame width.
-        const double scale = map_scale * display_width() / 320.0;
-        draw_map(frame, display_width(), display_height(), display_width(), {view_x / 65536.0, view_y / 65536.0, scale},
-                 map_palette, true);
+        const double scale = map_scale * w / 320.0;
+        draw_map(frame, w, h, stride, {view_x / 65536.0, view_y / 65536.0, scale}, map_palette, true);
     } else if (highlight_holes) {
-        paint_holes(frame, display_width(), flash_colours[(clock_ms() / FLASH_MS) % 2]);
+        paint_holes(frame, stride, flash_colours[(clock_ms() / FLASH_MS) % 2]);
     }
-    if (!map_shown) draw_crosshair(frame, display_width(), display_height(), message_colours[0]);
-    draw_message(frame, display_width(), display_height(), message_colours[0], message_colours[1]);
+    if (!map_shown) draw_crosshair(frame, w, h, stride, message_colours[0]);
+    draw_message(frame, w, h, stride, message_colours[0], message_colours[1]);
 }
 
 void viewer_after_frame() {
     // The message was for the screen only: the frame memory (what F12
     // writes) is the frame as rendered.
-    erase_message(frame_memory(), display_width());
-    erase_crosshair(frame_memory(), display_width());
+    erase_message(frame_memory(), display_stride());
+    erase_crosshair(frame_memory(), display_stride());
+    if (!under_overlays.empty()) {
+        std::memcpy(frame_memory(), under_overlays.data(), under_overlays.size());
+        under_overlays.clear();  // keeps its room: nothing is allocated per frame
+    }
     if (pressed(KEY_F2)) cycle_size();
     if (pressed(KEY_F11) || (key_down[KEY_ALT] && pressed(KEY_ENTER))) set_fullscreen(!is_fullscreen());
     if (pressed(KEY_F12)) viewer_screenshot();

@@ -189,14 +189,14 @@ var Module = {
       const select = document.getElementById("levels");
       if (level && select.value !== level) select.value = level;
     },
-    download_frame(name, pixels, width, height, palette) {
+    download_frame(name, pixels, width, height, stride, palette) {
       const heap = Module.HEAPU8;
       const shot = document.createElement("canvas");
       shot.width = width;
       shot.height = height;
       const image = new ImageData(width, height);
       for (let i = 0; i < width * height; i++) {
-        const c = heap[pixels + i] * 3;
+        const c = heap[pixels + Math.floor(i / width) * stride + i % width] * 3;
         image.data[4 * i] = heap[palette + c];
         image.data[4 * i + 1] = heap[palette + c + 1];
         image.data[4 * i + 2] = heap[palette + c + 2];

@@ -316,10 +316,10 @@ test("a file that is not a WAD is refused on the page, and freedoom2 MAP01 loads
 test("options in the page's address are checked as on the command line", async () => {
   const page = await browser.newPage();
   page.on("pageerror", e => console_errors.push("page error: " + e.message));
-  await page.goto(base + "?level=E1M1&size=900x600");
+  await page.goto(base + "?level=E1M1&size=3841x600");
   await page.waitForFunction(() => document.getElementById("error").textContent !== "", { timeout: 30000 });
   assert.equal(await page.$eval("#error", e => e.textContent),
-               "qax: --size must be WxH from 16x8 up to 800x600, not '900x600'");
+               "qax: --size must be WxH from 16x8 up to 3840x2160, not '3841x600'");
   await page.goto(base + "?level=MAP01");
   await page.waitForFunction(() => document.getElementById("error").textContent !== "", { timeout: 30000 });
   assert.match(await page.$eval("#error", e => e.textContent),
