@@ -23,14 +23,20 @@ bool keys_installed;
 bool closing;
 uint64_t start_ticks;
 
-// The texture of the display's size, and the 4:3 picture it fills: each
-// pixel of 320x200 (and 640x400) is 1.2 times as tall as wide, letter-boxed
-// in a window of another shape.
+// The height of the picture on the screen, in the frame's pixel widths:
+// each pixel of 320x200 (and 640x400) is 1.2 times as tall as wide (a 4:3
+// picture); every other size has square pixels.
+int shown_height() {
+    return has_tall_pixels(display_width(), display_height()) ? display_width() * 3 / 4 : display_height();
+}
+
+// The texture of the display's size, and the picture it fills,
+// letter-boxed in a window of another shape.
 bool make_texture() {
     if (texture) SDL_DestroyTexture(texture);
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, display_width(),
                                 display_height());
-    SDL_RenderSetLogicalSize(renderer, display_width(), display_width() * 3 / 4);
+    SDL_RenderSetLogicalSize(renderer, display_width(), shown_height());
     return texture != nullptr;
 }
 
@@ -171,11 +177,11 @@ bool pointer_position(int& x, int& y) {
     if (!renderer || !window || SDL_GetRelativeMouseMode() || SDL_GetMouseFocus() != window) return false;
     int wx, wy;
     SDL_GetMouseState(&wx, &wy);
-    // The window's pixels to the picture's 4:3 logical ones, then to the
+    // The window's pixels to the picture's logical ones, then to the
     // frame's rows.
     float lx, ly;
     SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
-    const int logical_height = display_width() * 3 / 4;
+    const int logical_height = shown_height();
     x = (int)lx;
     y = (int)(ly * (float)display_height() / (float)logical_height);
     return lx >= 0 && ly >= 0 && x < display_width() && y < display_height();

@@ -9,6 +9,13 @@ constexpr int MIN_FRAME_HEIGHT = 8;
 constexpr int MAX_FRAME_WIDTH = 3840;
 constexpr int MAX_FRAME_HEIGHT = 2160;
 
+// 320x200 and 640x400 have the tall pixels they were made for: they are
+// shown at 4:3. Every other size has square pixels and is shown at its own
+// shape.
+constexpr bool has_tall_pixels(int width, int height) {
+    return (width == 320 && height == 200) || (width == 640 && height == 400);
+}
+
 // The bytes from one row of a frame to the next: whole cache lines, an odd
 // number of them. A column's rows then fall in every cache set in turn;
 // with a width of a power of two they would all fall in a few and push

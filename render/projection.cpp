@@ -15,7 +15,9 @@ fixed sin_table[1024], cos_table[1024];
 // field goes into the sine whole, not halved, so f and 180 - f degrees give
 // the same step, and a field widened past 90 degrees narrows the view
 // again. Deliberate: every frame is made with this projection.
-fixed projection_step(int32_t fov, int32_t pixels) {
+fixed projection_step(int32_t fov, int32_t pixels) { return projection_step_over(fov, pixels); }
+
+fixed projection_step_over(int32_t fov, long double pixels) {
     long double r = 3.14159265358979L / (180.0L / fov);
     long double s = std::sin(r);
     fixed step = (fixed)(65536.0L * (2 * s * s) / pixels);
@@ -29,7 +31,12 @@ void setup_projection() {
     row_stride = render_pitch;
     horizon_row = view_height / 2;
     proj_y = projection_step(fov_y, view_height);
-    proj_x = projection_step(fov_x, view_width);
+    // The horizontal field is the one of a 4:3 picture: over the width
+    // with tall pixels, else over the width a 4:3 picture of this height
+    // would have, so that a wider frame sees more at the sides with square
+    // pixels (at 4:3 the two are the same).
+    proj_x = has_tall_pixels(view_width, view_height) ? projection_step(fov_x, view_width)
+                                                       : projection_step_over(fov_x, 4.0L * view_height / 3);
     if (view_width >= 1) {
         uint32_t slope = (uint32_t)((view_width / 2) * proj_x);
         for (int32_t c = 0; c < view_width && c < MAX_VIEW_COLUMNS; c++) {

@@ -17,3 +17,4 @@ void setup_projection();
 
 // The projection step of a field of view over a number of pixels, at least 1.
 fixed projection_step(int32_t fov, int32_t pixels);
+fixed projection_step_over(int32_t fov, long double pixels);

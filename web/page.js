@@ -179,6 +179,10 @@ var Module = {
     set_size(width, height) {
       page.canvas.width = width;
       page.canvas.height = height;
+      // 320x200 and 640x400 have tall pixels, shown at 4:3; every other
+      // size has square ones.
+      const tall = (width === 320 && height === 200) || (width === 640 && height === 400);
+      page.canvas.style.aspectRatio = tall ? "4 / 3" : `${width} / ${height}`;
       page.image = null;
     },
     set_title(title) {
