@@ -58,6 +58,12 @@ void set_window_title(const char* title);
 // (a click captures it; losing the focus or release_mouse lets it go).
 void take_mouse_motion(int& dx, int& dy);
 void release_mouse();
+// The window's (the canvas's) size in the screen's own pixels, for frames
+// of the screen's resolution; false when there is no window.
+bool window_pixel_size(int& width, int& height);
+// While on, the frame follows the window's pixels: a page lets the canvas
+// fill its stage instead of keeping the frame's shape.
+void follow_window(bool on);
 // Where the mouse pointer is over the picture, in frame pixels, while the
 // mouse is not captured; false when it is captured or off the picture.
 bool pointer_position(int& x, int& y);

@@ -51,3 +51,5 @@ bool is_fullscreen() { return fullscreen; }
 void set_window_title(const char*) {}
 void release_mouse() {}
 bool pointer_position(int&, int&) { return false; }
+bool window_pixel_size(int&, int&) { return false; }
+void follow_window(bool) {}

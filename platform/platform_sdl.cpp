@@ -173,6 +173,13 @@ void release_mouse() {
     forget_mouse_motion();
 }
 
+bool window_pixel_size(int& width, int& height) {
+    return renderer && SDL_GetRendererOutputSize(renderer, &width, &height) == 0 && width > 0 && height > 0;
+}
+
+// The window is the window: the frame's size is what follows it.
+void follow_window(bool) {}
+
 bool pointer_position(int& x, int& y) {
     if (!renderer || !window || SDL_GetRelativeMouseMode() || SDL_GetMouseFocus() != window) return false;
     int wx, wy;

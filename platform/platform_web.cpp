@@ -44,6 +44,14 @@ EM_JS(int, page_pointer, (double client_x, double client_y, int width, int heigh
     const y = Math.floor((client_y - r.top) * height / r.height);
     return x >= 0 && y >= 0 && x < width && y < height ? y * 65536 + x : -1;
 });
+// The canvas's size on the page in the screen's pixels (height * 65536 +
+// width), 0 when it has none.
+EM_JS(int, page_canvas_pixels, (), {
+    const c = document.getElementById("screen");
+    const w = Math.round(c.clientWidth * devicePixelRatio), h = Math.round(c.clientHeight * devicePixelRatio);
+    return w > 0 && h > 0 && w < 65536 && h < 32768 ? h * 65536 + w : 0;
+});
+EM_JS(void, page_set_native, (int on), { Module.qax_page.set_native(on); });
 EM_JS(void, page_set_title, (const char* title), { Module.qax_page.set_title(UTF8ToString(title)); });
 // Keys typed into the page's own controls (the level list, the file
 // picker) are theirs.
@@ -177,6 +185,16 @@ void release_mouse() {
     if (emscripten_get_pointerlock_status(&lock) == EMSCRIPTEN_RESULT_SUCCESS && lock.isActive)
         emscripten_exit_pointerlock();
     forget_mouse_motion();
+}
+
+void follow_window(bool on) { page_set_native(on ? 1 : 0); }
+
+bool window_pixel_size(int& width, int& height) {
+    const int p = page_canvas_pixels();
+    if (!p) return false;
+    width = p & 0xFFFF;
+    height = p >> 16;
+    return true;
 }
 
 bool pointer_position(int& x, int& y) {

@@ -47,7 +47,9 @@ int run(int argc, char** argv) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
                    "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
-    app.add_option("--size", o.size_text, "frame size WxH, from " + frame_size_range() + " (default 320x200)");
+    app.add_option("--size", o.size_text,
+                   "frame size WxH, from " + frame_size_range() +
+                       " (default 320x200), or native: the screen's own pixels, fullscreen, following the window");
     app.add_flag("--fullscreen", o.fullscreen, "start in a fullscreen window");
     app.add_option("--view", o.view_text, VIEW_HELP);
     app.add_option("--threads", o.threads, "threads that compose each frame, by bands of columns (default 1)")
@@ -72,6 +74,8 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());
         return 2;
     }
+    // The screen's own pixels: the window starts as large as the screen.
+    if (setup.native) setup.fullscreen = true;
     return view(setup);
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/keys.h"
 #include "platform/platform.h"
+#include "render/frame_limits.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
@@ -19,12 +20,15 @@ bool take_viewer_options(const std::string& wad, const std::string& level, const
                          const std::string& view_text, viewer_setup& setup, std::string& error) {
     setup.level = level.c_str();
     std::string why;
-    if (!size_text.empty() && !parse_frame_size(size_text, setup.width, setup.height, why)) {
+    setup.native = size_text == "native";
+    if (!size_text.empty() && !setup.native && !parse_frame_size(size_text, setup.width, setup.height, why)) {
         error = "--size " + why;
         return false;
     }
     setup.place = !view_text.empty();
-    if (setup.place && (!parse_view(view_text, setup.view, why) || !view_fits_frame(setup.view, setup.height, why))) {
+    // A native frame's height is known once the window is there.
+    const int height = setup.native ? MAX_FRAME_HEIGHT : setup.height;
+    if (setup.place && (!parse_view(view_text, setup.view, why) || !view_fits_frame(setup.view, height, why))) {
         error = "--view " + why;
         return false;
     }
@@ -50,6 +54,10 @@ int open_viewer(const viewer_setup& setup) {
         set_text_mode();
         std::printf("palette upload failed.. see error.log\n");
         return 1;
+    }
+    if (setup.native) {
+        poll_keys();  // the window's events, so that it has its fullscreen size
+        viewer_set_native(true);
     }
     if (setup.place && !place_view_in_frame(setup.view, display_width(), display_height())) {
         set_text_mode();

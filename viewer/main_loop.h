@@ -16,9 +16,10 @@ struct viewer_setup {
     int threads;  // --threads (0: the default for the size)
     bool place;   // put the viewer at view after loading
     view_place view;
+    bool native = false;  // --size native: the window's (the canvas's) own pixels
 };
 
-// The options both viewers take: --size and --view read strictly into
+// The options both viewers take: --size (WxH, or native) and --view read strictly into
 // setup (level keeps pointing at level), --wad and --level replace the
 // list and the level of setup.wads. false, with "--size ..." or "--view ..." in error, for a value
 // that does not read.

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "render/compositor.h"
+#include "render/frame_limits.h"
 #include "render/holes.h"
 #include "render/map_view.h"
 #include "render/pick.h"
@@ -35,6 +36,7 @@ constexpr uint32_t WATCH_EVERY_MS = 100;  // how often the files are looked at
 constexpr uint32_t TITLE_EVERY_MS = 100;  // how often the title follows the view
 constexpr int MOUSE_TURN = 32;            // angle units per pixel of motion: 2048 pixels a turn
 constexpr uint32_t FLASH_MS = 250;        // the hole highlight's colours alternate this fast
+constexpr uint32_t FOLLOW_EVERY_MS = 100; // a window being resized gives the frame a new size at most this often
 
 struct frame_size {
     int width, height;
@@ -42,6 +44,8 @@ struct frame_size {
 constexpr frame_size SIZES[] = {{320, 200}, {640, 400}, {800, 600}};
 
 wad_choice shown_wads;      // the files and level of the level shown
+bool native_size;           // the frame follows the window's pixels
+uint32_t last_follow;
 std::string current_level;  // its marker's name
 
 void choose_threads() { compose_threads = viewer_threads ? viewer_threads : DEFAULT_COMPOSE_THREADS; }
@@ -142,18 +146,62 @@ void step_level(int direction) {
     load(names[(size_t)next], false, "load");
 }
 
-void cycle_size() {
-    const int w = display_width(), h = display_height();
-    size_t next = 0;
-    for (size_t i = 0; i < sizeof SIZES / sizeof SIZES[0]; i++)
-        if (SIZES[i].width == w && SIZES[i].height == h) next = (i + 1) % (sizeof SIZES / sizeof SIZES[0]);
-    set_display_size(SIZES[next].width, SIZES[next].height);
+void resize_frame(int width, int height) {
+    set_display_size(width, height);
     choose_threads();
-    std::printf("qax: frame %dx%d\n", SIZES[next].width, SIZES[next].height);
+    std::printf("qax: frame %dx%d%s\n", display_width(), display_height(), native_size ? " (native)" : "");
     std::fflush(stdout);
 }
 
+// The window's pixels as a frame size: within the limits, keeping the
+// window's shape.
+void native_frame_size(int& width, int& height) {
+    if (width > MAX_FRAME_WIDTH || height > MAX_FRAME_HEIGHT) {
+        const double f = std::min((double)MAX_FRAME_WIDTH / width, (double)MAX_FRAME_HEIGHT / height);
+        width = (int)(width * f);
+        height = (int)(height * f);
+    }
+    width = std::max(width, MIN_FRAME_WIDTH);
+    height = std::max(height, MIN_FRAME_HEIGHT);
+}
+
+// In native size, the window's size when it has changed (now, or at most
+// once per FOLLOW_EVERY_MS).
+void follow_window_size(bool now) {
+    if (!native_size) return;
+    const uint32_t t = clock_ms();
+    if (!now && (uint32_t)(t - last_follow) < FOLLOW_EVERY_MS) return;
+    int w, h;
+    if (!window_pixel_size(w, h)) return;
+    native_frame_size(w, h);
+    if (w == display_width() && h == display_height()) return;
+    last_follow = t;
+    resize_frame(w, h);
+}
+
+// F2: 320x200, 640x400, 800x600, the window's own size, and round.
+void cycle_size() {
+    const int w = display_width(), h = display_height();
+    size_t next = 0;
+    const size_t n = sizeof SIZES / sizeof SIZES[0];
+    for (size_t i = 0; i < n; i++)
+        if (SIZES[i].width == w && SIZES[i].height == h) next = i + 1;
+    if (native_size || next < n) {
+        viewer_set_native(false);
+        next %= n;
+        resize_frame(SIZES[next].width, SIZES[next].height);
+        return;
+    }
+    viewer_set_native(true);
+}
+
 }  // namespace
+
+void viewer_set_native(bool on) {
+    native_size = on;
+    follow_window(on);
+    follow_window_size(true);
+}
 
 void viewer_screenshot() {
     std::string name, why;
@@ -251,6 +299,7 @@ void viewer_after_frame() {
         under_overlays.clear();  // keeps its room: nothing is allocated per frame
     }
     if (pressed(KEY_F2)) cycle_size();
+    follow_window_size(false);
     if (pressed(KEY_F11) || (key_down[KEY_ALT] && pressed(KEY_ENTER))) set_fullscreen(!is_fullscreen());
     if (pressed(KEY_F12)) viewer_screenshot();
     if (pressed(KEY_P)) {

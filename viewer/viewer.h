@@ -12,13 +12,19 @@
 void viewer_start(const wad_choice& loaded);
 // Before the frame is rendered: the mouse's motion since the last frame.
 void viewer_before_frame();
-// After the frame is rendered into frame (display_width wide), before it is
-// shown: the hole highlight.
+// After the frame is rendered into frame (the frame memory), before it is
+// shown: the pick's answer, the map or the hole flash, the crosshair and
+// the message.
 void viewer_after_render(uint8_t* frame);
 // After the frame is shown and the keys read: the additions' keys, the
 // title and the watch over the WAD files.
 void viewer_after_frame();
 void viewer_end();
+
+// --size native: while on, the frame has the window's own pixel size (at
+// most MAX_FRAME_WIDTH by MAX_FRAME_HEIGHT, keeping its shape), followed at
+// most once per 100 ms while the window is being resized. Sets it now.
+void viewer_set_native(bool on);
 
 // Threads composing a frame, as --threads gave (0: the default for the
 // frame's size, chosen again when the size changes).

@@ -176,6 +176,10 @@ var Module = {
         show_status(document.title);
       }
     },
+    // --size native: the canvas fills the stage and the frame follows it.
+    set_native(on) {
+      page.canvas.classList.toggle("native", on !== 0);
+    },
     set_size(width, height) {
       page.canvas.width = width;
       page.canvas.height = height;

@@ -438,6 +438,31 @@ test("I says what is under the crosshair and under the pointer, as qax-render --
   await page.close();
 });
 
+test("size=native draws at the canvas's own pixels: a 1280x720 canvas gives qax-render's 1280x720 frame", async () => {
+  execFileSync(render, ["--wad", path.join(doom, "freedoom1.wad"), "--level", "E1M1", "--view", STATIC_VIEW,
+                        "--size", "1280x720", "--no-fps", "--rgb", "--out", path.join(work, "native.png")], { cwd: work });
+  const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}&size=native`);
+  // A stage with room for the canvas, which is given its size on the page.
+  await page.setViewport({ width: 1600, height: 1200 });
+  await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    c.style.maxWidth = c.style.maxHeight = "none";
+    c.style.width = "1280px";
+    c.style.height = "720px";
+  });
+  await page.keyboard.press("KeyF");
+  await page.keyboard.press("KeyO");
+  await page.waitForFunction(() => {
+    const c = document.getElementById("screen");
+    return c.width === 1280 && c.height === 720;
+  }, { timeout: 30000 });
+  await more_frames(page, 3);
+  const r = await compare_with_png(page, "/work/native.png");
+  assert.equal(r.size, undefined, r.size);
+  assert.equal(r.differ, 0, `${r.differ} of ${r.pixels} pixels differ, the first at ${r.first}`);
+  await page.close();
+});
+
 test("empty options in the address are refused", async () => {
   const page = await browser.newPage();
   page.on("pageerror", e => console_errors.push("page error: " + e.message));
