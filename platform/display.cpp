@@ -3,6 +3,12 @@
 
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 #include "base/keys.h"
 #include "platform/platform.h"
 
@@ -62,6 +68,29 @@ bool wait_for_s_down_and_up(void (*sleep_ms)(uint32_t ms)) {
     return !key_down[KEY_ESCAPE];
 }
 
+namespace {
+
+// One row through the palette. On x86 four pixels at a time go to the
+// display with stores that bypass the cache: the display is written once
+// and read by the window system, and a 1920x1080 frame of 32-bit pixels
+// (8 MB) would otherwise be read into the cache before being written.
+void row_through_palette(const uint8_t* src, uint32_t* row, int w, const uint32_t palette[256]) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x < w && ((uintptr_t)(row + x) & 15) != 0; x++) row[x] = palette[src[x]];
+    for (; x + 4 <= w; x += 4)
+        _mm_stream_si128((__m128i*)(row + x), _mm_setr_epi32((int)palette[src[x]], (int)palette[src[x + 1]],
+                                                             (int)palette[src[x + 2]], (int)palette[src[x + 3]]));
+#elif defined(__wasm_simd128__)
+    for (; x + 4 <= w; x += 4)
+        wasm_v128_store(
+            row + x, wasm_u32x4_make(palette[src[x]], palette[src[x + 1]], palette[src[x + 2]], palette[src[x + 3]]));
+#endif
+    for (; x < w; x++) row[x] = palette[src[x]];
+}
+
+}  // namespace
+
 void frame_through_palette(const uint8_t* pixels, int width, int height, int pitch, const uint32_t palette[256],
                            uint32_t* out, int out_width, int out_height, size_t out_pitch) {
     const int w = width < out_width ? width : out_width, h = height < out_height ? height : out_height;
@@ -69,9 +98,12 @@ void frame_through_palette(const uint8_t* pixels, int width, int height, int pit
         uint32_t* row = (uint32_t*)((uint8_t*)out + (size_t)y * out_pitch);
         int x = 0;
         if (y < h) {
-            const uint8_t* src = pixels + (size_t)y * pitch;
-            for (; x < w; x++) row[x] = palette[src[x]];
+            row_through_palette(pixels + (size_t)y * pitch, row, w, palette);
+            x = w;
         }
         for (; x < out_width; x++) row[x] = 0xFF000000u;
     }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed stores are seen before the display is handed on
+#endif
 }

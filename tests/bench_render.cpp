@@ -127,7 +127,12 @@ void BM_frame_through_palette(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * w * h);
 }
-BENCHMARK(BM_frame_through_palette)->Args({320, 200})->Args({800, 600})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_frame_through_palette)
+    ->Args({320, 200})
+    ->Args({800, 600})
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Unit(benchmark::kMicrosecond);
 
 // Whole frames of freedoom1 E1M1 from every 4th thing in 8 directions, as a
 // tour sees them.
