@@ -278,7 +278,10 @@ void draw_thing_in_passes(const column_band& band, const thing_place& p, wall_ev
 
 // One thing, clipped to the view: its columns are drawn as masked strips
 // after every wall strip and span behind it.
-template <bool watch>
+// stepping: the step mode's frame, which stops before each thing. Its own
+// instance keeps the wait (and, in the browser, the unwinding the wait
+// needs) off every other frame's path.
+template <bool watch, bool stepping>
 void draw_thing(column_band& band, const tobj_event& event) {
     thing_place p;
     if (!place_thing(event, p)) return;
@@ -290,9 +293,9 @@ void draw_thing(column_band& band, const tobj_event& event) {
     // A thing with no column in this band leaves it alone: the spans it
     // would flush are flushed, in the same order, by the next thing that
     // draws here or at the end. The step mode still stops before it.
-    if (!step_mode && (p.x_first >= band.end || p.u_first >= p.u_end)) return;
+    if (!stepping && (p.x_first >= band.end || p.u_first >= p.u_end)) return;
 
-    if (step_mode) step_pause();
+    if constexpr (stepping) step_pause();
     flush_spans<watch>(band, depth_key, false);
 
     wall_event strip{};
@@ -314,7 +317,7 @@ void draw_thing(column_band& band, const tobj_event& event) {
 }
 
 // The whole composition, for the band's columns.
-template <bool watch>
+template <bool watch, bool stepping>
 void compose_band(int index) {
     column_band& band = bands[index];
     floor_row** tail = &band.chain;
@@ -331,7 +334,7 @@ void compose_band(int index) {
     }
     *tail = nullptr;
 
-    for (const tobj_event* T = tobj_list; T; T = T->next) draw_thing<watch>(band, *T);
+    for (const tobj_event* T = tobj_list; T; T = T->next) draw_thing<watch, stepping>(band, *T);
 
     flush_spans<watch>(band, 0, true);
     // The walls left, pass by pass of rows.
@@ -357,10 +360,14 @@ void compose_watched() {
     const bool inside = pick.x >= 0 && pick.x < view_width && pick.y >= 0 && pick.y < view_height;
     bands[0].first = 0;
     bands[0].end = view_width;
-    if (inside)
-        compose_band<true>(0);
+    if (inside && step_mode)
+        compose_band<true, true>(0);
+    else if (inside)
+        compose_band<true, false>(0);
+    else if (step_mode)
+        compose_band<false, true>(0);
     else
-        compose_band<false>(0);
+        compose_band<false, false>(0);
     pick.done = inside;
 }
 
@@ -384,10 +391,12 @@ void compose_frame() {
         bands[i].first = (int32_t)((int64_t)view_width * i / n);
         bands[i].end = (int32_t)((int64_t)view_width * (i + 1) / n);
     }
-    if (n == 1)
-        compose_band<false>(0);
+    if (step_mode)
+        compose_band<false, true>(0);
+    else if (n == 1)
+        compose_band<false, false>(0);
     else
-        run_on_workers(compose_band<false>, n);
+        run_on_workers(compose_band<false, false>, n);
 }
 
 void recompose_frame() {

@@ -127,6 +127,15 @@ EMSCRIPTEN_KEEPALIVE double qax_time_passes(int count) {
     return emscripten_get_now() - start;
 }
 
+// Times count frames of the view as it stands, drawn into the frame memory
+// and not shown: what a frame itself costs in the browser, to set beside
+// qax-render's for the same view. Milliseconds.
+EMSCRIPTEN_KEEPALIVE double qax_time_renders(int count) {
+    const double start = emscripten_get_now();
+    for (int i = 0; i < count && !ended; i++) render(frame_memory(), display_width(), display_height(), display_stride());
+    return emscripten_get_now() - start;
+}
+
 }  // extern "C"
 
 int main(int argc, char** argv) {

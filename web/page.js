@@ -306,4 +306,5 @@ window.addEventListener("DOMContentLoaded", () => {
 // of count passes made back to back.
 window.qax_stats = page.stats;
 window.qax_time_passes = count => request(() => Module._qax_time_passes(count));
+window.qax_time_renders = count => request(() => Module._qax_time_renders(count));
 window.qax_view = () => request(() => Module.UTF8ToString(Module._qax_view()));

@@ -491,6 +491,21 @@ test("the frame rate and the load time, for the record", async () => {
   }
 });
 
+test("a frame in the browser against the same frame on the desktop, for the record", async () => {
+  for (const size of ["320x200", "800x600", "1920x1080"]) {
+    const page = await open_page(`?level=E1M1&view=${STATIC_VIEW}&size=${size}`);
+    let ms = Infinity;  // the best of five runs of 100 frames
+    for (let i = 0; i < 5; i++) ms = Math.min(ms, await page.evaluate(() => window.qax_time_renders(100)) / 100);
+    await page.close();
+    const bench = execFileSync(render, ["--wad", path.join(doom, "freedoom1.wad"), "--level", "E1M1", "--view",
+                                        STATIC_VIEW, "--size", size, "--frames", "500", "--no-fps", "--json"]);
+    const desktop = JSON.parse(bench.toString()).median_ms;
+    console.log(`# ${size}: a frame takes ${ms.toFixed(3)} ms in the browser, ${desktop.toFixed(3)} ms on the ` +
+                `desktop (median): ${(ms / desktop).toFixed(2)}x`);
+    assert.ok(ms > 0 && desktop > 0);
+  }
+});
+
 test("the console has no errors", () => {
   assert.deepEqual(console_errors, []);
 });
