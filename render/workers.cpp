@@ -90,6 +90,13 @@ worker_pool pool;
 
 }  // namespace
 
+int default_compose_threads(int width, int height) {
+    const int64_t pixels = (int64_t)width * height;
+    const int wanted = pixels < 1000000 ? 1 : pixels < 2000000 ? 2 : pixels < 3500000 ? 4 : 8;
+    const int cores = (int)std::thread::hardware_concurrency();
+    return cores > 0 && cores < wanted ? cores : wanted;
+}
+
 void run_on_workers(void (*job)(int index), int count) {
     // Made once each, when a job first needs that many; a worker beyond the
     // job's count watches only for the next one.

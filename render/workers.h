@@ -7,8 +7,9 @@
 // compositor's thread limit.
 void run_on_workers(void (*job)(int index), int count);
 
-// The number of composing threads when none is asked for. Measured on the
-// machine this was built on, the pool did not pay at any size (800x600
-// tours: no steady gain, often a loss): one thread unless more are asked
-// for.
-constexpr int DEFAULT_COMPOSE_THREADS = 1;
+// The number of composing threads when none is asked for, by the frame's
+// size, as measured (qax_bench's E1M1 tours): up to 800x600 threads lose;
+// 1280x800 gains most with 2 (0.50 -> 0.34 ms), 1920x1080 with 4 (0.93 ->
+// 0.70), 2560x1440 and larger with 8 (1.60 -> 0.87, 3840x2160 3.44 ->
+// 1.58). Never more than the machine has cores.
+int default_compose_threads(int width, int height);

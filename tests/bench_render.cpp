@@ -3,6 +3,7 @@
 // texel through a shade table.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "base/keys.h"
 #include "level/records.h"
 #include "platform/display.h"
+#include "render/compositor.h"
 #include "render/drawers.h"
 #include "render/projection.h"
 #include "render/view.h"
@@ -135,7 +137,9 @@ BENCHMARK(BM_frame_through_palette)
     ->Unit(benchmark::kMicrosecond);
 
 // Whole frames of freedoom1 E1M1 from every 4th thing in 8 directions, as a
-// tour sees them.
+// tour sees them, at a size and on a number of composing threads; the
+// counter to_floor is the mean frame against the one-core floor at that
+// size, timed in the same run.
 void BM_frame_e1m1_tour(benchmark::State& state) {
     static bool loaded = false;
     if (!loaded) {
@@ -148,8 +152,10 @@ void BM_frame_e1m1_tour(benchmark::State& state) {
         loaded = true;
     }
     const int w = (int)state.range(0), h = (int)state.range(1);
+    compose_threads = state.range(2) ? (int)state.range(2) : 1;
     std::vector<uint8_t> target((size_t)frame_stride(w) * h);
     uint32_t view = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const uint32_t t = (view / 8 * 4) % num_things;
         headless_place(things[t].x << 16, things[t].y << 16, (angle_t)((view % 8) * 8192));
@@ -159,9 +165,21 @@ void BM_frame_e1m1_tour(benchmark::State& state) {
             return;
         }
     }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    compose_threads = 1;
+    floor_order order;
+    const double floor = floor_ms(w, h, 51, order);
+    state.counters["to_floor"] = floor > 0 ? ms / (double)state.iterations() / floor : 0;
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_frame_e1m1_tour)->Args({320, 200})->Args({800, 600})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_frame_e1m1_tour)->Args({320, 200, 1})->Args({800, 600, 1})->Unit(benchmark::kMicrosecond);
+// Today's screens: each size on 1, 2, 4 and 8 threads.
+BENCHMARK(BM_frame_e1m1_tour)
+    ->ArgsProduct({{1280}, {800}, {1, 2, 4, 8}})
+    ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}})
+    ->ArgsProduct({{2560}, {1440}, {1, 2, 4, 8}})
+    ->ArgsProduct({{3840}, {2160}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -363,10 +363,14 @@ void variants_test::expect_variants_alike(int32_t w, int32_t h, int variants, se
             const level_state before = save_level_state();
             for (int k = 0; k < variants; k++) {
                 restore_level_state(before);
-                std::memset(render_buffer, 251, first.size());
+                // The buffer the frame is drawn in: the renderer's own for
+                // these packed targets (other than 320 wide), or the target.
+                uint8_t* into = k == 0 ? first.data() : other.data();
+                std::memset(render_buffer, 251, (size_t)render_pitch * render_height);
+                std::memset(into, 251, first.size());
                 const std::string name = set_variant(k);
                 headless_place(things[i].x << 16, things[i].y << 16, (angle_t)(d * 8192));
-                ASSERT_EQ(headless_frame(k == 0 ? first.data() : other.data(), w, h), 1) << last_error();
+                ASSERT_EQ(headless_frame(into, w, h), 1) << last_error();
                 if (k != 0) {
                     ASSERT_EQ(0, std::memcmp(first.data(), other.data(), first.size()))
                         << name << ": thing " << i << " dir " << d;

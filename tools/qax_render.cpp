@@ -220,8 +220,9 @@ void add_report_options(CLI::App& app, options& o) {
                                      "the level's time goes on for K frames, then stands still (a lift half-way)")
                           ->transform(decimal_number_check);
     app.add_option("--threads", o.threads,
-                   "threads that compose each frame, by bands of columns (default 1); the frames are the same for any "
-                   "number")
+                   "threads that compose each frame, by bands of columns (default: by the frame's size, 1 up to "
+                   "800x600, 2 from 1280x800, 4 from 1920x1080, 8 from 2560x1440, at most the machine's cores); the "
+                   "frames are the same for any number")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     o.view_option = app.get_option("--view");
@@ -356,7 +357,7 @@ run_record render_frames(options& o) {
     keep_list_heads = o.holes || o.show_holes || o.holes_report || o.picks.size() > 1;
     record_hole_owners = o.holes_report && o.picture_frames.empty();
     show_fps = !o.no_fps;
-    compose_threads = o.threads ? (int)o.threads : DEFAULT_COMPOSE_THREADS;
+    compose_threads = o.threads ? (int)o.threads : default_compose_threads(o.width, o.height);
     const uint8_t hole_colour = nearest_palette_colour(display_palette(), 255, 0, 255);
     const uint32_t first_frozen = o.first_frozen_frame();
     for (uint32_t f = 0; f < o.frames; f++) {

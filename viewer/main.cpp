@@ -52,7 +52,9 @@ int run(int argc, char** argv) {
                        " (default 320x200), or native: the screen's own pixels, fullscreen, following the window");
     app.add_flag("--fullscreen", o.fullscreen, "start in a fullscreen window");
     app.add_option("--view", o.view_text, VIEW_HELP);
-    app.add_option("--threads", o.threads, "threads that compose each frame, by bands of columns (default 1)")
+    app.add_option("--threads", o.threads,
+                   "threads that compose each frame, by bands of columns (default: by the frame's size, 1 up to "
+                   "800x600 and up to 8 at 2560x1440 and above)")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     app.set_version_flag("--version", "qax " QAX_VERSION);

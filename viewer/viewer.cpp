@@ -48,7 +48,9 @@ bool native_size;           // the frame follows the window's pixels
 uint32_t last_follow;
 std::string current_level;  // its marker's name
 
-void choose_threads() { compose_threads = viewer_threads ? viewer_threads : DEFAULT_COMPOSE_THREADS; }
+void choose_threads() {
+    compose_threads = viewer_threads ? viewer_threads : default_compose_threads(display_width(), display_height());
+}
 uint8_t was_down[128];
 bool highlight_holes;
 uint8_t flash_colours[2];
