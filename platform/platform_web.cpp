@@ -17,7 +17,7 @@ namespace {
 
 // What the canvas is given: made for each new size, none per frame.
 std::vector<uint32_t> rgba;
-uint32_t palette[256];                                  // R, G, B, A in memory order
+uint32_t palette[256];  // R, G, B, A in memory order
 bool keys_installed;
 double start_ms;
 int pointer_at = -1;  // y * 65536 + x over the canvas, -1 off it or while locked

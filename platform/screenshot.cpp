@@ -11,8 +11,7 @@
 #include "platform/png_out.h"
 
 bool write_screenshot(const std::string& level, const uint8_t* pixels, int width, int height, int stride,
-                      const uint8_t* palette,
-                      std::string& name, std::string& why) {
+                      const uint8_t* palette, std::string& name, std::string& why) {
     const std::string base = screenshot_stem(level);
     for (int n = 0; n <= 9999; n++) {
         char number[8];

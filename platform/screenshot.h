@@ -22,5 +22,4 @@ inline std::string screenshot_stem(const std::string& level) {
 // first free qax-LEVEL-NNNN.png (NNNN from 0000), never over an existing
 // file. true with the name in name; false with the reason in why.
 bool write_screenshot(const std::string& level, const uint8_t* pixels, int width, int height, int stride,
-                      const uint8_t* palette,
-                      std::string& name, std::string& why);
+                      const uint8_t* palette, std::string& name, std::string& why);

@@ -17,8 +17,7 @@ int taken;  // screenshots of this page, for the names
 }  // namespace
 
 bool write_screenshot(const std::string& level, const uint8_t* pixels, int width, int height, int stride,
-                      const uint8_t* palette,
-                      std::string& name, std::string& why) {
+                      const uint8_t* palette, std::string& name, std::string& why) {
     char number[8];
     std::snprintf(number, sizeof number, "%04d", taken % 10000);
     const std::string candidate = screenshot_stem(level) + number + ".png";

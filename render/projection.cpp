@@ -36,7 +36,7 @@ void setup_projection() {
     // would have, so that a wider frame sees more at the sides with square
     // pixels (at 4:3 the two are the same).
     proj_x = has_tall_pixels(view_width, view_height) ? projection_step(fov_x, view_width)
-                                                       : projection_step_over(fov_x, 4.0L * view_height / 3);
+                                                      : projection_step_over(fov_x, 4.0L * view_height / 3);
     if (view_width >= 1) {
         uint32_t slope = (uint32_t)((view_width / 2) * proj_x);
         for (int32_t c = 0; c < view_width && c < MAX_VIEW_COLUMNS; c++) {

@@ -63,8 +63,8 @@ struct column_walk {
 
 // Fills the common fields of a strip and inserts it. Inlined into the
 // parts, as the column walk is.
-[[gnu::always_inline]] inline void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t r0, int32_t count, fixed v,
-                  wall_part part) {
+[[gnu::always_inline]] inline void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t r0,
+                                                int32_t count, fixed v, wall_part part) {
     const seg& g = *k.w->g;
     w->owner = k.w->owner | (uint32_t)part << OWNER_PART_SHIFT;
     const sidedef& front = *k.w->front;

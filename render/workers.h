@@ -8,8 +8,11 @@
 void run_on_workers(void (*job)(int index), int count);
 
 // The number of composing threads when none is asked for, by the frame's
-// size, as measured (qax_bench's E1M1 tours): up to 800x600 threads lose;
-// 1280x800 gains most with 2 (0.50 -> 0.34 ms), 1920x1080 with 4 (0.93 ->
-// 0.70), 2560x1440 and larger with 8 (1.60 -> 0.87, 3840x2160 3.44 ->
-// 1.58). Never more than the machine has cores.
+// size, as measured over E1M1's and MAP12's tours (scripts/bench-sizes.sh,
+// four runs): up to 800x600 threads lose; from 1280x800 two threads gain
+// (1920x1080: 0.91 -> 0.58 ms, 1.24 -> 0.81), and four or eight gain no
+// more there, the serial walk and the spans every band goes through being
+// the rest; from 2560x1440 eight gain most (1.51 -> 0.93, 1.80 -> 1.09;
+// 3840x2160 3.18 -> 1.41, 3.76 -> 1.60). Never more than the machine has
+// cores.
 int default_compose_threads(int width, int height);

@@ -221,8 +221,8 @@ void add_report_options(CLI::App& app, options& o) {
                           ->transform(decimal_number_check);
     app.add_option("--threads", o.threads,
                    "threads that compose each frame, by bands of columns (default: by the frame's size, 1 up to "
-                   "800x600, 2 from 1280x800, 4 from 1920x1080, 8 from 2560x1440, at most the machine's cores); the "
-                   "frames are the same for any number")
+                   "800x600, 2 from 1280x800, 8 from 2560x1440, at most the machine's cores); the frames are the same "
+                   "for any number")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     o.view_option = app.get_option("--view");

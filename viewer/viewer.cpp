@@ -31,20 +31,20 @@
 
 namespace {
 
-constexpr uint32_t SETTLE_MS = 500;       // a file must stay the same this long before a reload
-constexpr uint32_t WATCH_EVERY_MS = 100;  // how often the files are looked at
-constexpr uint32_t TITLE_EVERY_MS = 100;  // how often the title follows the view
-constexpr int MOUSE_TURN = 32;            // angle units per pixel of motion: 2048 pixels a turn
-constexpr uint32_t FLASH_MS = 250;        // the hole highlight's colours alternate this fast
-constexpr uint32_t FOLLOW_EVERY_MS = 100; // a window being resized gives the frame a new size at most this often
+constexpr uint32_t SETTLE_MS = 500;        // a file must stay the same this long before a reload
+constexpr uint32_t WATCH_EVERY_MS = 100;   // how often the files are looked at
+constexpr uint32_t TITLE_EVERY_MS = 100;   // how often the title follows the view
+constexpr int MOUSE_TURN = 32;             // angle units per pixel of motion: 2048 pixels a turn
+constexpr uint32_t FLASH_MS = 250;         // the hole highlight's colours alternate this fast
+constexpr uint32_t FOLLOW_EVERY_MS = 100;  // a window being resized gives the frame a new size at most this often
 
 struct frame_size {
     int width, height;
 };
 constexpr frame_size SIZES[] = {{320, 200}, {640, 400}, {800, 600}};
 
-wad_choice shown_wads;      // the files and level of the level shown
-bool native_size;           // the frame follows the window's pixels
+wad_choice shown_wads;  // the files and level of the level shown
+bool native_size;       // the frame follows the window's pixels
 uint32_t last_follow;
 std::string current_level;  // its marker's name
 
