@@ -7,7 +7,15 @@ pick_watch pick;
 
 namespace {
 bool hole_record_before;
+
+// The next compose watches (x, y), with nothing answered yet.
+void watch_pixel(int32_t x, int32_t y) {
+    pick = {};
+    pick.wanted = true;
+    pick.x = x;
+    pick.y = y;
 }
+}  // namespace
 
 pixel_owner unpack_owner(uint32_t owner) {
     pixel_owner o{};
@@ -23,10 +31,7 @@ pixel_owner unpack_owner(uint32_t owner) {
 }
 
 void begin_pick(int32_t x, int32_t y) {
-    pick = {};
-    pick.wanted = true;
-    pick.x = x;
-    pick.y = y;
+    watch_pixel(x, y);
     hole_record_before = record_hole_owners;
     // A report that records already clears the record per frame itself.
     if (!record_hole_owners) hole_owners.clear();
@@ -41,10 +46,7 @@ bool end_pick() {
 }
 
 bool pick_again(int32_t x, int32_t y) {
-    pick = {};
-    pick.wanted = true;
-    pick.x = x;
-    pick.y = y;
+    watch_pixel(x, y);
     const int saved_step = step_mode;
     step_mode = 0;
     recompose_frame();

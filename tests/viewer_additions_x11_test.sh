@@ -10,13 +10,8 @@ probe=$(realpath "$3")
 same=$(realpath "$4")
 edit=$(realpath "$5")
 doom=$6
-work=$(mktemp -d)
-xvfb= wm= pid=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*"; for f in out.txt err.txt error.log; do [ -f $f ] && { echo "--- $f"; tail -20 $f; }; done; exit 1; }
-export ASAN_OPTIONS=detect_leaks=0 LP_NUM_THREADS=2
-unset DOOMWAD WADLEVEL
+# shellcheck source=tests/x11_session.sh
+. "$(dirname "$0")/x11_session.sh"
 
 # The command line, without a display.
 "$qax" --help >out.txt 2>err.txt || fail "--help: status $?"
@@ -39,27 +34,10 @@ for program in "$qax" "$render --info"; do
 done
 echo "command line: help, version and level errors as expected"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
-export DISPLAY=:$(cat display.txt)
-openbox >wm.log 2>&1 &
-wm=$!
-sleep 1
+start_x_server 1024x768
 
 title() { "$probe" name QAX 2>/dev/null; }
-wait_for() {  # what, command...: up to 20 s
-  local what=$1; shift
-  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
 title_has() { title | grep -q -- "$1"; }
-# Keys go to the focused window; a switch of fullscreen or a level may
-# leave the focus elsewhere for a moment on a busy machine.
-focus() { xdotool search --name "^QAX - " windowactivate --sync >/dev/null 2>&1 || true; }
-out_has() { grep -q -- "$1" out.txt; }
-err_has() { grep -q -- "$1" err.txt; }
 
 cp "$doom/freedoom1.wad" level.wad
 view=3200,1904,90

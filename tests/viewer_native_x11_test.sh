@@ -9,30 +9,9 @@ render=$(realpath "$2")
 probe=$(realpath "$3")
 same=$(realpath "$4")
 doom=$5
-work=$(mktemp -d)
-xvfb= wm= pid=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*"; for f in out.txt err.txt error.log; do [ -f $f ] && { echo "--- $f"; tail -20 $f; }; done; exit 1; }
-export ASAN_OPTIONS=detect_leaks=0 LP_NUM_THREADS=2
-unset DOOMWAD WADLEVEL
-
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
-export DISPLAY=:$(cat display.txt)
-openbox >wm.log 2>&1 &
-wm=$!
-sleep 1
-
-wait_for() {  # what, command...: up to 20 s
-  local what=$1; shift
-  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
-focus() { xdotool search --name "^QAX - " windowactivate --sync >/dev/null 2>&1 || true; }
-out_has() { grep -q -- "$1" out.txt; }
+# shellcheck source=tests/x11_session.sh
+. "$(dirname "$0")/x11_session.sh"
+start_x_server 1600x900
 
 view=3200,1904,90
 "$qax" --wad "$doom/freedoom1.wad" --level E1M1 --view $view --size native >out.txt 2>err.txt &
