@@ -255,7 +255,10 @@ enum class part { upper, lower };
         if (record_hole_owners)
             note_hole_owner(w.g->linedef, w.g->side, upper ? wall_part::upper : wall_part::lower, k.c, from + 1, to);
         std::memcpy(field, w.front->middle_texture, 4);
-        if (side_borrowed) side_borrowed[w.front - sidedefs] |= upper ? SIDE_UPPER_BORROWED : SIDE_LOWER_BORROWED;
+        // Only a middle texture is something to borrow; without one the part
+        // stays a hole.
+        if (side_borrowed && get_handle(field))
+            side_borrowed[w.front - sidedefs] |= upper ? SIDE_UPPER_BORROWED : SIDE_LOWER_BORROWED;
     } else {
         const texture* t = texture_of(get_handle(field));
         const int32_t r0 = from + 1;

@@ -196,6 +196,27 @@ TEST_F(pick_test, a_borrowed_part_is_said_to_be_missing) {
     EXPECT_TRUE(borrowed);
 }
 
+// Without a middle texture there is nothing to borrow: the lower part is a
+// hole in every column, and the pick does not say it is drawn borrowed.
+TEST_F(pick_test, a_part_with_nothing_to_borrow_stays_a_hole) {
+    level_fixture f = picked_rooms();
+    f.sidedefs[3] = side("WALL", "-", "-", 0);
+    load_fixture(f);
+    for (int x : {100, 200}) {
+        const std::vector<std::string> runs = column(x);
+        EXPECT_NE(std::find(runs.begin(), runs.end(), "hole of line 3 lower"), runs.end())
+            << x << ": " << testing::PrintToString(runs);
+    }
+    std::vector<std::pair<int, int>> pixels;
+    for (int y = 0; y < 200; y++) pixels.push_back({200, y});
+    for (const pick_answer& a : picks(pixels)) {
+        EXPECT_FALSE(a.borrowed) << a.y;
+        if (!a.painted && a.has_line) {
+            EXPECT_EQ(pick_text(a).find("drawn with"), std::string::npos);
+        }
+    }
+}
+
 // Picking leaves the frame as it is, on one thread or four; a pixel
 // outside the view is no answer.
 TEST_F(pick_test, a_picked_frame_is_the_frame_and_outside_is_no_answer) {
