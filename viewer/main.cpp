@@ -41,8 +41,9 @@ int run(int argc, char** argv) {
         "X/Y narrow the fields of view (Shift widens), R resets them, Tab and S step through a frame, "
         "Escape ends.\n"
         "Added keys: F2 frame size, F11 or Alt+Enter fullscreen, F12 screenshot, ] and [ next and previous "
-        "level, F5 reload, P print the view, H highlight holes, F frame-rate counter, click to turn with the "
-        "mouse, M to let it go."};
+        "level, F5 reload, P print the view, H highlight holes, T stop the level's time, N map (= and - zoom), "
+        "C crosshair, I say what is under it (or under the free pointer), O messages on the frame, F frame-rate "
+        "counter, click to turn with the mouse, M to let it go."};
     viewer_options o;
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
