@@ -2,6 +2,7 @@
 // between what lies behind it and what lies in front.
 #include "render/compositor.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "anim/level_clock.h"
@@ -371,10 +372,19 @@ void compose_watched() {
     pick.done = inside;
 }
 
+// A band of a frame whose shares are timed.
+void timed_band(int index) {
+    const auto start = std::chrono::steady_clock::now();
+    compose_band<false, false>(index);
+    frame_shares.band_ms[index] +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 int compose_threads = 1;
 int32_t wall_pass_rows = 256;
+frame_share frame_shares;
 
 void compose_frame() {
     if (keep_list_heads) std::memcpy(saved_heads, column_walls, sizeof(wall_event*) * view_width);
@@ -391,8 +401,13 @@ void compose_frame() {
         bands[i].first = (int32_t)((int64_t)view_width * i / n);
         bands[i].end = (int32_t)((int64_t)view_width * (i + 1) / n);
     }
+    frame_shares.bands = (uint32_t)n;
     if (step_mode)
         compose_band<false, true>(0);
+    else if (frame_shares.on && n == 1)
+        timed_band(0);
+    else if (frame_shares.on)
+        run_on_workers(timed_band, n);
     else if (n == 1)
         compose_band<false, false>(0);
     else

@@ -33,6 +33,18 @@ constexpr int32_t MAX_COMPOSE_THREADS = 8;
 constexpr int32_t MIN_BAND_COLUMNS = 32;
 extern int compose_threads;
 
+// Tools (qax-render --bench): while set, the time of the walk, of the
+// composition and of each band is added up per frame, in milliseconds, to
+// see how a frame's work is shared out. Cleared by the tools.
+struct frame_share {
+    bool on;
+    uint32_t frames;
+    double walk_ms, compose_ms;
+    double band_ms[MAX_COMPOSE_THREADS];
+    uint32_t bands;  // of the last frame composed
+};
+extern frame_share frame_shares;
+
 // The most rows of one pass over the walls (the default, 256, leaves
 // 320x200 one pass): a column of 600 rows touches more cache lines than the
 // first-level cache holds, so its neighbour would find them gone. Tests set
@@ -43,4 +55,5 @@ extern int32_t wall_pass_rows;
 // recompose_frame can paint the same events again (over another background,
 // to find pixels that no surface writes).
 extern bool keep_list_heads;
+
 void recompose_frame();

@@ -1,6 +1,7 @@
 // The frame driver: movers, projection, walk, composition, controls and the frame-rate counter.
 #include "shell/frame.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -115,6 +116,18 @@ void fit_frame(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
     render_buffer = own_buffer;
 }
 
+// The walk and the composition, each timed (qax-render --bench).
+void timed_frame() {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    setup_frame();
+    const auto walked = clock::now();
+    compose_frame();
+    frame_shares.walk_ms += std::chrono::duration<double, std::milli>(walked - start).count();
+    frame_shares.compose_ms += std::chrono::duration<double, std::milli>(clock::now() - walked).count();
+    frame_shares.frames++;
+}
+
 }  // namespace
 
 int size_frame(int32_t width, int32_t height) {
@@ -133,8 +146,12 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
         }
         view_sin = sin_table[view_angle / 64];
         view_cos = cos_table[view_angle / 64];
-        setup_frame();
-        compose_frame();
+        if (frame_shares.on) {
+            timed_frame();
+        } else {
+            setup_frame();
+            compose_frame();
+        }
         // The clock wraps after 49.7 days: compare by the signed distance
         // between the two readings, so the ticks keep their rate across the
         // wrap and a frame never catches up more than half the clock's range.

@@ -419,6 +419,29 @@ TEST_F(tool_options_test, the_map_is_written_at_the_size_asked) {
     EXPECT_EQ(run(QAX_RENDER, path("good.wad"), "MAP01", "--map /nonexistent/map.png").status, 1);
 }
 
+// --bench says how the frames' work was shared: the walk, the composition
+// and one time for each band of the threads composing.
+TEST_F(tool_options_test, the_bench_reports_the_walk_and_each_bands_share) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    for (int threads : {1, 3}) {
+        const run_result r = run(QAX_RENDER, path("good.wad"), "MAP01",
+                                 "--frames 5 --size 640x400 --bench --json --threads " + std::to_string(threads));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json shares = nlohmann::json::parse(r.out)["shares"];
+        EXPECT_GT(shares["walk_ms"].get<double>(), 0) << r.out;
+        ASSERT_EQ(shares["band_ms"].size(), (size_t)threads) << r.out;
+        double bands = 0;
+        for (const auto& b : shares["band_ms"]) bands += b.get<double>();
+        EXPECT_GT(bands, 0) << r.out;
+        // On one thread the one band is the composition, but for its set-up.
+        if (threads == 1) {
+            EXPECT_LE(bands, shares["compose_ms"].get<double>()) << r.out;
+        }
+    }
+    const run_result text = run(QAX_RENDER, path("good.wad"), "MAP01", "--frames 2 --bench --threads 2 --size 640x400");
+    EXPECT_NE(text.out.find("per frame: walk "), std::string::npos) << text.out;
+}
+
 // 010 is ten frames, not eight; an endless run ended by its key script
 // made its three frames and reports them.
 TEST_F(tool_options_test, counts_are_decimal_and_an_escaped_run_reports_its_frames) {

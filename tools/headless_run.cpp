@@ -46,6 +46,7 @@ void headless_reset() {
     wall_pass_rows = 256;
     bsp_culling = true;
     keep_list_heads = false;
+    frame_shares = {};
     headless_steps_pattern.clear();
     headless_steps_shown = 0;
     headless_write_error.clear();

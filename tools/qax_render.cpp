@@ -358,6 +358,8 @@ run_record render_frames(options& o) {
     record_hole_owners = o.holes_report && o.picture_frames.empty();
     show_fps = !o.no_fps;
     compose_threads = o.threads ? (int)o.threads : default_compose_threads(o.width, o.height);
+    frame_shares = {};
+    frame_shares.on = o.bench;
     const uint8_t hole_colour = nearest_palette_colour(display_palette(), 255, 0, 255);
     const uint32_t first_frozen = o.first_frozen_frame();
     for (uint32_t f = 0; f < o.frames; f++) {
@@ -399,6 +401,28 @@ run_record render_frames(options& o) {
     return r;
 }
 
+// How the frames' work was shared out, per frame on average: the walk, the
+// composition, and each band of it (on one thread, the one band).
+double mean_ms(double total) { return frame_shares.frames ? total / frame_shares.frames : 0; }
+
+std::string shares_text() {
+    char text[512];
+    int n = std::snprintf(text, sizeof text, "per frame: walk %.3f ms, composition %.3f ms; bands",
+                          mean_ms(frame_shares.walk_ms), mean_ms(frame_shares.compose_ms));
+    for (uint32_t b = 0; b < frame_shares.bands && n > 0 && (size_t)n < sizeof text; b++)
+        n += std::snprintf(text + n, sizeof text - (size_t)n, " %.3f", mean_ms(frame_shares.band_ms[b]));
+    return std::string(text) + " ms";
+}
+
+nlohmann::ordered_json shares_json() {
+    nlohmann::ordered_json j;
+    j["walk_ms"] = mean_ms(frame_shares.walk_ms);
+    j["compose_ms"] = mean_ms(frame_shares.compose_ms);
+    j["band_ms"] = nlohmann::ordered_json::array();
+    for (uint32_t b = 0; b < frame_shares.bands; b++) j["band_ms"].push_back(mean_ms(frame_shares.band_ms[b]));
+    return j;
+}
+
 void print_report(const options& o, const run_record& r, const char* level_name, double init_ms) {
     const double fps = times.total_ms > 0 ? 1000.0 * (double)times.frames / times.total_ms : 0;
     const double median_ms = frame_times_percentile(times, 0.5), p99_ms = frame_times_percentile(times, 0.99);
@@ -408,12 +432,14 @@ void print_report(const options& o, const run_record& r, const char* level_name,
     const double floor = o.bench ? floor_ms(o.width, o.height, 201, order) : 0;
     const char* order_name = order == floor_order::columns ? "columns" : "four columns";
     const double ratio = floor > 0 ? median_ms / floor : 0;
-    if (o.bench && !o.json)
+    if (o.bench && !o.json) {
         std::printf(
             "init %.2f ms, %llu frames, %.1f frames per second, %.3f ms median, %.3f ms p99, peak memory %llu KiB, "
             "floor %.3f ms (%s), median %.2fx the floor\n",
             init_ms, (unsigned long long)times.frames, fps, median_ms, p99_ms, (unsigned long long)peak_memory_kib(),
             floor, order_name, ratio);
+        std::printf("%s\n", shares_text().c_str());
+    }
     if (o.json) {
         const double pixels = (double)times.frames * o.width * o.height;
         nlohmann::ordered_json j;
@@ -436,6 +462,7 @@ void print_report(const options& o, const run_record& r, const char* level_name,
         j["floor_ms"] = floor;
         j["floor_order"] = order_name;
         j["median_to_floor"] = ratio;
+        if (o.bench) j["shares"] = shares_json();
         if (o.holes_report) j["holes_report"] = holes_report_json(r.holes, level_name);
         if (!o.picks.empty()) {
             j["picks"] = nlohmann::ordered_json::array();
