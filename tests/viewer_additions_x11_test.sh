@@ -47,39 +47,32 @@ pid=$!
 wait_for "title without the view: $(title)" title_has "QAX - E1M1 - level.wad - X 3200 Y 1904 angle 90"
 
 # F hides the counter; F12 writes what qax-render renders for the view.
-focus
-xdotool key f
+press f
 sleep 0.3
-focus
-xdotool key F12
+press F12
 wait_for "no screenshot" out_has "qax: wrote qax-E1M1-0000.png"
 "$render" --wad level.wad --level E1M1 --view $view --no-fps --out expected.png >/dev/null || fail "qax-render"
 "$same" qax-E1M1-0000.png expected.png || fail "the screenshot is not qax-render's frame"
 echo "screenshot: equal to qax-render's frame"
 
-focus
-xdotool key p
+press p
 wait_for "P printed no view" out_has "^--view 3200,1904,90,40,100,60,45 --size 320x200$"
 
 # C shows the crosshair, I says what is under it (the pointer is off the
 # window) as qax-render --pick says it; screenshots never hold the cross.
 xdotool mousemove 1020 760
-focus
-xdotool key c
+press c
 sleep 0.3
-focus
-xdotool key i
+press i
 wait_for "I said nothing" err_has "^qax: pick 160,100: "
 "$render" --wad level.wad --level E1M1 --view $view --no-fps --pick 160,100 >pick.txt || fail "qax-render --pick"
 grep "^qax: pick 160,100: " err.txt | head -1 | sed 's/^qax: //' >said.txt
 [ "$(cat said.txt)" = "$(head -1 pick.txt)" ] || fail "the viewer said '$(cat said.txt)', qax-render '$(head -1 pick.txt)'"
-focus
-xdotool key F12
+press F12
 wait_for "no screenshot with the crosshair on" out_has "qax: wrote qax-E1M1-0001.png"
 "$same" qax-E1M1-0001.png expected.png || fail "the screenshot holds the crosshair"
 rm qax-E1M1-0001.png
-focus
-xdotool key c
+press c
 echo "pick: '$(cat said.txt)', as qax-render says it"
 
 # A texture of the level changes on disk, written in two pieces: one reload,
@@ -94,8 +87,7 @@ wait_for "no reload" out_has "qax: reloaded E1M1"
 sleep 1.5
 [ "$(grep -c "qax: reloaded" out.txt)" = 1 ] || fail "reloaded $(grep -c "qax: reloaded" out.txt) times"
 title_has "X 3200 Y 1904 angle 90" || fail "the reload moved the view: $(title)"
-focus
-xdotool key F12
+press F12
 wait_for "no second screenshot" out_has "qax: wrote qax-E1M1-0001.png"
 "$render" --wad edited.wad --level E1M1 --view $view --no-fps --out expected-edited.png >/dev/null || fail "qax-render"
 "$same" qax-E1M1-0001.png expected-edited.png || fail "the reloaded frame is not qax-render's frame of the new file"
@@ -108,8 +100,7 @@ cat cut.wad >level.wad
 wait_for "no failed reload on standard error" err_has "qax: reload of E1M1 failed, the level stays as it was: "
 wait_for "no failure in the title: $(title)" title_has "reload failed: "
 kill -0 $pid || fail "a failed reload ended the viewer"
-focus
-xdotool key F12
+press F12
 wait_for "no third screenshot" out_has "qax: wrote qax-E1M1-0002.png"
 "$same" qax-E1M1-0002.png expected-edited.png || fail "the failed reload changed the frame"
 echo "failed reload: the level kept, '$(grep "reload of" err.txt | head -1 | cut -c1-100)...'"
@@ -123,42 +114,34 @@ xdotool mousemove --sync 512 384 click 1
 sleep 0.5
 xdotool mousemove_relative --sync -- 120 0
 wait_for "the mouse did not turn the view: $(title)" bash -c "! \"$probe\" name QAX | grep -q 'angle 90'"
-focus
-xdotool key m
+press m
 echo "mouse: turned to '$(title | grep -o 'angle [0-9]*')'"
 
 # ] and [ go through the levels of the last file.
-focus
-xdotool key bracketright
+press bracketright
 wait_for "] did not load E1M2: $(title)" title_has "QAX - E1M2 - "
-focus
-xdotool key bracketleft
+press bracketleft
 wait_for "[ did not load E1M1: $(title)" title_has "QAX - E1M1 - "
 out_has "qax: loaded E1M2" || fail "no console line for E1M2"
 echo "levels: ] and [ switch"
 
 # F11: the window fills the screen, and back.
 before=$("$probe" size QAX | cut -d' ' -f1)
-focus
-xdotool key F11
+press F11
 wait_for "F11 did not fill the screen: $("$probe" size QAX)" bash -c "\"$probe\" size QAX | awk '{exit !(\$1 == \$2)}'"
-focus
-xdotool key F11
+press F11
 wait_for "F11 did not come back: $("$probe" size QAX)" bash -c "[ \"\$(\"$probe\" size QAX | cut -d' ' -f1)\" = $before ]"
 echo "fullscreen: $before -> screen -> $before"
 
 # F2: the next frame size; the screenshot has it.
-focus
-xdotool key F2
+press F2
 wait_for "F2 changed no size" out_has "qax: frame 640x400"
-focus
-xdotool key F12
+press F12
 wait_for "no screenshot at 640x400" out_has "qax: wrote qax-E1M1-0003.png"
 [ "$("$same" --size qax-E1M1-0003.png)" = 640x400 ] || fail "the screenshot is $("$same" --size qax-E1M1-0003.png)"
 echo "sizes: F2 gives 640x400"
 
-focus
-xdotool key Escape
+press Escape
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "still running after Escape"
 wait $pid

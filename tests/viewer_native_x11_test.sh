@@ -18,11 +18,9 @@ view=3200,1904,90
 pid=$!
 "$probe" wait QAX 30 >/dev/null || fail "no window"
 wait_for "the frame did not take the screen's size" out_has "^qax: frame 1600x900 (native)$"
-focus
-xdotool key f
+press f
 sleep 0.3
-focus
-xdotool key F12
+press F12
 wait_for "no screenshot" out_has "qax: wrote qax-E1M1-0000.png"
 "$render" --wad "$doom/freedoom1.wad" --level E1M1 --view $view --size 1600x900 --no-fps --out expected.png \
   >/dev/null || fail "qax-render"
@@ -30,12 +28,10 @@ wait_for "no screenshot" out_has "qax: wrote qax-E1M1-0000.png"
 echo "native: a 1600x900 frame, qax-render's frame at that size"
 
 # Out of fullscreen the window is 960x720: the frame follows it.
-focus
-xdotool key F11
+press F11
 wait_for "the frame did not follow the window: $(grep 'qax: frame' out.txt | tail -1)" out_has "^qax: frame 960x720 (native)$"
 echo "native: the frame followed the window to $(grep 'qax: frame' out.txt | tail -1 | cut -d' ' -f3)"
-focus
-xdotool key Escape
+press Escape
 wait $pid
 status=$?
 pid=

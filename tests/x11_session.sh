@@ -30,5 +30,7 @@ wait_for() {  # what, command...: up to 20 s
 # Keys go to the focused window; a switch of fullscreen or a level may
 # leave the focus elsewhere for a moment on a busy machine.
 focus() { xdotool search --name "^QAX - " windowactivate --sync >/dev/null 2>&1 || true; }
+# A key pressed in the viewer's window.
+press() { focus; xdotool key "$1"; }
 out_has() { grep -q -- "$1" out.txt; }
 err_has() { grep -q -- "$1" err.txt; }
