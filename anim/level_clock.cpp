@@ -17,6 +17,14 @@ void follow_frame_clock() {
         level_time = frame_clock - frozen_ms;
 }
 
+uint32_t level_frozen_ms() { return frozen_ms; }
+
+void set_level_clock(uint32_t time, uint32_t frozen_for, bool frozen) {
+    level_time = time;
+    frozen_ms = frozen_for;
+    level_frozen = frozen;
+}
+
 void level_clock_reset() {
     level_frozen = false;
     level_time = frozen_ms = 0;

@@ -15,5 +15,10 @@ extern uint32_t level_time;
 // Follows frame_clock for a new frame: advances level_time with it, or,
 // frozen, keeps it where it is.
 void follow_frame_clock();
+// Clock time that passed while the level's time stood still.
+uint32_t level_frozen_ms();
+// The level's clock as a kept run left it: its time, the clock time it
+// stood still, and whether it stands still now.
+void set_level_clock(uint32_t time, uint32_t frozen_for, bool frozen);
 // The level's time back to the frame clock's, not frozen.
 void level_clock_reset();

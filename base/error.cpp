@@ -62,12 +62,16 @@ void fatal_error(const char* format, ...) {
     if (error_program) std::fprintf(stderr, "%s: %s\n", error_program, message.c_str());
     // The message is lost from the log when it cannot be opened; the
     // recovery still happens.
+    log_error(message);
+    throw recovery_jump{};
+}
+
+void log_error(const std::string& message) {
     if (FILE* log = std::fopen("error.log", "at")) {
         std::fputs("\n---error---\n", log);
-        std::fputs(message.c_str(), log);
+        std::fputs(shown_text(message).c_str(), log);
         std::fclose(log);
     }
-    throw recovery_jump{};
 }
 
 const char* terminated_name(const char* field, char out[9]) {

@@ -26,6 +26,10 @@ bool run_protected(Step&& step) {
 // The message of the last fatal_error, also when error.log could not take it.
 extern char last_error_message[512];
 
+// Appends a message to error.log without ending anything (a failure the
+// program lives through, such as a recording that stops).
+void log_error(const std::string& message);
+
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Copies a name of at most 8 characters (an unterminated 8-byte field or a

@@ -154,6 +154,22 @@ uint8_t set1_from_script_name(const std::string& name) {
     return 0;
 }
 
+const char* script_name_of(uint8_t set1) {
+    // The names are kept as "Name Other": the first is returned cut at its
+    // end, from a table of their own.
+    static char first[128][16];
+    for (const key_name& k : key_names) {
+        if (k.set1 != set1 || !k.script_names) continue;
+        char* out = first[set1 & 127];
+        if (!out[0]) {
+            const size_t n = std::strcspn(k.script_names, " ");
+            std::memcpy(out, k.script_names, n < 15 ? n : 15);
+        }
+        return out;
+    }
+    return nullptr;
+}
+
 std::string script_key_names() {
     std::string names;
     for (const key_name& k : key_names) {

@@ -11,6 +11,9 @@ uint8_t set1_from_dom_code(const char* code);
 // A key script's name of a key the frame driver reads ("Up", "PgDn",
 // "Shift"; any case), 0 for others.
 uint8_t set1_from_script_name(const std::string& name);
+// The first script name of a key ("Up", "PgDn"), nullptr for a key that
+// has none.
+const char* script_name_of(uint8_t set1);
 // The script names, one per key, for a help text: "Escape, Tab, R, ...".
 std::string script_key_names();
 

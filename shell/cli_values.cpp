@@ -169,11 +169,14 @@ std::string exact(double v, int places) {
 
 }  // namespace
 
-std::string view_arguments(int width, int height) {
-    return "--view " + exact(view_x / 65536.0, 16) + "," + exact(view_y / 65536.0, 16) + "," +
+std::string view_now() {
+    return exact(view_x / 65536.0, 16) + "," + exact(view_y / 65536.0, 16) + "," +
            exact((double)view_angle * 360.0 / 65536.0, 13) + "," + std::to_string(eye_height) + "," +
-           std::to_string(horizon_row) + "," + std::to_string(fov_x) + "," + std::to_string(fov_y) + " --size " +
-           std::to_string(width) + "x" + std::to_string(height);
+           std::to_string(horizon_row) + "," + std::to_string(fov_x) + "," + std::to_string(fov_y);
+}
+
+std::string view_arguments(int width, int height) {
+    return "--view " + view_now() + " --size " + std::to_string(width) + "x" + std::to_string(height);
 }
 
 bool view_fits_frame(const view_place& place, int height, std::string& error) {

@@ -58,6 +58,8 @@ inline constexpr const char* VIEW_HELP =
 // height, as the arguments that give the same frame: "--view X,Y,DEG,EYE,
 // HORIZON,FOVX,FOVY --size WxH".
 std::string view_arguments(int width, int height);
+// The view alone, in full: "X,Y,DEG,EYE,HORIZON,FOVX,FOVY".
+std::string view_now();
 // false, with the reason, when the view's horizon is no row of a frame of
 // that height.
 bool view_fits_frame(const view_place& place, int height, std::string& error);

@@ -31,3 +31,18 @@ void move_viewer() {
     view_sin = s;
     view_cos = c;
 }
+
+namespace {
+constexpr int MOUSE_TURN = 32;  // angle units per pixel of motion
+}
+
+void turn_by_mouse(int dx, int dy, int height) {
+    if (dx) view_angle = (angle_t)(view_angle - dx * MOUSE_TURN);
+    if (dy) {
+        // Moving the mouse up looks up: the horizon goes down the frame.
+        int32_t h = horizon_row - dy;
+        if (h < 0) h = 0;
+        if (h > height - 1) h = height - 1;
+        horizon_row = h;
+    }
+}

@@ -18,6 +18,7 @@
 #include "render/thing_reach.h"
 #include "render/view.h"
 #include "shell/palette.h"
+#include "shell/walk_play.h"
 #include "surfaces/colormaps.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
@@ -80,6 +81,7 @@ int init(const wad_choice& wads) {
         eye_height = 40;
         for (auto& k : key_down) k = 0;
         init_movers();
+        remember_loaded_level();
     });
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/fnv_hash.h"
 #include "base/keys.h"
 #include "base/little_endian.h"
 #include "platform/platform.h"
@@ -22,16 +23,9 @@
 #include "shell/palette.h"
 #include "shell/startup.h"
 #include "tools/headless_run.h"
+#include "wad/wad_identity.h"
 
 namespace {
-
-constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
-constexpr uint64_t FNV_PRIME = 1099511628211ull;
-
-uint64_t fnv1a(uint64_t h, const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * FNV_PRIME;
-    return h;
-}
 
 std::string hex64(uint64_t v) {
     char buf[17];
@@ -63,19 +57,10 @@ uint64_t frame_hash(const uint8_t* pixels, int width, int height, int stride) {
 }
 
 bool identify_wad(const std::string& path, golden_wad& wad) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const uint64_t size = (uint64_t)in.tellg();
-    uint8_t header[12];
-    in.seekg(0);
-    if (!in.read((char*)header, sizeof header)) return false;
-    const uint32_t count = read_u32(header + 4), offset = read_u32(header + 8);
-    if ((uint64_t)offset + 16ull * count > size) return false;
-    std::vector<uint8_t> directory(16ull * count);
-    in.seekg(offset);
-    if (!in.read((char*)directory.data(), (std::streamsize)directory.size())) return false;
-    wad.size = size;
-    wad.directory_hash = fnv1a(FNV_OFFSET, directory.data(), directory.size());
+    wad_identity id;
+    if (!identify_wad_file(path, id)) return false;
+    wad.size = id.size;
+    wad.directory_hash = id.directory_hash;
     return true;
 }
 

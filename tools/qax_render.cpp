@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,8 @@
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
 #include "shell/startup.h"
+#include "shell/walk_file.h"
+#include "shell/walk_play.h"
 #include "tools/frame_times.h"
 #include "tools/golden.h"
 #include "tools/headless_run.h"
@@ -44,6 +47,7 @@
 #include "tools/level_info.h"
 #include "tools/pick_json.h"
 #include "tools/render_floor.h"
+#include "tools/walk_run.h"
 #include "wad/wad.h"
 
 namespace {
@@ -121,6 +125,8 @@ frame_times times;  // large, and the same size for any run: kept off the stack
 // What the command line asks for, as given and then as checked.
 struct options {
     std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern, map_out;
+    std::string play, record;
+    bool force = false, timedemo = false;
     bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
     bool show_holes = false, no_fps = false, hashes = false, frozen = false, holes_report = false;
     uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1, threads = 0, freeze_after = 0;
@@ -186,6 +192,17 @@ void add_options(CLI::App& app, options& o) {
         "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number); a "
         "picture that cannot be written ends the run after its frame with its reason and status 1");
     add_report_options(app, o);
+    app.add_option("--play", o.play,
+                   "play a walk file (recorded by qax or by --record) on its own WAD files, or --wad's, at its level, "
+                   "size and view: every frame as the viewer showed it while recording; with --out, --hashes, "
+                   "--json, --timedemo");
+    app.add_flag("--force", o.force, "with --play: play the walk on WAD files that differ from the walk's");
+    app.add_flag("--timedemo", o.timedemo,
+                 "with --play: render the walk's frames as fast as possible, each at its recorded clock, and report "
+                 "frames, seconds, frames per second, median, p99 and the median against the floor (text, or --json)");
+    app.add_option("--record", o.record,
+                   "keep the run of --keys (and --frozen, --freeze-after, --no-fps) as a walk file that --play and "
+                   "qax --play play again");
 }
 
 // What the run reports, and how the level's time runs.
@@ -283,6 +300,8 @@ struct run_record {
     std::vector<pick_answer> picks;
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
+    FILE* walk_file = nullptr;  // --record: the walk being written
+    uint32_t walk_frames = 0;
     bool failed = false;        // a frame failed (render returned 0)
     bool write_failed = false;  // a picture could not be written
 };
@@ -342,8 +361,9 @@ void answer_picks(const options& o, run_record& r) {
 }
 
 // The frames of the run on the virtual clock, timed one by one.
-run_record render_frames(options& o) {
+run_record render_frames(options& o, FILE* walk_file = nullptr) {
     run_record r;
+    r.walk_file = walk_file;
     std::vector<tour_view> tour_views;
     if (o.tour) {
         tour_views = tour_views_of_level(o.tour_step);
@@ -363,6 +383,7 @@ run_record render_frames(options& o) {
     const uint8_t hole_colour = nearest_palette_colour(display_palette(), 255, 0, 255);
     const uint32_t first_frozen = o.first_frozen_frame();
     for (uint32_t f = 0; f < o.frames; f++) {
+        const bool was_frozen = level_frozen;
         level_frozen = f >= first_frozen;
         hole_owners.clear();
         if (!tour_views.empty()) {
@@ -370,6 +391,19 @@ run_record render_frames(options& o) {
             for (auto& k : key_down) k = 0;
         } else {
             apply_key_script(o.script, f);
+        }
+        if (r.walk_file) {
+            walk_frame line;
+            line.clock = frame_clock;
+            line.keys = walk_keys_held();
+            if (f > 0 && level_frozen != was_frozen) line.frozen = level_frozen;
+            std::string why;
+            if (!write_walk_frame(r.walk_file, line, why)) {
+                std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", o.record.c_str(), why.c_str());
+                r.write_failed = true;
+                break;
+            }
+            r.walk_frames++;
         }
         const bool picked = !o.picks.empty() && f + 1 == o.frames;
         if (picked) begin_pick(o.picks[0].x, o.picks[0].y);
@@ -515,6 +549,113 @@ bool write_hole_pictures(options& o, const wad_choice& wads, run_record& r) {
     return true;
 }
 
+// --play: the walk's frames, each as the viewer showed it, written, hashed
+// or timed as the options ask. The exit status.
+int play_run(const options& o) {
+    walk w;
+    std::string error;
+    if (!read_walk(o.play, w, error)) {
+        std::fprintf(stderr, "qax-render: %s\n", error.c_str());
+        return 2;
+    }
+    const std::string list = o.wad.empty() ? walk_wad_list(w) : o.wad;
+    if (!o.force && !walk_wads_match(w, list, o.play, error)) {
+        std::fprintf(stderr, "qax-render: %s (--force plays it anyway)\n", error.c_str());
+        return 2;
+    }
+    wad_choice wads;
+    wads.list = list;
+    compose_threads = o.threads ? (int)o.threads : default_compose_threads(w.width, w.height);
+    frame_times_clear(times);
+    bool write_failed = false;
+    const auto sink = [&](uint32_t n, const uint8_t* pixels, int width, int height, int stride) {
+        if (o.hashes)
+            std::printf("frame %u %016llx\n", n, (unsigned long long)frame_hash(pixels, width, height, stride));
+        if (!o.out_pattern.empty() && n % o.out_every == 0 &&
+            !write_frame(o.out_pattern, n, pixels, width, height, stride, o.rgb)) {
+            write_failed = true;
+            return false;
+        }
+        return true;
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool played = play_walk(w, wads, times, sink, error);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (write_failed) return 1;
+    if (!played) {
+        std::fprintf(stderr, "qax-render: %s: %s\n", o.play.c_str(), error.c_str());
+        return 1;
+    }
+    if (!w.complete)
+        std::fprintf(stderr, "qax-render: %s ends at line %u without its end line: played its %zu frames\n",
+                     o.play.c_str(), w.last_line, w.frames.size());
+    const double median_ms = frame_times_percentile(times, 0.5), p99_ms = frame_times_percentile(times, 0.99);
+    const double fps = times.total_ms > 0 ? 1000.0 * (double)times.frames / times.total_ms : 0;
+    floor_order order = floor_order::columns;
+    const double floor = o.timedemo ? floor_ms(w.width, w.height, 201, order) : 0;
+    const double ratio = floor > 0 ? median_ms / floor : 0;
+    if (o.json) {
+        nlohmann::ordered_json j;
+        j["walk"] = o.play;
+        j["level"] = w.level;
+        j["size"] = std::to_string(w.width) + "x" + std::to_string(w.height);
+        j["frames"] = times.frames;
+        j["complete"] = w.complete;
+        j["seconds"] = seconds;
+        j["render_ms"] = times.total_ms;
+        j["fps"] = fps;
+        j["median_ms"] = median_ms;
+        j["p99_ms"] = p99_ms;
+        j["threads"] = compose_threads;
+        if (o.timedemo) {
+            j["floor_ms"] = floor;
+            j["median_to_floor"] = ratio;
+        }
+        std::printf("%s\n", json_text(j).c_str());
+    } else if (o.timedemo) {
+        std::printf(
+            "timedemo %s: %llu frames in %.2f s, %.1f frames per second, %.3f ms median, %.3f ms p99, floor %.3f ms, "
+            "median %.2fx the floor\n",
+            w.level.c_str(), (unsigned long long)times.frames, times.total_ms / 1000.0, fps, median_ms, p99_ms, floor,
+            ratio);
+    }
+    return 0;
+}
+
+// --record: the run's walk header, from the state the first frame starts
+// from. nullptr after the failure printed.
+FILE* start_walk_file(const options& o, const wad_choice& wads) {
+    show_fps = !o.no_fps;
+    level_frozen = o.first_frozen_frame() == 0;
+    walk w;
+    std::string why;
+    if (!walk_of_now(wads.list, level_name_loaded(), o.width, o.height, w, why)) {
+        std::fprintf(stderr, "qax-render: --record: %s\n", why.c_str());
+        return nullptr;
+    }
+    FILE* file = std::fopen(o.record.c_str(), "w");
+    if (!file) {
+        std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", o.record.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    if (!write_walk_header(file, w, why)) {
+        std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", o.record.c_str(), why.c_str());
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+// The end line; false after the failure printed.
+bool end_walk_file(const options& o, FILE* file, uint32_t frames) {
+    std::string why;
+    const bool ended = write_walk_end(file, frames, why);
+    if (std::fclose(file) != 0 && ended) why = std::strerror(errno);
+    if (ended && why.empty()) return true;
+    std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", o.record.c_str(), why.c_str());
+    return false;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -544,6 +685,12 @@ int run(int argc, char** argv) {
         return 0;
     }
 
+    if (!o.play.empty()) return play_run(o);
+    if (!o.record.empty() && o.tour) {
+        std::fprintf(stderr, "qax-render: --record keeps a run of keys; a tour's views are not keys\n");
+        return 2;
+    }
+
     auto t0 = std::chrono::steady_clock::now();
     if (!start_run(o, wads)) return 1;
     double init_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -554,7 +701,10 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (!o.map_out.empty()) return write_map(o) ? 0 : 1;
-    run_record r = render_frames(o);
+    FILE* walk_file = nullptr;
+    if (!o.record.empty() && !(walk_file = start_walk_file(o, wads))) return 1;
+    run_record r = render_frames(o, walk_file);
+    if (walk_file && !end_walk_file(o, walk_file, r.walk_frames)) return 1;
     if (!r.failed && !r.write_failed && !write_hole_pictures(o, wads, r)) return 1;
     if (r.write_failed) return 1;
     print_report(o, r, level_name, init_ms);

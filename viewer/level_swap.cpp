@@ -67,18 +67,6 @@ bool read_wad_files(const std::string& list, std::vector<wad_snapshot>& files, s
 bool level_lost;
 bool wad_files_never_change;
 
-view_state save_view() { return {view_x, view_y, view_angle, eye_height, horizon_row, fov_x, fov_y}; }
-
-void restore_view(const view_state& v) {
-    view_x = v.x;
-    view_y = v.y;
-    view_angle = v.angle;
-    eye_height = v.eye_height;
-    horizon_row = v.horizon_row;
-    fov_x = v.fov_x;
-    fov_y = v.fov_y;
-}
-
 // The set just loaded becomes the good set: its files (moved, not copied:
 // the loaded set may read them) and its choice.
 void remember_good_set(std::vector<wad_snapshot>&& files, const wad_choice& wads) {

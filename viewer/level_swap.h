@@ -6,16 +6,9 @@
 #include <string>
 
 #include "base/fixed.h"
+#include "shell/view_state.h"
 #include "shell/wad_choice.h"
 
-// Where the viewer stands and how it looks.
-struct view_state {
-    fixed x, y;
-    angle_t angle;
-    int32_t eye_height, horizon_row, fov_x, fov_y;
-};
-view_state save_view();
-void restore_view(const view_state& v);
 
 // Set where no file of the set can change while the viewer runs (the
 // browser's page writes each set under new names): the loaded files are then

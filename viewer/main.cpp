@@ -19,7 +19,8 @@
 namespace {
 
 struct viewer_options {
-    std::string wad, level, size_text, view_text;
+    std::string wad, level, size_text, view_text, play, record;
+    bool force = false;
     bool fullscreen = false;
     int threads = 0;
 };
@@ -43,7 +44,7 @@ int run(int argc, char** argv) {
         "Added keys: F2 frame size, F11 or Alt+Enter fullscreen, F12 screenshot, ] and [ next and previous "
         "level, F5 reload, P print the view, H highlight holes, T stop the level's time, N map (= and - zoom), "
         "C crosshair, I say what is under it (or under the free pointer), O messages on the frame, F frame-rate "
-        "counter, click to turn with the mouse, M to let it go."};
+        "counter, W record a walk (again: stop), click to turn with the mouse, M to let it go."};
     viewer_options o;
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
@@ -58,6 +59,13 @@ int run(int argc, char** argv) {
                    "800x600 and up to 8 at 2560x1440 and above)")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
+    app.add_option("--record", o.record,
+                   "record the walk from the first frame to the end into this file (W starts and stops a recording "
+                   "to a new qax-LEVEL-NNNN.walk)");
+    app.add_option("--play", o.play,
+                   "play a walk file at its recorded pace, on its own WAD files (or --wad's), level and size; Escape "
+                   "ends it and the keyboard takes over where it left the view");
+    app.add_flag("--force", o.force, "with --play: play the walk on WAD files that differ from the walk's");
     app.set_version_flag("--version", "qax " QAX_VERSION);
     // Arguments the viewer does not know are ignored, as the viewer always
     // has; a malformed value of an option it knows ends it with status 2.
@@ -70,10 +78,15 @@ int run(int argc, char** argv) {
     for (const std::string& extra : app.remaining())
         std::fprintf(stderr, "qax: ignoring '%s'\n", shown_text(extra).c_str());
     viewer_setup setup{
-        wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, o.fullscreen, o.threads, false, {}};
+        wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, o.fullscreen, o.threads, false, {}, false, {}, nullptr};
     std::string error;
-    if (!options_have_values(app, {"--size", "--view"}, "qax")) return 2;
+    if (!options_have_values(app, {"--size", "--view", "--play", "--record"}, "qax")) return 2;
     if (!take_viewer_options(o.wad, o.level, o.size_text, o.view_text, setup, error)) {
+        std::fprintf(stderr, "qax: %s\n", error.c_str());
+        return 2;
+    }
+    walk played;
+    if (!take_walk_options(o.play, o.record, o.force, o.wad, played, setup, error)) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());
         return 2;
     }

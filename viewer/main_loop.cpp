@@ -11,6 +11,7 @@
 #include "shell/palette.h"
 #include "shell/startup.h"
 #include "viewer/viewer.h"
+#include "viewer/walks.h"
 
 #ifndef QAX_CONTACT
 #define QAX_CONTACT "qax@example.org"
@@ -34,6 +35,31 @@ bool take_viewer_options(const std::string& wad, const std::string& level, const
     }
     if (!wad.empty()) setup.wads.list = wad;
     if (!level.empty()) setup.wads = choice_with_level(setup.wads, level);
+    return true;
+}
+
+bool take_walk_options(const std::string& play_path, const std::string& record_path, bool force,
+                       const std::string& wad, walk& played, viewer_setup& setup, std::string& error) {
+    setup.record = record_path;
+    if (play_path.empty()) return true;
+    if (!read_walk(play_path, played, error)) return false;
+    const std::string list = wad.empty() ? walk_wad_list(played) : wad;
+    if (!force && !walk_wads_match(played, list, play_path, error)) {
+        error += " (--force plays it anyway)";
+        return false;
+    }
+    if (!played.complete)
+        std::fprintf(stderr, "qax: %s ends at line %u without its end line: its %zu frames play\n", play_path.c_str(),
+                     played.last_line, played.frames.size());
+    wad_choice files;
+    files.list = list;
+    setup.wads = choice_with_level(files, played.level);
+    setup.width = played.width;
+    setup.height = played.height;
+    setup.native = false;
+    setup.place = false;
+    setup.level = played.level.c_str();
+    setup.play = &played;
     return true;
 }
 
@@ -67,15 +93,50 @@ int open_viewer(const viewer_setup& setup) {
     install_key_handler();
     viewer_start(setup.wads);
     frame_clock = tick_clock = clock_ms();
+    std::string why;
+    if (setup.play && !start_playing(*setup.play, why)) {
+        set_text_mode();
+        std::fprintf(stderr, "qax: cannot play the walk: %s\n", why.c_str());
+        return 1;
+    }
+    if (!setup.record.empty() && !start_recording(setup.record, false, setup.wads.list, viewer_level(), why)) {
+        set_text_mode();
+        std::fprintf(stderr, "qax: %s\n", why.c_str());
+        return 1;
+    }
     return -1;
 }
 
+namespace {
+
+// Escape while a walk plays ends the walk, not the viewer.
+bool escape_ends_walk() {
+    if (!key_down[KEY_ESCAPE] || !playing()) return false;
+    stop_playing("Escape ended the walk");
+    key_down[KEY_ESCAPE] = 0;
+    return true;
+}
+
+}  // namespace
+
 loop_step main_loop_step() {
+    if (playing()) {
+        const walk_frame* f = frame_due();
+        if (!f && playing()) {
+            // Not due yet: the window stays alive meanwhile.
+            poll_keys();
+            escape_ends_walk();
+            if (key_down[KEY_ESCAPE]) return loop_step::escape;
+            return loop_step::go_on;
+        }
+        if (f) viewer_play_frame(*f);
+    }
     viewer_before_frame();
     if (!render(frame_memory(), display_width(), display_height(), display_stride())) return loop_step::failed;
     viewer_after_render(frame_memory());
     show_frame();
-    frame_clock = clock_ms();
+    frame_clock = viewer_clock();
+    escape_ends_walk();
     if (key_down[KEY_ESCAPE]) return loop_step::escape;
     viewer_after_frame();
     if (key_down[KEY_ESCAPE]) return loop_step::escape;  // an addition may end the viewer

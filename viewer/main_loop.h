@@ -7,6 +7,7 @@
 
 #include "shell/cli_values.h"
 #include "shell/wad_choice.h"
+#include "shell/walk_file.h"
 
 struct viewer_setup {
     wad_choice wads;    // the environment's choice, with the command line's over it
@@ -17,7 +18,16 @@ struct viewer_setup {
     bool place;   // put the viewer at view after loading
     view_place view;
     bool native = false;  // --size native: the window's (the canvas's) own pixels
+    std::string record;   // --record: the walk file to record to from the first frame
+    const walk* play = nullptr;  // --play: the walk to play from the first frame
 };
+
+// --play and --record: the walk read (strictly) and checked against the
+// files it is played with (the walk's own, or wad when given; any with
+// force), which then give setup its files, level and size. false with the
+// reason in error.
+bool take_walk_options(const std::string& play_path, const std::string& record_path, bool force,
+                       const std::string& wad, walk& played, viewer_setup& setup, std::string& error);
 
 // The options both viewers take: --size (WxH, or native) and --view read strictly into
 // setup (level keeps pointing at level), --wad and --level replace the

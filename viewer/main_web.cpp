@@ -86,7 +86,7 @@ EMSCRIPTEN_KEEPALIVE int qax_restart(const char* list) {
     last_error_message[0] = 0;
     wad_choice wads;
     wads.list = list;
-    viewer_setup setup{wads, "", width, height, false, 1, false, {}};
+    viewer_setup setup{wads, "", width, height, false, 1, false, {}, false, {}, nullptr};
     if (open_viewer(setup) >= 0) return 0;
     run_loop(false);
     return 1;
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     }
     // Given empty in the address, an option is refused rather than unset.
     if (!options_have_values(app, {"--level", "--size", "--view"}, "qax")) return end_early(2);
-    viewer_setup setup{wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}};
+    viewer_setup setup{wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}, false, {}, nullptr};
     std::string error;
     if (!take_viewer_options(wad, level, size_text, view_arg, setup, error)) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());

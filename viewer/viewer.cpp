@@ -21,12 +21,15 @@
 #include "render/view.h"
 #include "render/workers.h"
 #include "shell/cli_values.h"
+#include "shell/controls.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
+#include "shell/walk_play.h"
 #include "viewer/crosshair.h"
 #include "viewer/level_swap.h"
 #include "viewer/messages.h"
+#include "viewer/walks.h"
 #include "wad/wad.h"
 
 namespace {
@@ -34,7 +37,6 @@ namespace {
 constexpr uint32_t SETTLE_MS = 500;        // a file must stay the same this long before a reload
 constexpr uint32_t WATCH_EVERY_MS = 100;   // how often the files are looked at
 constexpr uint32_t TITLE_EVERY_MS = 100;   // how often the title follows the view
-constexpr int MOUSE_TURN = 32;             // angle units per pixel of motion: 2048 pixels a turn
 constexpr uint32_t FLASH_MS = 250;         // the hole highlight's colours alternate this fast
 constexpr uint32_t FOLLOW_EVERY_MS = 100;  // a window being resized gives the frame a new size at most this often
 
@@ -75,10 +77,11 @@ void update_title(bool now) {
     if (!now && (uint32_t)(t - last_title) < TITLE_EVERY_MS) return;
     last_title = t;
     char title[1024];
-    std::snprintf(title, sizeof title, "QAX - %s - %s - X %d Y %d angle %d%s%s%s",
+    std::snprintf(title, sizeof title, "QAX - %s - %s - X %d Y %d angle %d%s%s%s%s%s",
                   current_level.empty() ? "first level" : current_level.c_str(), shown_wads.list.c_str(), view_x >> 16,
                   view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536), level_frozen ? " - time stopped" : "",
-                  title_note.empty() ? "" : " - ", title_note.c_str());
+                  recording() ? " - recording " : playing() ? " - playing a walk" : "",
+                  recording() ? recording_name().c_str() : "", title_note.empty() ? "" : " - ", title_note.c_str());
     if (std::strcmp(title, shown_title) == 0) return;
     std::memcpy(shown_title, title, sizeof title);
     set_window_title(title);
@@ -132,7 +135,8 @@ void load(const std::string& level, bool keep_view, const char* what) {
     std::string why;
     const wad_choice next = choice_with_level(shown_wads, level);
     const bool loaded = swap_level(next, keep_view, why);
-    report_load(loaded, next, what, level.empty() ? "the first level" : level, why);
+    if (report_load(loaded, next, what, level.empty() ? "the first level" : level, why))
+        record_level(current_level, std::strcmp(what, "reload") == 0);
 }
 
 // The next or previous level of the list's last file, where levels are
@@ -150,6 +154,7 @@ void step_level(int direction) {
 
 void resize_frame(int width, int height) {
     set_display_size(width, height);
+    record_size(display_width(), display_height());
     choose_threads();
     std::printf("qax: frame %dx%d%s\n", display_width(), display_height(), native_size ? " (native)" : "");
     std::fflush(stdout);
@@ -208,10 +213,12 @@ void viewer_set_native(bool on) {
 void viewer_screenshot() {
     std::string name, why;
     if (write_screenshot(current_level.empty() ? "level" : current_level, frame_memory(), display_width(),
-                         display_height(), display_stride(), display_palette(), name, why))
+                         display_height(), display_stride(), display_palette(), name, why)) {
         std::printf("qax: wrote %s\n", name.c_str());
-    else
+        record_screenshot(name);
+    } else {
         std::fprintf(stderr, "qax: %s\n", why.c_str());
+    }
     show_message(why.empty() ? "wrote " + name : why);
     std::fflush(stdout);
 }
@@ -239,14 +246,10 @@ void viewer_start(const wad_choice& loaded) {
 void viewer_before_frame() {
     int dx, dy;
     take_mouse_motion(dx, dy);
-    if (dx) view_angle = (angle_t)(view_angle - dx * MOUSE_TURN);
-    if (dy) {
-        // Moving the mouse up looks up: the horizon goes down the frame.
-        int32_t h = horizon_row - dy;
-        if (h < 0) h = 0;
-        if (h > display_height() - 1) h = display_height() - 1;
-        horizon_row = h;
-    }
+    // A walk being played turns the view itself.
+    if (playing()) dx = dy = 0;
+    turn_by_mouse(dx, dy, display_height());
+    record_frame(dx, dy);
     keep_list_heads = highlight_holes;
     if (pick_asked) {
         begin_pick(pick_x, pick_y);
@@ -300,24 +303,35 @@ void viewer_after_frame() {
         std::memcpy(frame_memory(), under_overlays.data(), under_overlays.size());
         under_overlays.clear();  // keeps its room: nothing is allocated per frame
     }
-    if (pressed(KEY_F2)) cycle_size();
-    follow_window_size(false);
     if (pressed(KEY_F11) || (key_down[KEY_ALT] && pressed(KEY_ENTER))) set_fullscreen(!is_fullscreen());
     if (pressed(KEY_F12)) viewer_screenshot();
     if (pressed(KEY_P)) {
         std::printf("%s\n", view_text().c_str());
         std::fflush(stdout);
     }
+    // A walk being played draws what it recorded: the keys that would
+    // change that wait for its end.
+    if (playing()) {
+        for (int i = 0; i < 128; i++) was_down[i] = key_down[i];
+        update_title(false);
+        return;
+    }
+    if (pressed(KEY_F2)) cycle_size();
+    follow_window_size(false);
     if (pressed(KEY_H)) highlight_holes = !highlight_holes;
     if (pressed(KEY_T)) {
         // The level stands still (or goes on); the view still moves.
         level_frozen = !level_frozen;
+        record_time(level_frozen);
         std::printf("qax: time %s\n", level_frozen ? "stopped" : "goes on");
         show_message(level_frozen ? "time stopped" : "time goes on");
         std::fflush(stdout);
         update_title(true);
     }
-    if (pressed(KEY_F)) show_fps = !show_fps;
+    if (pressed(KEY_F)) {
+        show_fps = !show_fps;
+        record_counter(show_fps);
+    }
     if (pressed(KEY_C)) crosshair_on = !crosshair_on;
     if (pressed(KEY_I)) ask_pick();
     if (pressed(KEY_N)) map_shown = !map_shown;
@@ -330,6 +344,7 @@ void viewer_after_frame() {
     if (pressed(KEY_M)) release_mouse();
     const bool next = pressed(KEY_RIGHT_BRACKET), previous = pressed(KEY_LEFT_BRACKET);
     const bool reload = pressed(KEY_F5);
+    const bool walk_key = pressed(KEY_W);
     for (int i = 0; i < 128; i++) was_down[i] = key_down[i];
     if (next) step_level(1);
     if (previous) step_level(-1);
@@ -340,10 +355,27 @@ void viewer_after_frame() {
         last_watch = t;
         if (wad_files_changed(t, SETTLE_MS)) load(current_level, true, "reload");
     }
+    // Last: a recording starts from everything the keys above changed.
+    if (walk_key) {
+        toggle_recording(shown_wads.list, current_level);
+        update_title(true);
+    }
     update_title(false);
 }
 
-void viewer_end() { forget_good_copies(); }
+void viewer_play_frame(const walk_frame& f) {
+    if (!f.level.empty())
+        load(f.level, false, "load");
+    else if (f.reload)
+        load(current_level, true, "reload");
+    if (f.width) resize_frame(f.width, f.height);
+    apply_walk_frame(f, display_height());
+}
+
+void viewer_end() {
+    stop_recording();
+    forget_good_copies();
+}
 
 std::vector<std::string> viewer_levels() {
     std::vector<std::string> names;
@@ -360,6 +392,8 @@ void viewer_load_level(const std::string& level) { load(level, false, "load"); }
 bool viewer_open_files(const std::string& list, std::string& why) {
     wad_choice next;
     next.list = list;
+    // A walk is of one set of files.
+    stop_recording();
     // A failure leaves the level before, and the list it came from.
     const bool loaded = swap_level(next, false, why);
     return report_load(loaded, next, "open", list, why);

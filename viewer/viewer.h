@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/wad_choice.h"
+#include "shell/walk_file.h"
 
 // Starts the additions on the level just loaded from loaded.
 void viewer_start(const wad_choice& loaded);
@@ -20,6 +21,10 @@ void viewer_after_render(uint8_t* frame);
 // title and the watch over the WAD files.
 void viewer_after_frame();
 void viewer_end();
+
+// Before a frame of a walk being played: its level or reload, its size,
+// then its keys, mouse, switches and clock.
+void viewer_play_frame(const walk_frame& f);
 
 // --size native: while on, the frame has the window's own pixel size (at
 // most MAX_FRAME_WIDTH by MAX_FRAME_HEIGHT, keeping its shape), followed at

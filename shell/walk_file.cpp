@@ -1,0 +1,444 @@
+// Walk files: strict reading, and writing a line at a time.
+#include "shell/walk_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "base/keys.h"
+#include "platform/key_map.h"
+#include "render/frame_limits.h"
+#include "wad/wad_identity.h"
+#include "shell/wad_choice.h"
+
+namespace {
+
+// The keys a walk holds, in the order of their bits: every key the frame
+// driver reads except Escape, which ends a run rather than drawing anything.
+constexpr uint8_t WALK_KEYS[] = {KEY_UP,   KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT,
+                                 KEY_CTRL, KEY_PGUP, KEY_PGDN, KEY_HOME,  KEY_END,        KEY_X,
+                                 KEY_Y,    KEY_R,    KEY_TAB,  KEY_S};
+constexpr int WALK_KEY_COUNT = (int)(sizeof WALK_KEYS / sizeof WALK_KEYS[0]);
+
+// Paths and level names go into one word: a byte that is not printable
+// ASCII, a blank, '%' or '=' is written as %XX.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c > ' ' && c < 0x7F && c != '%' && c != '=') {
+            out += (char)c;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool unescaped(const std::string& word, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < word.size(); i++) {
+        if (word[i] != '%') {
+            out += word[i];
+            continue;
+        }
+        if (i + 2 >= word.size()) return false;
+        const int hi = hex_digit(word[i + 1]), lo = hex_digit(word[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += (char)(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+template <class T>
+bool whole(const std::string& word, T& value) {
+    if (word.empty()) return false;
+    if (word[0] == '+' || (word.size() > 1 && word[0] == '0')) return false;
+    if (word[0] == '-' && (word.size() == 1 || word[1] == '0')) return false;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return ec == std::errc() && end == word.data() + word.size();
+}
+
+bool hex64(const std::string& word, uint64_t& value) {
+    if (word.size() != 16) return false;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + 16, value, 16);
+    return ec == std::errc() && end == word.data() + 16;
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool frame_size(const std::string& word, int& width, int& height) {
+    const size_t x = word.find('x');
+    if (x == std::string::npos || !whole(word.substr(0, x), width) || !whole(word.substr(x + 1), height)) return false;
+    return width >= MIN_FRAME_WIDTH && height >= MIN_FRAME_HEIGHT && width <= MAX_FRAME_WIDTH &&
+           height <= MAX_FRAME_HEIGHT;
+}
+
+int key_bit(uint8_t code) {
+    for (int i = 0; i < WALK_KEY_COUNT; i++)
+        if (WALK_KEYS[i] == code) return i;
+    return -1;
+}
+
+std::string walk_key_names() {
+    std::string names;
+    for (uint8_t k : WALK_KEYS) names += std::string(names.empty() ? "" : ", ") + script_name_of(k);
+    return names;
+}
+
+// One reading of a walk: which part of the file comes next.
+struct reader {
+    const std::string& name;
+    walk& w;
+    std::string& error;
+    enum { format, header, frames, ended } part = format;
+    uint32_t line = 0;
+    bool has_level = false, has_size = false, has_view = false, has_ticks = false, has_time = false,
+         has_counter = false;
+
+    bool fail(const std::string& why) {
+        error = name + " line " + std::to_string(line) + ": " + why;
+        return false;
+    }
+
+    bool header_line(const std::vector<std::string>& v, const std::string& text) {
+        const std::string& key = v[0];
+        if (key == "wad") {
+            walk_wad f;
+            if (v.size() != 4 || !unescaped(v[1], f.path) || f.path.empty() || !whole(v[2], f.size) ||
+                !hex64(v[3], f.directory_hash))
+                return fail("expected 'wad PATH SIZE DIRECTORY-HASH' (16 hex digits), not '" + text + "'");
+            w.wads.push_back(f);
+        } else if (key == "level") {
+            if (v.size() != 2 || !unescaped(v[1], w.level) || w.level.empty() || w.level.size() > 8)
+                return fail("expected 'level NAME' (at most 8 characters), not '" + text + "'");
+            has_level = true;
+        } else if (key == "size") {
+            if (v.size() != 2 || !frame_size(v[1], w.width, w.height))
+                return fail("expected 'size WxH' within " + frame_size_range() + ", not '" + text + "'");
+            has_size = true;
+        } else if (key == "view") {
+            std::string why;
+            if (v.size() != 2 || !parse_view(v[1], w.view, why) || !w.view.has_fields)
+                return fail("expected 'view X,Y,DEG,EYE,HORIZON,FOVX,FOVY', not '" + text + "'" +
+                            (why.empty() ? "" : " (" + why + ")"));
+            w.view_text = v[1];
+            has_view = true;
+        } else if (key == "ticks") {
+            if (v.size() != 2 || !whole(v[1], w.ticks)) return fail("expected 'ticks MS', not '" + text + "'");
+            has_ticks = true;
+        } else if (key == "level-time") {
+            if (v.size() != 4 || !whole(v[1], w.level_time) || !whole(v[2], w.frozen_ms) ||
+                (v[3] != "goes-on" && v[3] != "stopped"))
+                return fail("expected 'level-time MS FROZEN-MS goes-on|stopped', not '" + text + "'");
+            w.frozen = v[3] == "stopped";
+            has_time = true;
+        } else if (key == "counter") {
+            if (v.size() != 6 || (v[1] != "on" && v[1] != "off") || !whole(v[2], w.fps_tenths) ||
+                !whole(v[3], w.frame_count) || !whole(v[4], w.fps_clock) || !whole(v[5], w.fps_frames))
+                return fail("expected 'counter on|off TENTHS FRAMES CLOCK FRAMES-THEN', not '" + text + "'");
+            w.counter = v[1] == "on";
+            has_counter = true;
+        } else if (key == "sector") {
+            walk_sector s{};
+            if (v.size() != 5 || !whole(v[1], s.index) || !whole(v[2], s.floor) || !whole(v[3], s.ceiling) ||
+                !whole(v[4], s.light))
+                return fail("expected 'sector I FLOOR CEILING LIGHT', not '" + text + "'");
+            w.sectors.push_back(s);
+        } else if (key == "side") {
+            walk_side s{};
+            if (v.size() != 4 || !whole(v[1], s.index) || !whole(v[2], s.x_offset) || !whole(v[3], s.y_offset))
+                return fail("expected 'side I XOFFSET YOFFSET', not '" + text + "'");
+            w.sides.push_back(s);
+        } else if (key == "borrowed") {
+            walk_borrowed b{};
+            if (v.size() != 3 || !whole(v[1], b.index) || !whole(v[2], b.flags) || b.flags > 3)
+                return fail("expected 'borrowed I FLAGS' (FLAGS 1 to 3), not '" + text + "'");
+            w.borrowed.push_back(b);
+        } else if (key == "mover") {
+            walk_mover m{};
+            if (v.size() != 3 || !whole(v[1], m.index) || !whole(v[2], m.direction) || m.direction > 1)
+                return fail("expected 'mover K DIRECTION' (0 or 1), not '" + text + "'");
+            w.movers.push_back(m);
+        } else if (key == "frames") {
+            if (v.size() != 1) return fail("expected 'frames' alone, not '" + text + "'");
+            const char* missing = w.wads.empty() ? "wad"
+                                  : !has_level   ? "level"
+                                  : !has_size    ? "size"
+                                  : !has_view    ? "view"
+                                  : !has_ticks   ? "ticks"
+                                  : !has_time    ? "level-time"
+                                  : !has_counter ? "counter"
+                                                 : nullptr;
+            if (missing) return fail(std::string("expected a '") + missing + "' line before 'frames'");
+            part = frames;
+        } else {
+            return fail("expected a header line (wad, level, size, view, ticks, level-time, counter, sector, side, "
+                        "borrowed, mover or frames), not '" +
+                        text + "'");
+        }
+        return true;
+    }
+
+    bool event(const std::string& word, walk_frame& f) {
+        const size_t eq = word.find('=');
+        const std::string key = word.substr(0, eq), value = eq == std::string::npos ? "" : word.substr(eq + 1);
+        if (word == "reload") {
+            f.reload = true;
+        } else if (key == "size" && eq != std::string::npos) {
+            if (!frame_size(value, f.width, f.height)) return fail("expected size=WxH within " + frame_size_range());
+        } else if (key == "counter" && (value == "on" || value == "off")) {
+            f.counter = value == "on";
+        } else if (key == "time" && (value == "stopped" || value == "goes-on")) {
+            f.frozen = value == "stopped";
+        } else if (key == "level" && eq != std::string::npos) {
+            if (!unescaped(value, f.level) || f.level.empty() || f.level.size() > 8)
+                return fail("expected level=NAME (at most 8 characters), not '" + word + "'");
+        } else {
+            return fail("expected an event (size=WxH, counter=on|off, time=stopped|goes-on, level=NAME or reload), "
+                        "not '" +
+                        word + "'");
+        }
+        return true;
+    }
+
+    bool frame_line(const std::vector<std::string>& v, const std::string& text) {
+        if (v[0] == "end") {
+            uint32_t n = 0;
+            if (v.size() != 2 || !whole(v[1], n)) return fail("expected 'end FRAMES', not '" + text + "'");
+            if (n != w.frames.size())
+                return fail("the end line counts " + std::to_string(n) + " frames, but the walk has " +
+                            std::to_string(w.frames.size()));
+            part = ended;
+            w.complete = true;
+            return true;
+        }
+        walk_frame f;
+        f.line = line;
+        if (v.size() < 3 || !whole(v[0], f.clock))
+            return fail("expected a frame 'CLOCK KEYS DX,DY [EVENT ...]' or 'end FRAMES', not '" + text + "'");
+        if (v[1] != "-") {
+            for (size_t at = 0;;) {
+                const size_t comma = v[1].find(',', at);
+                const std::string key = v[1].substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+                const int bit = key_bit(set1_from_script_name(key));
+                if (bit < 0) return fail("unknown key '" + key + "': expected one of " + walk_key_names() + ", or -");
+                f.keys |= 1u << bit;
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
+        }
+        const size_t comma = v[2].find(',');
+        if (comma == std::string::npos || !whole(v[2].substr(0, comma), f.dx) || !whole(v[2].substr(comma + 1), f.dy))
+            return fail("expected the mouse's motion DX,DY, not '" + v[2] + "'");
+        for (size_t i = 3; i < v.size(); i++)
+            if (!event(v[i], f)) return false;
+        w.frames.push_back(std::move(f));
+        return true;
+    }
+
+    bool take(const std::string& text) {
+        line++;
+        if (part == format) {
+            if (text != WALK_FORMAT_LINE)
+                return fail(std::string("expected the format line '") + WALK_FORMAT_LINE + "', not '" + text + "'");
+            part = header;
+            return true;
+        }
+        const std::vector<std::string> v = words_of(text);
+        if (v.empty()) return true;
+        if (v[0][0] == '#') {
+            // The viewer's notes of its screenshots, after the frame shown.
+            if (part == frames && v.size() == 3 && v[1] == "screenshot" && !w.frames.empty())
+                w.notes.push_back({(uint32_t)w.frames.size() - 1, v[2]});
+            return true;
+        }
+        if (part == ended) return fail("expected nothing after the end line, not '" + text + "'");
+        return part == header ? header_line(v, text) : frame_line(v, text);
+    }
+};
+
+}  // namespace
+
+uint8_t walk_key_code(int bit) { return bit >= 0 && bit < WALK_KEY_COUNT ? WALK_KEYS[bit] : 0; }
+int walk_key_count() { return WALK_KEY_COUNT; }
+
+bool parse_walk(const std::string& text, const std::string& name, walk& out, std::string& error) {
+    out = {};
+    reader r{name, out, error};
+    for (size_t at = 0; at < text.size();) {
+        const size_t nl = text.find('\n', at);
+        std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const bool last_cut = nl == std::string::npos;
+        at = last_cut ? text.size() : nl + 1;
+        const size_t frames_before = out.frames.size();
+        if (!r.take(line)) {
+            // A recording stopped in mid-write: its last line is cut short.
+            if (last_cut && r.part == reader::frames) {
+                out.frames.resize(frames_before);
+                r.line--;
+                break;
+            }
+            return false;
+        }
+        if (last_cut && r.part == reader::frames && out.frames.size() > frames_before) {
+            // Without its newline even a frame that reads may be cut in
+            // mid-word (a key name, a number): it is not played.
+            out.frames.pop_back();
+            r.line--;
+        }
+    }
+    out.last_line = r.line;
+    if (r.part == reader::format || r.part == reader::header) {
+        error = name + " line " + std::to_string(r.line) + ": the walk ends before its 'frames' line";
+        return false;
+    }
+    return true;
+}
+
+bool read_walk(const std::string& path, walk& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_walk(text.str(), path, out, error);
+}
+
+std::string walk_wad_list(const walk& w) {
+    std::string list;
+    for (const walk_wad& f : w.wads) list += (list.empty() ? "" : ";") + f.path;
+    return list;
+}
+
+bool identify_walk_wads(const std::string& list, std::vector<walk_wad>& out, std::string& error) {
+    out.clear();
+    for (const std::string& path : wad_list_files(list)) {
+        wad_identity id;
+        if (!identify_wad_file(path, id)) {
+            error = "cannot read the WAD file '" + path + "'";
+            return false;
+        }
+        out.push_back({path, id.size, id.directory_hash});
+    }
+    return true;
+}
+
+bool walk_wads_match(const walk& w, const std::string& list, const std::string& name, std::string& error) {
+    std::vector<walk_wad> here;
+    if (!identify_walk_wads(list, here, error)) return false;
+    auto hex = [](uint64_t v) {
+        char b[17];
+        std::snprintf(b, sizeof b, "%016llx", (unsigned long long)v);
+        return std::string(b);
+    };
+    if (here.size() != w.wads.size()) {
+        error = name + ": the walk was made with " + std::to_string(w.wads.size()) + " WAD files (" + walk_wad_list(w) +
+                "), not " + std::to_string(here.size()) + " (" + list + ")";
+        return false;
+    }
+    for (size_t i = 0; i < here.size(); i++) {
+        const walk_wad &a = here[i], &b = w.wads[i];
+        if (a.size == b.size && a.directory_hash == b.directory_hash) continue;
+        error = name + " line " + std::to_string(2 + i) + ": '" + a.path + "' differs from the walk's '" + b.path +
+                "': " + (a.size != b.size ? "size " + std::to_string(a.size) + ", expected " + std::to_string(b.size)
+                                          : "directory " + hex(a.directory_hash) + ", expected " + hex(b.directory_hash));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool written(FILE* file, int n, std::string& why) {
+    if (n >= 0 && !std::ferror(file)) return true;
+    why = std::strerror(errno ? errno : EIO);
+    return false;
+}
+
+}  // namespace
+
+bool write_walk_header(FILE* file, const walk& w, std::string& why) {
+    std::string text = std::string(WALK_FORMAT_LINE) + "\n";
+    for (const walk_wad& f : w.wads) {
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx", (unsigned long long)f.directory_hash);
+        text += "wad " + escaped(f.path) + " " + std::to_string(f.size) + " " + hash + "\n";
+    }
+    text += "level " + escaped(w.level) + "\n";
+    text += "size " + std::to_string(w.width) + "x" + std::to_string(w.height) + "\n";
+    text += "view " + w.view_text + "\n";
+    text += "ticks " + std::to_string(w.ticks) + "\n";
+    text += "level-time " + std::to_string(w.level_time) + " " + std::to_string(w.frozen_ms) +
+            (w.frozen ? " stopped" : " goes-on") + "\n";
+    text += std::string("counter ") + (w.counter ? "on " : "off ") + std::to_string(w.fps_tenths) + " " +
+            std::to_string(w.frame_count) + " " + std::to_string(w.fps_clock) + " " + std::to_string(w.fps_frames) +
+            "\n";
+    for (const walk_sector& s : w.sectors)
+        text += "sector " + std::to_string(s.index) + " " + std::to_string(s.floor) + " " + std::to_string(s.ceiling) +
+                " " + std::to_string(s.light) + "\n";
+    for (const walk_side& s : w.sides)
+        text += "side " + std::to_string(s.index) + " " + std::to_string(s.x_offset) + " " +
+                std::to_string(s.y_offset) + "\n";
+    for (const walk_borrowed& b : w.borrowed)
+        text += "borrowed " + std::to_string(b.index) + " " + std::to_string(b.flags) + "\n";
+    for (const walk_mover& m : w.movers)
+        text += "mover " + std::to_string(m.index) + " " + std::to_string(m.direction) + "\n";
+    text += "frames\n";
+    errno = 0;
+    return written(file, (int)std::fwrite(text.data(), 1, text.size(), file) == (int)text.size() ? 0 : -1, why);
+}
+
+bool write_walk_frame(FILE* file, const walk_frame& f, std::string& why) {
+    // Written piece by piece into the file's buffer: a frame allocates
+    // nothing.
+    errno = 0;
+    int n = std::fprintf(file, "%u ", f.clock);
+    if (n < 0) return written(file, n, why);
+    if (!f.keys) std::fputc('-', file);
+    bool first = true;
+    for (int i = 0; i < WALK_KEY_COUNT; i++) {
+        if (!(f.keys & (1u << i))) continue;
+        if (!first) std::fputc(',', file);
+        std::fputs(script_name_of(WALK_KEYS[i]), file);
+        first = false;
+    }
+    n = std::fprintf(file, " %d,%d", f.dx, f.dy);
+    if (n >= 0 && f.width) n = std::fprintf(file, " size=%dx%d", f.width, f.height);
+    if (n >= 0 && f.counter >= 0) n = std::fprintf(file, " counter=%s", f.counter ? "on" : "off");
+    if (n >= 0 && f.frozen >= 0) n = std::fprintf(file, " time=%s", f.frozen ? "stopped" : "goes-on");
+    if (n >= 0 && !f.level.empty()) n = std::fprintf(file, " level=%s", escaped(f.level).c_str());
+    if (n >= 0 && f.reload) n = std::fprintf(file, " reload");
+    if (n >= 0) n = std::fputc('\n', file) == EOF ? -1 : 0;
+    return written(file, n, why);
+}
+
+bool write_walk_note(FILE* file, const char* text, std::string& why) {
+    errno = 0;
+    return written(file, std::fprintf(file, "# %s\n", text), why);
+}
+
+bool write_walk_end(FILE* file, uint32_t frames, std::string& why) {
+    errno = 0;
+    if (!written(file, std::fprintf(file, "end %u\n", frames), why)) return false;
+    return written(file, std::fflush(file) == 0 ? 0 : -1, why);
+}

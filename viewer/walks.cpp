@@ -1,0 +1,196 @@
+// Recording and playing walks in the viewer.
+#include "viewer/walks.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/error.h"
+#include "base/keys.h"
+#include "platform/platform.h"
+#include "platform/screenshot.h"
+#include "shell/frame.h"
+#include "shell/walk_play.h"
+#include "viewer/messages.h"
+
+namespace {
+
+constexpr size_t WRITE_BUFFER = 1 << 16;  // a write to the disk every thousand frames or so
+
+FILE* file;
+std::string file_name;
+std::vector<char> buffer;
+uint32_t frames_written;
+walk_frame pending;  // what changed since the last frame's line
+
+// Playing.
+walk played;
+size_t next_frame;
+bool is_playing;
+// The machine's clock to the frame clock: while a walk plays, its frames
+// are due when the machine's clock plus this comes to theirs; after it,
+// the frame clock goes on from the walk's.
+uint32_t clock_offset;
+
+// A failed write ends the recording, never the viewer.
+void recording_failed(const std::string& why) {
+    const std::string text = "recording to " + file_name + " stopped: " + why;
+    std::fprintf(stderr, "qax: %s\n", shown_text(text).c_str());
+    log_error(text);
+    show_message(text);
+    std::fclose(file);
+    file = nullptr;
+    file_name.clear();
+}
+
+}  // namespace
+
+bool start_recording(const std::string& path, bool exclusive, const std::string& wads, const std::string& level,
+                     std::string& why) {
+    if (file) stop_recording();
+    walk w;
+    if (!walk_of_now(wads, level, display_width(), display_height(), w, why)) return false;
+    file = std::fopen(path.c_str(), exclusive ? "wx" : "w");
+    if (!file) {
+        why = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    buffer.resize(WRITE_BUFFER);
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    file_name = path;
+    frames_written = 0;
+    pending = {};
+    if (!write_walk_header(file, w, why)) {
+        std::fclose(file);
+        file = nullptr;
+        why = "cannot write '" + path + "': " + why;
+        return false;
+    }
+    // Frames show the last frame where no surface paints: the walk starts
+    // from a cleared frame, as a replay does.
+    std::memset(frame_memory(), 0, (size_t)display_stride() * display_height());
+    std::printf("qax: recording to %s\n", path.c_str());
+    std::fflush(stdout);
+    show_message("recording to " + path);
+    return true;
+}
+
+void toggle_recording(const std::string& wads, const std::string& level) {
+    if (file) {
+        stop_recording();
+        return;
+    }
+    const std::string stem = screenshot_stem(level);
+    for (int n = 0; n <= 9999; n++) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::string name = stem + number + ".walk";
+        std::string why;
+        if (start_recording(name, true, wads, level, why)) return;
+        if (errno == EEXIST) continue;
+        std::fprintf(stderr, "qax: %s\n", shown_text(why).c_str());
+        show_message(why);
+        return;
+    }
+    std::fprintf(stderr, "qax: cannot record: all 10000 names %sNNNN.walk are taken\n", stem.c_str());
+    show_message("cannot record: all names are taken");
+}
+
+void stop_recording() {
+    if (!file) return;
+    std::string why;
+    const bool ended = write_walk_end(file, frames_written, why);
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    if (!ended || !closed) {
+        const std::string text = "recording to " + file_name + " failed at its end: " +
+                                 (ended ? std::string(std::strerror(errno)) : why);
+        std::fprintf(stderr, "qax: %s\n", shown_text(text).c_str());
+        log_error(text);
+        show_message(text);
+    } else {
+        std::printf("qax: recorded %u frames to %s\n", frames_written, file_name.c_str());
+        std::fflush(stdout);
+        show_message("recorded " + std::to_string(frames_written) + " frames to " + file_name);
+    }
+    file_name.clear();
+}
+
+bool recording() { return file != nullptr; }
+const std::string& recording_name() { return file_name; }
+
+void record_frame(int dx, int dy) {
+    if (!file) return;
+    pending.clock = frame_clock;
+    pending.keys = walk_keys_held();
+    pending.dx = dx;
+    pending.dy = dy;
+    std::string why;
+    if (!write_walk_frame(file, pending, why)) return recording_failed(why);
+    frames_written++;
+    pending.width = pending.height = 0;
+    pending.counter = pending.frozen = -1;
+    pending.reload = false;
+    pending.level.clear();  // keeps its room
+}
+
+void record_size(int width, int height) {
+    pending.width = width;
+    pending.height = height;
+}
+void record_counter(bool on) { pending.counter = on; }
+void record_time(bool frozen) { pending.frozen = frozen; }
+
+void record_level(const std::string& level, bool reload) {
+    if (reload) {
+        pending.reload = true;
+    } else {
+        pending.level = level;
+        pending.reload = false;
+    }
+}
+
+void record_screenshot(const std::string& name) {
+    if (!file || frames_written == 0) return;
+    std::string why;
+    if (!write_walk_note(file, ("screenshot " + name).c_str(), why)) recording_failed(why);
+}
+
+bool start_playing(const walk& w, std::string& why) {
+    if (!start_walk_state(w, why)) return false;
+    played = w;
+    next_frame = 0;
+    is_playing = !played.frames.empty();
+    if (is_playing) clock_offset = played.frames[0].clock - clock_ms();
+    std::memset(frame_memory(), 0, (size_t)display_stride() * display_height());
+    return true;
+}
+
+bool playing() { return is_playing; }
+
+const walk_frame* frame_due() {
+    if (!is_playing) return nullptr;
+    if (next_frame >= played.frames.size()) {
+        stop_playing(played.complete ? "the walk is over" : "the walk ends where it was cut short");
+        return nullptr;
+    }
+    const walk_frame& f = played.frames[next_frame];
+    // The frames come at the walk's own pace.
+    if ((int32_t)(clock_ms() + clock_offset - f.clock) < 0) return nullptr;
+    next_frame++;
+    return &f;
+}
+
+void stop_playing(const char* why) {
+    if (!is_playing) return;
+    is_playing = false;
+    // The clock goes on from the walk's last reading.
+    const uint32_t last = next_frame ? played.frames[next_frame - 1].clock : frame_clock;
+    clock_offset = last - clock_ms();
+    std::printf("qax: played %zu of %zu frames: %s; the keyboard takes over\n", next_frame, played.frames.size(), why);
+    std::fflush(stdout);
+    show_message(std::string(why) + "; the keyboard takes over");
+    played = {};
+}
+
+uint32_t viewer_clock() { return clock_ms() + clock_offset; }
