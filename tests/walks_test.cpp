@@ -1,0 +1,337 @@
+// Walk files: strict reading (a table of the faults a hand or a cut makes),
+// writing that reads back, the WAD check, and plays that give the frames
+// of the run they were recorded from.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "anim/level_clock.h"
+#include "base/keys.h"
+#include "platform/platform.h"
+#include "render/compositor.h"
+#include "render/frame_limits.h"
+#include "shell/frame.h"
+#include "shell/walk_file.h"
+#include "shell/walk_play.h"
+#include "tests/test_env.h"
+#include "tools/golden.h"
+#include "tools/headless_run.h"
+#include "tools/key_script.h"
+#include "tools/walk_run.h"
+#include "wad/wad.h"
+
+namespace {
+
+const std::string HEADER =
+    "qax walk 1\n"
+    "wad /x/main.wad 100 00000000000000aa\n"
+    "level MAP01\n"
+    "size 320x200\n"
+    "view 10,20,90,40,100,60,45\n"
+    "ticks 0\n"
+    "level-time 0 0 goes-on\n"
+    "counter on 0 0 0 0\n";
+
+struct bad_walk {
+    const char* what;
+    std::string text;
+    const char* message;  // what the refusal must say, after "NAME line N: "
+    int line;
+};
+
+TEST(walk_file, faults_are_refused_with_the_line_and_what_was_expected) {
+    const std::string frames = HEADER + "frames\n";
+    const bad_walk cases[] = {
+        {"another format", "qax walk 2\n" + HEADER.substr(11) + "frames\n0 - 0,0\nend 1\n",
+         "expected the format line 'qax walk 1', not 'qax walk 2'", 1},
+        {"no format line", HEADER.substr(11) + "frames\nend 0\n", "expected the format line", 1},
+        {"a wad line short of its hash", "qax walk 1\nwad /x/main.wad 100\n", "expected 'wad PATH SIZE DIRECTORY-HASH'",
+         2},
+        {"a hash that is not hex", "qax walk 1\nwad /x/main.wad 100 00000000000000ag\n",
+         "expected 'wad PATH SIZE DIRECTORY-HASH'", 2},
+        {"an unknown header line", HEADER + "speed 3\n", "expected a header line", 9},
+        {"a size beyond the limits", "qax walk 1\nwad a 1 0000000000000001\nlevel E1M1\nsize 5000x200\n",
+         "expected 'size WxH' within", 4},
+        {"a short view", "qax walk 1\nwad a 1 0000000000000001\nlevel E1M1\nsize 320x200\nview 1,2,3\n",
+         "expected 'view X,Y,DEG,EYE,HORIZON,FOVX,FOVY'", 5},
+        {"frames before the view",
+         "qax walk 1\nwad a 1 0000000000000001\nlevel E1M1\nsize 320x200\nticks 0\nlevel-time 0 0 goes-on\n"
+         "counter on 0 0 0 0\nframes\n",
+         "expected a 'view' line before 'frames'", 8},
+        {"a clock that is no number", frames + "12a - 0,0\n", "expected a frame 'CLOCK KEYS DX,DY", 10},
+        {"a negative clock", frames + "-5 - 0,0\n", "expected a frame 'CLOCK KEYS DX,DY", 10},
+        {"an unknown key", frames + "0 Up,Jump 0,0\n", "unknown key 'Jump': expected one of Up, Down", 10},
+        {"a key of the viewer's additions", frames + "0 F2 0,0\n", "unknown key 'F2'", 10},
+        {"an empty key name", frames + "0 Up,,Left 0,0\n", "unknown key ''", 10},
+        {"a mouse without its comma", frames + "0 Up 3\n", "expected the mouse's motion DX,DY, not '3'", 10},
+        {"an unknown event", frames + "0 - 0,0 jump=2\n", "expected an event", 10},
+        {"a malformed size event", frames + "0 - 0,0 size=640\n", "expected size=WxH", 10},
+        {"an end line that miscounts", frames + "0 - 0,0\nend 2\n", "the end line counts 2 frames, but the walk has 1",
+         11},
+        {"a line after the end", frames + "0 - 0,0\nend 1\n5 - 0,0\n", "expected nothing after the end line", 12},
+        {"a cut in the header", HEADER, "the walk ends before its 'frames' line", 8},
+        {"a bad escape in a level name", frames + "0 - 0,0 level=E1%G1\n", "expected level=NAME", 10},
+    };
+    for (const bad_walk& c : cases) {
+        walk w;
+        std::string error;
+        EXPECT_FALSE(parse_walk(c.text, "t.walk", w, error)) << c.what;
+        const std::string prefix = "t.walk line " + std::to_string(c.line) + ": ";
+        EXPECT_EQ(error.rfind(prefix, 0), 0u) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(walk_file, a_walk_cut_short_keeps_the_frames_before_the_cut) {
+    const std::string whole = HEADER + "frames\n0 Up 0,0\n28 Up,Shift 1,-1\n56 Left 0,0\nend 3\n";
+    walk w;
+    std::string error;
+    ASSERT_TRUE(parse_walk(whole, "t.walk", w, error)) << error;
+    EXPECT_TRUE(w.complete);
+    ASSERT_EQ(w.frames.size(), 3u);
+
+    struct cut {
+        size_t bytes;  // cut after this many bytes of whole
+        size_t frames;
+    };
+    const size_t third = whole.find("56 Left");
+    for (const cut c : {cut{whole.find("end 3"), 3}, cut{third + 4, 2}, cut{third, 2}, cut{third - 1, 1}}) {
+        ASSERT_TRUE(parse_walk(whole.substr(0, c.bytes), "t.walk", w, error)) << c.bytes << ": " << error;
+        EXPECT_FALSE(w.complete) << c.bytes;
+        EXPECT_EQ(w.frames.size(), c.frames) << c.bytes;
+    }
+    // Cut in mid-line, a line that still reads is not played either: "5"
+    // may have been "56".
+    ASSERT_TRUE(parse_walk(whole.substr(0, third + 1), "t.walk", w, error));
+    EXPECT_EQ(w.frames.size(), 2u);
+    EXPECT_EQ(w.last_line, 11u);
+}
+
+TEST(walk_file, what_is_written_reads_back) {
+    walk w;
+    w.wads = {{"/tmp/a dir/base.wad", 1234, 0x0123456789abcdefull}, {"p%1.wad", 5, 7}};
+    w.level = "MAP 7";
+    w.width = 640;
+    w.height = 400;
+    w.view_text = "10.5,-20.25,90,41,180,70,50";
+    w.ticks = 99;
+    w.level_time = 80;
+    w.frozen_ms = 19;
+    w.frozen = true;
+    w.counter = false;
+    w.fps_tenths = 355;
+    w.frame_count = 12;
+    w.fps_clock = 50;
+    w.fps_frames = 3;
+    w.sectors = {{4, -8, 72, 160}};
+    w.sides = {{9, 33, -2}};
+    w.borrowed = {{11, 3}};
+    w.movers = {{2, 1}};
+    std::vector<walk_frame> frames(3);
+    frames[0].clock = 99;
+    frames[0].keys = 0;
+    frames[1].clock = 127;
+    frames[1].keys = (1u << 0) | (1u << 4) | (1u << 14);
+    frames[1].dx = -3;
+    frames[1].dy = 4;
+    frames[1].width = 800;
+    frames[1].height = 600;
+    frames[1].counter = 1;
+    frames[1].frozen = 0;
+    frames[2].clock = 4000000000u;
+    frames[2].level = "E1M2";
+    frames[2].reload = false;
+    const std::string name = ::testing::TempDir() + "/round.walk";
+    FILE* f = std::fopen(name.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::string why;
+    ASSERT_TRUE(write_walk_header(f, w, why)) << why;
+    for (const walk_frame& fr : frames) ASSERT_TRUE(write_walk_frame(f, fr, why)) << why;
+    ASSERT_TRUE(write_walk_note(f, "screenshot qax-MAP_7-0000.png", why));
+    walk_frame reload;
+    reload.clock = 4000000028u;
+    reload.reload = true;
+    ASSERT_TRUE(write_walk_frame(f, reload, why));
+    ASSERT_TRUE(write_walk_end(f, 4, why));
+    std::fclose(f);
+
+    walk r;
+    std::string error;
+    ASSERT_TRUE(read_walk(name, r, error)) << error;
+    EXPECT_TRUE(r.complete);
+    ASSERT_EQ(r.wads.size(), 2u);
+    EXPECT_EQ(r.wads[0].path, "/tmp/a dir/base.wad");
+    EXPECT_EQ(r.wads[0].size, 1234u);
+    EXPECT_EQ(r.wads[0].directory_hash, 0x0123456789abcdefull);
+    EXPECT_EQ(r.wads[1].path, "p%1.wad");
+    EXPECT_EQ(walk_wad_list(r), "/tmp/a dir/base.wad;p%1.wad");
+    EXPECT_EQ(r.level, "MAP 7");
+    EXPECT_EQ(r.width, 640);
+    EXPECT_EQ(r.height, 400);
+    EXPECT_EQ(r.view_text, w.view_text);
+    EXPECT_EQ(r.view.horizon_row, 180);
+    EXPECT_EQ(r.view.fov_x, 70);
+    EXPECT_EQ(r.ticks, 99u);
+    EXPECT_EQ(r.level_time, 80u);
+    EXPECT_EQ(r.frozen_ms, 19u);
+    EXPECT_TRUE(r.frozen);
+    EXPECT_FALSE(r.counter);
+    EXPECT_EQ(r.fps_tenths, 355u);
+    EXPECT_EQ(r.frame_count, 12u);
+    EXPECT_EQ(r.fps_clock, 50u);
+    EXPECT_EQ(r.fps_frames, 3u);
+    ASSERT_EQ(r.sectors.size(), 1u);
+    EXPECT_EQ(r.sectors[0].floor, -8);
+    EXPECT_EQ(r.sectors[0].light, 160);
+    ASSERT_EQ(r.sides.size(), 1u);
+    EXPECT_EQ(r.sides[0].y_offset, -2);
+    ASSERT_EQ(r.borrowed.size(), 1u);
+    EXPECT_EQ(r.borrowed[0].flags, 3);
+    ASSERT_EQ(r.movers.size(), 1u);
+    EXPECT_EQ(r.movers[0].direction, 1);
+    ASSERT_EQ(r.frames.size(), 4u);
+    EXPECT_EQ(r.frames[0].keys, 0u);
+    EXPECT_EQ(r.frames[1].keys, frames[1].keys);
+    EXPECT_EQ(r.frames[1].dx, -3);
+    EXPECT_EQ(r.frames[1].dy, 4);
+    EXPECT_EQ(r.frames[1].width, 800);
+    EXPECT_EQ(r.frames[1].counter, 1);
+    EXPECT_EQ(r.frames[1].frozen, 0);
+    EXPECT_EQ(r.frames[2].clock, 4000000000u);
+    EXPECT_EQ(r.frames[2].level, "E1M2");
+    EXPECT_EQ(r.frames[2].counter, -1);
+    EXPECT_TRUE(r.frames[3].reload);
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(r.notes[0].after, 2u);
+    EXPECT_EQ(r.notes[0].text, "qax-MAP_7-0000.png");
+}
+
+class walk_test : public level_test {};
+
+TEST_F(walk_test, the_files_must_be_the_walks_and_a_mismatch_names_the_file) {
+    use(room_fixture());
+    two_room_fixture().wad().write(path("other.wad"));
+    walk w;
+    std::string error;
+    ASSERT_TRUE(identify_walk_wads(path("main.wad"), w.wads, error)) << error;
+    EXPECT_TRUE(walk_wads_match(w, path("main.wad"), "t.walk", error)) << error;
+
+    EXPECT_FALSE(walk_wads_match(w, path("other.wad"), "t.walk", error));
+    EXPECT_NE(error.find("t.walk line 2: '" + path("other.wad") + "' differs from the walk's '" + path("main.wad")),
+              std::string::npos)
+        << error;
+
+    // The same size, another directory.
+    std::string bytes = read_file(path("main.wad"));
+    bytes[bytes.size() - 1] ^= 1;
+    std::ofstream(path("edited.wad"), std::ios::binary) << bytes;
+    EXPECT_FALSE(walk_wads_match(w, path("edited.wad"), "t.walk", error));
+    EXPECT_NE(error.find("directory "), std::string::npos) << error;
+
+    EXPECT_FALSE(walk_wads_match(w, path("main.wad") + ";" + path("other.wad"), "t.walk", error));
+    EXPECT_NE(error.find("made with 1 WAD files"), std::string::npos) << error;
+    EXPECT_FALSE(walk_wads_match(w, path("missing.wad"), "t.walk", error));
+    EXPECT_NE(error.find("cannot read the WAD file"), std::string::npos) << error;
+}
+
+// A real level's run: movers, scrolling lines and animated things, keys
+// that move, turn, look up and step.
+const char* const E1M1_KEYS = "0-40:Up;41-60:Left,Shift;61-100:Up;101-120:Home;121-160:Ctrl,Right;161-200:PgUp,Down";
+
+uint64_t shown_hash() {
+    return frame_hash(frame_memory(), display_width(), display_height(), display_stride());
+}
+
+// The run of the key script on the headless display, hashed frame by
+// frame; from frame `from` on, each frame's line is kept in out as a
+// recording started there would keep it (its header first).
+std::vector<uint64_t> scripted_run(const wad_choice& wads, uint32_t frames, uint32_t from, walk& out) {
+    std::vector<key_range> script;
+    std::string error;
+    EXPECT_TRUE(parse_key_script(E1M1_KEYS, script, error)) << error;
+    EXPECT_EQ(headless_load(wads), 1);
+    set_display_size(320, 200);
+    std::vector<uint64_t> hashes;
+    for (uint32_t f = 0; f < frames; f++) {
+        if (f == from) {
+            EXPECT_TRUE(walk_of_now(wads.list, level_name_loaded(), 320, 200, out, error)) << error;
+            std::memset(frame_memory(), 0, (size_t)display_stride() * display_height());
+        }
+        apply_key_script(script, f);
+        if (f >= from) {
+            walk_frame line;
+            line.clock = frame_clock;
+            line.keys = walk_keys_held();
+            out.frames.push_back(line);
+        }
+        EXPECT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+        if (f >= from) hashes.push_back(shown_hash());
+        headless_advance(28);
+    }
+    out.complete = true;
+    return hashes;
+}
+
+std::vector<uint64_t> played_hashes(const walk& w, const wad_choice& wads, int threads) {
+    headless_reset();
+    compose_threads = threads;
+    std::vector<uint64_t> hashes;
+    frame_times* times = new frame_times;
+    std::string why;
+    EXPECT_TRUE(play_walk(w, wads, *times,
+                          [&](uint32_t, const uint8_t* p, int width, int height, int stride) {
+                              hashes.push_back(frame_hash(p, width, height, stride));
+                              return true;
+                          },
+                          why))
+        << why;
+    delete times;
+    return hashes;
+}
+
+TEST_F(walk_test, a_walk_started_in_mid_run_plays_the_frames_that_followed_on_any_threads) {
+    choose(std::string(QAX_DOOM_DIR) + "/freedoom1.wad", "E1M1");
+    walk w;
+    const std::vector<uint64_t> recorded = scripted_run(wads, 200, 90, w);
+    // The frames before the start moved lifts and scrolled lines: the
+    // header carries them.
+    EXPECT_FALSE(w.sectors.empty());
+    EXPECT_NE(w.ticks, 0u);
+    ASSERT_EQ(recorded.size(), 110u);
+    EXPECT_EQ(played_hashes(w, wads, 1), recorded);
+    EXPECT_EQ(played_hashes(w, wads, 4), recorded);
+
+    // Without the level's changes the same walk draws other frames: the
+    // header's lines are what makes the play exact.
+    walk bare = w;
+    bare.sectors.clear();
+    bare.sides.clear();
+    bare.movers.clear();
+    EXPECT_NE(played_hashes(bare, wads, 1), recorded);
+}
+
+TEST_F(walk_test, a_walk_naming_parts_the_level_lacks_is_refused) {
+    choose(std::string(QAX_DOOM_DIR) + "/freedoom1.wad", "E1M1");
+    walk w;
+    scripted_run(wads, 3, 0, w);
+    for (int part = 0; part < 3; part++) {
+        walk bad = w;
+        if (part == 0) bad.sectors.push_back({100000, 0, 0, 0});
+        if (part == 1) bad.sides.push_back({100000, 0, 0});
+        if (part == 2) bad.movers.push_back({100000, 0});
+        headless_reset();
+        frame_times* times = new frame_times;
+        std::string why;
+        EXPECT_FALSE(play_walk(bad, wads, *times, [](uint32_t, const uint8_t*, int, int, int) { return true; }, why));
+        delete times;
+        EXPECT_NE(why.find("100000"), std::string::npos) << why;
+    }
+}
+
+}  // namespace
