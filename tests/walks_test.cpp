@@ -335,3 +335,51 @@ TEST_F(walk_test, a_walk_naming_parts_the_level_lacks_is_refused) {
 }
 
 }  // namespace
+
+#include "viewer/walks.h"
+
+namespace {
+
+class recording_test : public level_test {};
+
+TEST_F(recording_test, a_failed_write_stops_the_recording_and_says_why_but_not_the_viewer) {
+    use(room_fixture());
+    ASSERT_EQ(load(), 1);
+    set_display_size(320, 200);
+    std::string why;
+    ASSERT_TRUE(start_recording("/dev/full", false, wads.list, "MAP01", why)) << why;
+    ASSERT_TRUE(recording());
+    // The buffer takes the first lines; the disk refuses them once it is
+    // full. Each frame line is at least 8 bytes: the buffer cannot hold
+    // them all.
+    int frames = 0;
+    for (; frames < 100000 && recording(); frames++) record_frame(1, -1);
+    EXPECT_FALSE(recording());
+    EXPECT_LT(frames, 100000);
+    const std::string log = last_error();
+    EXPECT_NE(log.find("recording to /dev/full stopped: No space left on device"), std::string::npos) << log;
+    // The frames go on being made.
+    EXPECT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+    stop_recording();
+}
+
+TEST_F(recording_test, a_recording_never_writes_over_a_file_it_did_not_make) {
+    use(room_fixture());
+    ASSERT_EQ(load(), 1);
+    set_display_size(320, 200);
+    write_file(path("keep.walk"), bytes{'x'});
+    std::string why;
+    EXPECT_FALSE(start_recording("keep.walk", true, wads.list, "MAP01", why));
+    EXPECT_NE(why.find("cannot write 'keep.walk'"), std::string::npos) << why;
+    EXPECT_EQ(read_file(path("keep.walk")), "x");
+    toggle_recording(wads.list, "MAP01");
+    EXPECT_EQ(recording_name(), "qax-MAP01-0000.walk");
+    record_frame(0, 0);
+    stop_recording();
+    walk w;
+    ASSERT_TRUE(read_walk(path("qax-MAP01-0000.walk"), w, why)) << why;
+    EXPECT_TRUE(w.complete);
+    EXPECT_EQ(w.frames.size(), 1u);
+}
+
+}  // namespace

@@ -76,12 +76,13 @@ void update_title(bool now) {
     const uint32_t t = clock_ms();
     if (!now && (uint32_t)(t - last_title) < TITLE_EVERY_MS) return;
     last_title = t;
+    const std::string& note = title_note.empty() ? recording_trouble() : title_note;
     char title[1024];
     std::snprintf(title, sizeof title, "QAX - %s - %s - X %d Y %d angle %d%s%s%s%s%s",
                   current_level.empty() ? "first level" : current_level.c_str(), shown_wads.list.c_str(), view_x >> 16,
                   view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536), level_frozen ? " - time stopped" : "",
                   recording() ? " - recording " : playing() ? " - playing a walk" : "",
-                  recording() ? recording_name().c_str() : "", title_note.empty() ? "" : " - ", title_note.c_str());
+                  recording() ? recording_name().c_str() : "", note.empty() ? "" : " - ", note.c_str());
     if (std::strcmp(title, shown_title) == 0) return;
     std::memcpy(shown_title, title, sizeof title);
     set_window_title(title);

@@ -22,6 +22,7 @@ std::string file_name;
 std::vector<char> buffer;
 uint32_t frames_written;
 walk_frame pending;  // what changed since the last frame's line
+std::string trouble;  // why the last recording stopped, until the next
 
 // Playing.
 walk played;
@@ -35,6 +36,7 @@ uint32_t clock_offset;
 // A failed write ends the recording, never the viewer.
 void recording_failed(const std::string& why) {
     const std::string text = "recording to " + file_name + " stopped: " + why;
+    trouble = text;
     std::fprintf(stderr, "qax: %s\n", shown_text(text).c_str());
     log_error(text);
     show_message(text);
@@ -58,6 +60,7 @@ bool start_recording(const std::string& path, bool exclusive, const std::string&
     buffer.resize(WRITE_BUFFER);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     file_name = path;
+    trouble.clear();
     frames_written = 0;
     pending = {};
     if (!write_walk_header(file, w, why)) {
@@ -105,6 +108,7 @@ void stop_recording() {
     if (!ended || !closed) {
         const std::string text = "recording to " + file_name + " failed at its end: " +
                                  (ended ? std::string(std::strerror(errno)) : why);
+        trouble = text;
         std::fprintf(stderr, "qax: %s\n", shown_text(text).c_str());
         log_error(text);
         show_message(text);
@@ -118,6 +122,7 @@ void stop_recording() {
 
 bool recording() { return file != nullptr; }
 const std::string& recording_name() { return file_name; }
+const std::string& recording_trouble() { return trouble; }
 
 void record_frame(int dx, int dy) {
     if (!file) return;

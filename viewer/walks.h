@@ -20,6 +20,8 @@ void stop_recording();
 bool recording();
 // The file being recorded to ("" when none).
 const std::string& recording_name();
+// Why the last recording stopped, when a write failed ("" otherwise).
+const std::string& recording_trouble();
 
 // What a recording keeps of each frame, as the viewer makes it: the
 // frame's line (just before it is rendered, with the mouse's motion), and
