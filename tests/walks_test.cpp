@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -380,6 +381,46 @@ TEST_F(recording_test, a_recording_never_writes_over_a_file_it_did_not_make) {
     ASSERT_TRUE(read_walk(path("qax-MAP01-0000.walk"), w, why)) << why;
     EXPECT_TRUE(w.complete);
     EXPECT_EQ(w.frames.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The standard walks as blessed: every 50th frame of each, in this build
+// (the optimised one and the sanitizers' alike). A walk whose WAD files
+// are not the ones it was made with is skipped with a note.
+TEST_F(walk_test, the_standard_walks_play_as_blessed) {
+    std::ifstream table(QAX_GOLDEN_WALKS);
+    ASSERT_TRUE(table) << QAX_GOLDEN_WALKS;
+    std::map<std::string, std::map<uint32_t, uint64_t>> expected;
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream in(line);
+        std::string kind, file, hash;
+        uint32_t frame = 0;
+        if (!(in >> kind) || kind != "walk") continue;
+        ASSERT_TRUE(in >> file >> frame >> hash) << line;
+        expected[file][frame] = std::stoull(hash, nullptr, 16);
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    for (const auto& [file, hashes] : expected) {
+        walk w;
+        std::string error;
+        ASSERT_TRUE(read_walk(std::string(QAX_WALKS) + "/" + file, w, error)) << error;
+        EXPECT_TRUE(w.complete) << file;
+        if (!walk_wads_match(w, walk_wad_list(w), file, error)) {
+            std::cout << "note: " << error << ": its golden frames are skipped\n";
+            continue;
+        }
+        wad_choice files;
+        files.list = walk_wad_list(w);
+        const std::vector<uint64_t> got = played_hashes(w, files, 2);
+        ASSERT_EQ(got.size(), w.frames.size()) << file;
+        for (const auto& [frame, hash] : hashes) {
+            ASSERT_LT(frame, got.size()) << file;
+            EXPECT_EQ(got[frame], hash) << file << " frame " << frame;
+        }
+    }
 }
 
 }  // namespace
