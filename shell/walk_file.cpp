@@ -294,6 +294,7 @@ bool parse_walk(const std::string& text, const std::string& name, walk& out, std
             if (last_cut && r.part == reader::frames) {
                 out.frames.resize(frames_before);
                 r.line--;
+                error.clear();
                 break;
             }
             return false;

@@ -64,6 +64,7 @@ bool walk_of_now(const std::string& list, const std::string& level, int width, i
 }
 
 bool start_walk_state(const walk& w, std::string& why) {
+    why.clear();
     for (const walk_sector& s : w.sectors)
         if (s.index >= num_sectors) why = "the walk names sector " + std::to_string(s.index) + "; the level has " +
                                           std::to_string(num_sectors);

@@ -18,9 +18,11 @@
 #include "shell/frame.h"
 #include "shell/palette.h"
 #include "shell/startup.h"
+#include "shell/walk_file.h"
 #include "surfaces/colormaps.h"
 #include "tools/headless_run.h"
 #include "tools/render_floor.h"
+#include "tools/walk_run.h"
 
 namespace {
 
@@ -180,6 +182,44 @@ BENCHMARK(BM_frame_e1m1_tour)
     ->ArgsProduct({{2560}, {1440}, {1, 2, 4, 8}})
     ->ArgsProduct({{3840}, {2160}, {1, 2, 4, 8}})
     ->Unit(benchmark::kMicrosecond);
+
+// The project's reference workload: each standard walk played as fast as
+// the machine can (a timedemo), each frame at its recorded clock. Timed are
+// the frames alone; the counters are the median frame and the median
+// against the one-core floor at the walk's size, timed in the same run.
+void BM_standard_walk(benchmark::State& state, const char* file) {
+    walk w;
+    std::string why;
+    if (!read_walk(std::string(QAX_WALKS) + "/" + file, w, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    wad_choice wads;
+    wads.list = walk_wad_list(w);
+    static frame_times times;
+    double median_sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        headless_reset();
+        frame_times_clear(times);
+        state.ResumeTiming();
+        if (!play_walk(w, wads, times, [](uint32_t, const uint8_t*, int, int, int) { return true; }, why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        median_sum += frame_times_percentile(times, 0.5);
+    }
+    headless_reset();
+    floor_order order;
+    const double floor = floor_ms(w.width, w.height, 51, order);
+    const double median = median_sum / (double)state.iterations();
+    state.counters["median_ms"] = median;
+    state.counters["to_floor"] = floor > 0 ? median / floor : 0;
+    state.counters["frames"] = (double)w.frames.size();
+}
+BENCHMARK_CAPTURE(BM_standard_walk, freedoom1_e1m1, "freedoom1-e1m1.walk")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_standard_walk, freedoom2_map01, "freedoom2-map01.walk")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_standard_walk, freedm_map01, "freedm-map01.walk")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -497,6 +498,68 @@ TEST_F(tool_options_test, listing_a_set_without_an_open_file_fails) {
     EXPECT_EQ(r.out, "cannot open the wad set.. see error.log\n");
     EXPECT_EQ(error_log(), "\n---error---\ncannot open '" + path("missing.wad") + "'");
     EXPECT_NE(r.err.find("cannot open '" + path("missing.wad") + "'"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// qax-render --record keeps a key script's run as a walk; --play gives
+// its frames again, checks the files, plays a cut walk as far as it goes,
+// and times it with --timedemo.
+TEST_F(programs_test, walks_record_play_and_time_through_qax_render) {
+    write_file(path("a.wad"), two_room_fixture().wad().build());
+    write_file(path("b.wad"), room_fixture().wad().build());
+    const std::string keys = "--keys '0-20:Up;21-40:Left,Shift;41-60:PgUp,Tab' --frames 61";
+    run_result rec = run(QAX_RENDER, path("a.wad"), "MAP01", keys + " --record run.walk --hashes");
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    run_result play = run(QAX_RENDER, "", "", "--play run.walk --hashes");
+    ASSERT_EQ(play.status, 0) << play.err;
+    EXPECT_EQ(play.out, rec.out);
+    EXPECT_EQ(std::count(play.out.begin(), play.out.end(), '\n'), 61);
+
+    // Another file under the walk's name is refused, and named; --force
+    // plays it anyway.
+    const std::string walk_text = read_file(path("run.walk"));
+    std::filesystem::rename(path("a.wad"), path("a-saved.wad"));
+    std::filesystem::copy_file(path("b.wad"), path("a.wad"));
+    run_result other = run(QAX_RENDER, "", "", "--play run.walk");
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find("run.walk line 2: '" + path("a.wad") + "' differs from the walk's"), std::string::npos)
+        << other.err;
+    EXPECT_NE(other.err.find("--force"), std::string::npos) << other.err;
+    EXPECT_EQ(run(QAX_RENDER, "", "", "--play run.walk --force").status, 0);
+    std::filesystem::remove(path("a.wad"));
+    std::filesystem::rename(path("a-saved.wad"), path("a.wad"));
+
+    // Cut in the middle of a line: the frames before it play, and it says
+    // where the walk ended.
+    const size_t cut = walk_text.find("\n", walk_text.find("frames\n") + 200) + 5;
+    std::ofstream(path("cut.walk"), std::ios::binary) << walk_text.substr(0, cut);
+    run_result short_play = run(QAX_RENDER, "", "", "--play cut.walk --hashes");
+    EXPECT_EQ(short_play.status, 0) << short_play.err;
+    EXPECT_NE(short_play.err.find("cut.walk ends at line"), std::string::npos) << short_play.err;
+    EXPECT_NE(short_play.err.find("without its end line"), std::string::npos) << short_play.err;
+    const long played = std::count(short_play.out.begin(), short_play.out.end(), '\n');
+    EXPECT_GT(played, 0);
+    EXPECT_LT(played, 61);
+    EXPECT_EQ(short_play.out, rec.out.substr(0, short_play.out.size()));
+
+    run_result bad = run(QAX_RENDER, "", "", "--play b.wad");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("b.wad line 1: expected the format line 'qax walk 1'"), std::string::npos) << bad.err;
+
+    run_result timed = run(QAX_RENDER, "", "", "--play run.walk --timedemo --json");
+    ASSERT_EQ(timed.status, 0) << timed.err;
+    const auto j = nlohmann::json::parse(timed.out);
+    EXPECT_EQ(j["frames"], 61);
+    EXPECT_EQ(j["complete"], true);
+    EXPECT_GT(j["fps"].get<double>(), 0);
+    EXPECT_GT(j["median_ms"].get<double>(), 0);
+    EXPECT_GE(j["p99_ms"].get<double>(), j["median_ms"].get<double>());
+    EXPECT_GT(j["median_to_floor"].get<double>(), 0);
+    run_result text = run(QAX_RENDER, "", "", "--play run.walk --timedemo");
+    EXPECT_NE(text.out.find("timedemo run.walk (MAP01, 320x200): 61 frames in"), std::string::npos) << text.out;
 }
 
 }  // namespace

@@ -614,9 +614,9 @@ int play_run(const options& o) {
         std::printf("%s\n", json_text(j).c_str());
     } else if (o.timedemo) {
         std::printf(
-            "timedemo %s: %llu frames in %.2f s, %.1f frames per second, %.3f ms median, %.3f ms p99, floor %.3f ms, "
-            "median %.2fx the floor\n",
-            w.level.c_str(), (unsigned long long)times.frames, times.total_ms / 1000.0, fps, median_ms, p99_ms, floor,
+            "timedemo %s (%s, %dx%d): %llu frames in %.2f s, %.1f frames per second, %.3f ms median, %.3f ms p99, "
+            "floor %.3f ms, median %.2fx the floor\n",
+            o.play.c_str(), w.level.c_str(), w.width, w.height, (unsigned long long)times.frames, times.total_ms / 1000.0, fps, median_ms, p99_ms, floor,
             ratio);
     }
     return 0;
