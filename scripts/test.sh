@@ -5,7 +5,7 @@
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh xvfb xdotool openbox zdbsp
+scripts/install-deps.sh xvfb xdotool openbox zdbsp ffmpeg
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release

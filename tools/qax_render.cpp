@@ -47,6 +47,7 @@
 #include "tools/level_info.h"
 #include "tools/pick_json.h"
 #include "tools/render_floor.h"
+#include "tools/video_out.h"
 #include "tools/walk_run.h"
 #include "wad/wad.h"
 
@@ -125,7 +126,7 @@ frame_times times;  // large, and the same size for any run: kept off the stack
 // What the command line asks for, as given and then as checked.
 struct options {
     std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern, map_out;
-    std::string play, record;
+    std::string play, record, video;
     bool force = false, timedemo = false;
     bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
     bool show_holes = false, no_fps = false, hashes = false, frozen = false, holes_report = false;
@@ -200,6 +201,11 @@ void add_options(CLI::App& app, options& o) {
     app.add_flag("--timedemo", o.timedemo,
                  "with --play: render the walk's frames as fast as possible, each at its recorded clock, and report "
                  "frames, seconds, frames per second, median, p99 and the median against the floor (text, or --json)");
+    app.add_option("--video", o.video,
+                   "with --play: write the walk as a video through ffmpeg, MP4, WebM or GIF by the name's ending, at "
+                   "60 frames per second (GIF: 50) with each frame lasting its recorded time, pixels scaled up "
+                   "sharp as the window shows them (320x200 becomes 1440x1080); a video that cannot be written "
+                   "ends with its reason and status 1 and leaves no file under its name");
     app.add_option("--record", o.record,
                    "keep the run of --keys (and --frozen, --freeze-after, --no-fps) as a walk file that --play and "
                    "qax --play play again");
@@ -568,7 +574,24 @@ int play_run(const options& o) {
     compose_threads = o.threads ? (int)o.threads : default_compose_threads(w.width, w.height);
     frame_times_clear(times);
     bool write_failed = false;
+    video_writer video;
+    bool video_open = false;
     const auto sink = [&](uint32_t n, const uint8_t* pixels, int width, int height, int stride) {
+        if (!o.video.empty()) {
+            std::string why;
+            if (n == 0 && !(video_open = open_video(video, o.video, width, height, display_palette(),
+                                                    (uint32_t)w.frames.size(), why))) {
+                std::fprintf(stderr, "qax-render: %s\n", why.c_str());
+                write_failed = true;
+                return false;
+            }
+            if (!add_video_frame(video, pixels, width, height, stride, display_palette(),
+                                 w.frames[n].clock - w.frames[0].clock, why)) {
+                std::fprintf(stderr, "qax-render: %s: %s\n", o.video.c_str(), why.c_str());
+                write_failed = true;
+                return false;
+            }
+        }
         if (o.hashes)
             std::printf("frame %u %016llx\n", n, (unsigned long long)frame_hash(pixels, width, height, stride));
         if (!o.out_pattern.empty() && n % o.out_every == 0 &&
@@ -581,10 +604,21 @@ int play_run(const options& o) {
     const auto t0 = std::chrono::steady_clock::now();
     const bool played = play_walk(w, wads, times, sink, error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (write_failed) return 1;
-    if (!played) {
-        std::fprintf(stderr, "qax-render: %s: %s\n", o.play.c_str(), error.c_str());
+    if (write_failed || !played) {
+        if (video_open) abandon_video(video);
+        if (!played && !write_failed) std::fprintf(stderr, "qax-render: %s: %s\n", o.play.c_str(), error.c_str());
         return 1;
+    }
+    if (video_open) {
+        // The last frame lasts as long as the one before it did.
+        const size_t n = w.frames.size();
+        const uint32_t last_ms = n > 1 ? w.frames[n - 1].clock - w.frames[n - 2].clock : 28;
+        if (!close_video(video, last_ms, error)) {
+            std::fprintf(stderr, "qax-render: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("qax-render: wrote %s (%dx%d, %llu frames at %d per second)\n", o.video.c_str(), video.out_width,
+                    video.out_height, (unsigned long long)video.written, video.rate);
     }
     if (!w.complete)
         std::fprintf(stderr, "qax-render: %s ends at line %u without its end line: played its %zu frames\n",

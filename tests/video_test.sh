@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Videos of a walk through ffmpeg: MP4, WebM and GIF with the frame count and
+# length the walk's clock gives, a frame of each close to the replay's frame
+# scaled up; and videos that cannot be written end with status 1, a reason,
+# and no file under their name.
+set -u
+render=$(realpath "$1")
+doom=$2
+check="python3 $(realpath "$(dirname "$0")/video_frame_check.py")"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+fail() { echo "FAIL: $*"; [ -f err.txt ] && tail -5 err.txt; exit 1; }
+export ASAN_OPTIONS=detect_leaks=0
+
+# 90 frames of 28 ms: 2520 ms.
+"$render" --wad "$doom/freedoom1.wad" --level E1M1 --keys '0-50:Up;51-89:Left' --frames 90 --record run.walk \
+  >/dev/null || fail "no walk"
+"$render" --play run.walk --out 'f-%03d.png' --rgb >/dev/null || fail "no replay"
+
+probe() {  # video: frames width height duration
+  ffprobe -v error -count_frames -select_streams v:0 \
+    -show_entries stream=nb_read_frames,width,height:format=duration -of csv=p=0 "$1" | tr '\n' ',' | sed 's/,$//'
+}
+
+# name, frames at its rate (60: every 16.7 ms up to 2520 ms; GIF 50: every
+# 20 ms), the output frame at 1000 ms, the least PSNR.
+for v in "run.mp4 152 60 30" "run.webm 152 60 28" "run.gif 126 50 99"; do
+  set -- $v
+  "$render" --play run.walk --video "$1" >out.txt 2>err.txt || fail "$1 was not written"
+  grep -q "wrote $1 (1440x1080, $2 frames" out.txt || fail "$1: $(cat out.txt)"
+  got=$(probe "$1")
+  case "$got" in
+    "$2,1440,1080,"* | "1440,1080,$2,"*) ;;
+    *) fail "$1: ffprobe says $got, expected $2 frames of 1440x1080" ;;
+  esac
+  duration=${got##*,}
+  awk -v d="$duration" -v n="$2" -v r="$3" 'BEGIN { exit !(d > n / r - 0.05 && d < n / r + 0.05) }' ||
+    fail "$1 lasts $duration s, expected $2 frames at $3"
+  # At 1000 ms the walk shows its frame 35 (980 ms).
+  ffmpeg -v error -y -i "$1" -vf "select=eq(n\\,$3)" -frames:v 1 "$1.png" || fail "no frame from $1"
+  psnr=$($check "$1.png" f-035.png "$4") || fail "$1's frame at 1 s is not the walk's frame 35: $psnr"
+  echo "video: $1, $2 frames of 1440x1080 in $duration s; its frame at 1 s is the walk's frame 35 ($psnr)"
+done
+
+# Videos that cannot be written.
+expect_failure() {  # what, expected message, command...
+  local what=$1 message=$2
+  shift 2
+  "$@" >out.txt 2>err.txt
+  local status=$?
+  [ $status = 1 ] || fail "$what: status $status"
+  grep -q -- "$message" err.txt || fail "$what: $(cat err.txt)"
+}
+mkdir full
+expect_failure "a folder that is not there" "cannot write 'nowhere/run.mp4'" \
+  "$render" --play run.walk --video nowhere/run.mp4
+expect_failure "no ffmpeg" "cannot run ffmpeg: No such file or directory" \
+  env PATH=/nonexistent "$render" --play run.walk --video full/run.mp4
+expect_failure "a name of no video" "must end in .mp4, .webm or .gif" "$render" --play run.walk --video full/run.avi
+# A disk that fills: no file may grow past 200 KiB.
+expect_failure "a full disk" "ffmpeg failed" bash -c "ulimit -f 200; exec '$render' --play run.walk --video full/run.mp4"
+[ -z "$(ls -A full)" ] || fail "a failed video left $(ls -A full)"
+echo "video: a missing folder, no ffmpeg, a wrong name and a full disk end with status 1 and leave no file"

@@ -1,0 +1,53 @@
+// Videos of walks and flights through Debian's FFmpeg: frames of palette
+// indices, each lasting its own time, into an MP4, WebM or GIF at a
+// constant rate (frames repeated or dropped by their times), sharp pixels
+// scaled up as the window shows them. Written under a temporary name and
+// renamed when whole: a video that fails leaves no file under its name.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct video_writer {
+    std::string path, partial, log_path, palette_path;
+    int out_width = 0, out_height = 0, rate = 60;
+    pid_t ffmpeg = -1;
+    int pipe_fd = -1;
+    // The frame held until the next one says how long it lasts.
+    std::vector<uint8_t> held;
+    bool has_held = false;
+    uint32_t held_ms = 0;    // its time from the video's start
+    uint64_t written = 0;    // output frames written
+    // Columns and rows of the source for each output pixel, for the size
+    // the table was made for.
+    std::vector<int32_t> source_x, source_y;
+    int table_width = 0, table_height = 0;
+    std::vector<uint8_t> rgb;  // one output frame
+    uint32_t total_frames = 0, frames_in = 0;
+    bool progress = false;
+    std::string failure;
+};
+
+// The output size for frames of width by height: 320x200 and 640x400
+// shown at 4:3 (1440x1080), others scaled by the largest whole factor that
+// keeps them within 1080 rows, at least 1; even, as the encoders want.
+void video_size_for(int width, int height, int& out_width, int& out_height);
+
+// Starts FFmpeg writing path (its ending chooses the format: .mp4, .webm,
+// .gif) for frames of width by height to come, total_frames of them (for
+// the progress line, shown when standard error is a terminal). false with
+// the reason.
+bool open_video(video_writer& v, const std::string& path, int width, int height, const uint8_t* palette_rgb,
+                uint32_t total_frames, std::string& why);
+// One frame, shown from ms after the video's start until the next frame's
+// time (the last one for last_ms more). false with the reason once the
+// video cannot go on.
+bool add_video_frame(video_writer& v, const uint8_t* pixels, int width, int height, int stride,
+                     const uint8_t* palette_rgb, uint32_t ms, std::string& why);
+// The last frame held for last_ms, FFmpeg's end awaited, the file renamed
+// to its name. false with the reason (the partial file removed).
+bool close_video(video_writer& v, uint32_t last_ms, std::string& why);
+// Gives up: FFmpeg stopped, the partial file removed.
+void abandon_video(video_writer& v);
