@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,7 @@
 #include "shell/frame.h"
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
+#include "shell/flight_path.h"
 #include "shell/startup.h"
 #include "shell/walk_file.h"
 #include "shell/walk_play.h"
@@ -126,7 +128,7 @@ frame_times times;  // large, and the same size for any run: kept off the stack
 // What the command line asks for, as given and then as checked.
 struct options {
     std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern, map_out;
-    std::string play, record, video;
+    std::string play, record, video, path;
     bool force = false, timedemo = false;
     bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
     bool show_holes = false, no_fps = false, hashes = false, frozen = false, holes_report = false;
@@ -201,8 +203,12 @@ void add_options(CLI::App& app, options& o) {
     app.add_flag("--timedemo", o.timedemo,
                  "with --play: render the walk's frames as fast as possible, each at its recorded clock, and report "
                  "frames, seconds, frames per second, median, p99 and the median against the floor (text, or --json)");
+    app.add_option("--path", o.path,
+                   "render a smooth flight through the keyframes of a path file (qax's K writes them), 60 frames a "
+                   "second of the path's time, with the level's movers on that clock; at the path's size unless "
+                   "--size is given; its level unless --level is; with --out, --hashes, --video");
     app.add_option("--video", o.video,
-                   "with --play: write the walk as a video through ffmpeg, MP4, WebM or GIF by the name's ending, at "
+                   "with --play or --path: write the walk as a video through ffmpeg, MP4, WebM or GIF by the name's ending, at "
                    "60 frames per second (GIF: 50) with each frame lasting its recorded time, pixels scaled up "
                    "sharp as the window shows them (320x200 becomes 1440x1080); a video that cannot be written "
                    "ends with its reason and status 1 and leaves no file under its name");
@@ -656,6 +662,70 @@ int play_run(const options& o) {
     return 0;
 }
 
+// --path: the flight's frames, 60 a second of its time. The exit status.
+int path_run(const options& o, wad_choice wads, bool size_given) {
+    flight_path p;
+    std::string error;
+    if (!read_flight_path(o.path, p, error)) {
+        std::fprintf(stderr, "qax-render: %s\n", error.c_str());
+        return 2;
+    }
+    if (o.level.empty()) wads = choice_with_level(wads, p.level);
+    if (!check_level_name(wads) || !headless_load(wads)) {
+        std::printf("init failed.. see error.log\n");
+        return 1;
+    }
+    const int width = size_given ? o.width : p.width, height = size_given ? o.height : p.height;
+    compose_threads = o.threads ? (int)o.threads : default_compose_threads(width, height);
+    show_fps = !o.no_fps;
+    set_display_size(width, height);
+    size_frame(width, height);
+    const uint32_t frames = (uint32_t)((uint64_t)flight_length_ms(p) * 60 / 1000) + 1;
+    video_writer video;
+    if (!o.video.empty() &&
+        !open_video(video, o.video, width, height, display_palette(), frames, error)) {
+        std::fprintf(stderr, "qax-render: %s\n", error.c_str());
+        return 1;
+    }
+    for (uint32_t n = 0; n < frames; n++) {
+        const double ms = n * 1000.0 / 60;
+        const flight_view v = flight_view_at(p, ms, height);
+        view_x = v.x;
+        view_y = v.y;
+        view_angle = v.angle;
+        eye_height = v.eye_height;
+        horizon_row = v.horizon_row;
+        for (auto& k : key_down) k = 0;
+        frame_clock = (uint32_t)std::lround(ms);
+        bool ok = render(frame_memory(), width, height, display_stride()) == 1;
+        if (!ok) std::printf("render() failed.. see error.log\n");
+        if (ok && o.hashes)
+            std::printf("frame %u %016llx\n", n,
+                        (unsigned long long)frame_hash(frame_memory(), width, height, display_stride()));
+        if (ok && !o.out_pattern.empty() && n % o.out_every == 0)
+            ok = write_frame(o.out_pattern, n, frame_memory(), width, height, display_stride(), o.rgb);
+        if (ok && !o.video.empty() &&
+            !add_video_frame(video, frame_memory(), width, height, display_stride(), display_palette(),
+                             frame_clock, error)) {
+            std::fprintf(stderr, "qax-render: %s: %s\n", o.video.c_str(), error.c_str());
+            ok = false;
+        }
+        if (!ok) {
+            if (!o.video.empty()) abandon_video(video);
+            return 1;
+        }
+    }
+    if (!o.video.empty()) {
+        if (!close_video(video, 17, error)) {
+            std::fprintf(stderr, "qax-render: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("qax-render: wrote %s (%dx%d, %llu frames at %d per second)\n", o.video.c_str(), video.out_width,
+                    video.out_height, (unsigned long long)video.written, video.rate);
+    }
+    return 0;
+}
+
 // --record: the run's walk header, from the state the first frame starts
 // from. nullptr after the failure printed.
 FILE* start_walk_file(const options& o, const wad_choice& wads) {
@@ -720,6 +790,7 @@ int run(int argc, char** argv) {
     }
 
     if (!o.play.empty()) return play_run(o);
+    if (!o.path.empty()) return path_run(o, wads, app.get_option("--size")->count() > 0);
     if (!o.record.empty() && o.tour) {
         std::fprintf(stderr, "qax-render: --record keeps a run of keys; a tour's views are not keys\n");
         return 2;

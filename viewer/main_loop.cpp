@@ -10,6 +10,7 @@
 #include "shell/frame.h"
 #include "shell/palette.h"
 #include "shell/startup.h"
+#include "viewer/flights.h"
 #include "viewer/viewer.h"
 #include "viewer/walks.h"
 
@@ -111,8 +112,9 @@ namespace {
 
 // Escape while a walk plays ends the walk, not the viewer.
 bool escape_ends_walk() {
-    if (!key_down[KEY_ESCAPE] || !playing()) return false;
-    stop_playing("Escape ended the walk");
+    if (!key_down[KEY_ESCAPE] || (!playing() && !flying())) return false;
+    if (playing()) stop_playing("Escape ended the walk");
+    if (flying()) stop_flight("Escape ended the flight");
     key_down[KEY_ESCAPE] = 0;
     return true;
 }

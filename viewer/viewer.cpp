@@ -27,6 +27,7 @@
 #include "shell/pick_answer.h"
 #include "shell/walk_play.h"
 #include "viewer/crosshair.h"
+#include "viewer/flights.h"
 #include "viewer/level_swap.h"
 #include "viewer/messages.h"
 #include "viewer/walks.h"
@@ -250,6 +251,8 @@ void viewer_before_frame() {
     // A walk being played turns the view itself.
     if (playing()) dx = dy = 0;
     turn_by_mouse(dx, dy, display_height());
+    // A flight puts the view where it is now, over what the keys did.
+    fly_to_now(frame_clock, display_height());
     record_frame(dx, dy);
     keep_list_heads = highlight_holes;
     if (pick_asked) {
@@ -346,6 +349,14 @@ void viewer_after_frame() {
     const bool next = pressed(KEY_RIGHT_BRACKET), previous = pressed(KEY_LEFT_BRACKET);
     const bool reload = pressed(KEY_F5);
     const bool walk_key = pressed(KEY_W);
+    if (pressed(KEY_K)) add_path_key(current_level, display_width(), display_height());
+    if (pressed(KEY_G)) {
+        // A walk keeps keys, not a flight's views.
+        if (recording() || playing())
+            show_message("no flight while a walk is recorded or played");
+        else
+            start_flight(current_level);
+    }
     for (int i = 0; i < 128; i++) was_down[i] = key_down[i];
     if (next) step_level(1);
     if (previous) step_level(-1);
@@ -357,7 +368,9 @@ void viewer_after_frame() {
         if (wad_files_changed(t, SETTLE_MS)) load(current_level, true, "reload");
     }
     // Last: a recording starts from everything the keys above changed.
-    if (walk_key) {
+    if (walk_key && flying()) {
+        show_message("no recording during a flight");
+    } else if (walk_key) {
         toggle_recording(shown_wads.list, current_level);
         update_title(true);
     }
