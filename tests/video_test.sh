@@ -43,6 +43,20 @@ for v in "run.mp4 152 60 30" "run.webm 152 60 28" "run.gif 126 50 99"; do
   echo "video: $1, $2 frames of 1440x1080 in $duration s; its frame at 1 s is the walk's frame 35 ($psnr)"
 done
 
+# A flight: 1500 ms of path at 60 frames a second, 91 frames, each one of
+# the video's frames.
+printf 'qax path 1\nlevel E1M1\nsize 320x200\nkey 0 -160 304 40 0 100\nkey 1000 200 304 50 45 90\nkey 1500 300 400 40 90 100\n' >fly.path
+"$render" --wad "$doom/freedoom1.wad" --path fly.path --hashes >hashes.txt 2>err.txt || fail "no flight"
+[ "$(wc -l <hashes.txt)" = 91 ] || fail "the flight has $(wc -l <hashes.txt) frames, expected 91"
+[ "$(cut -d' ' -f3 hashes.txt | sort -u | wc -l)" -gt 80 ] || fail "the flight's frames do not move"
+"$render" --wad "$doom/freedoom1.wad" --path fly.path --video fly.mp4 >out.txt 2>err.txt || fail "no flight video"
+got=$(probe fly.mp4)
+case "$got" in
+  "91,1440,1080,"* | "1440,1080,91,"*) ;;
+  *) fail "fly.mp4: ffprobe says $got, expected 91 frames of 1440x1080" ;;
+esac
+echo "video: a 1.5 s flight is 91 frames, its video $got"
+
 # Videos that cannot be written.
 expect_failure() {  # what, expected message, command...
   local what=$1 message=$2

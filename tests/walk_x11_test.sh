@@ -93,6 +93,28 @@ mkdir mid
 "$render" --play qax-E1M1-0000.walk --out 'mid/f-%05d.png' >/dev/null 2>render.txt || fail "qax-render --play: $(cat render.txt)"
 check_shots qax-E1M1-0000.walk mid
 
+# K keeps three views as a flight path; G flies it to its end.
+"$qax" --wad "$doom/freedoom1.wad" --level E1M1 >out.txt 2>err.txt &
+pid=$!
+"$probe" wait QAX 30 >/dev/null || fail "no window"
+press k
+wait_for "no first key" out_has "^qax: key 1 of qax-E1M1.path at 0.00 s$"
+hold Up 0.8
+press k
+wait_for "no second key" out_has "^qax: key 2 of qax-E1M1.path"
+hold Left 0.5
+press k
+wait_for "no third key" out_has "^qax: key 3 of qax-E1M1.path"
+[ "$(grep -c '^key ' qax-E1M1.path)" = 3 ] || fail "the path has not three keys: $(cat qax-E1M1.path)"
+press g
+wait_for "no flight" out_has "^qax: flying qax-E1M1.path (3 keys"
+wait_for "the flight did not end" out_has "^qax: the flight is over; the keyboard takes over$"
+press Escape
+wait $pid
+pid=
+"$render" --wad "$doom/freedoom1.wad" --path qax-E1M1.path --hashes >flight.txt || fail "qax-render --path"
+echo "walk: K kept 3 keys, G flew them; qax-render flies them in $(wc -l <flight.txt) frames"
+
 # The viewer plays the first walk at its pace; at its end the keyboard
 # takes over.
 "$qax" --play run.walk >out.txt 2>err.txt &

@@ -705,8 +705,7 @@ int path_run(const options& o, wad_choice wads, bool size_given) {
         if (ok && !o.out_pattern.empty() && n % o.out_every == 0)
             ok = write_frame(o.out_pattern, n, frame_memory(), width, height, display_stride(), o.rgb);
         if (ok && !o.video.empty() &&
-            !add_video_frame(video, frame_memory(), width, height, display_stride(), display_palette(),
-                             frame_clock, error)) {
+            !add_video_frame(video, frame_memory(), width, height, display_stride(), display_palette(), ms, error)) {
             std::fprintf(stderr, "qax-render: %s: %s\n", o.video.c_str(), error.c_str());
             ok = false;
         }
@@ -716,7 +715,7 @@ int path_run(const options& o, wad_choice wads, bool size_given) {
         }
     }
     if (!o.video.empty()) {
-        if (!close_video(video, 17, error)) {
+        if (!close_video(video, 1000.0 / 60, error)) {
             std::fprintf(stderr, "qax-render: %s\n", error.c_str());
             return 1;
         }

@@ -90,8 +90,10 @@ std::string ffmpeg_end(video_writer& v) {
 }
 
 // Output frames of the held frame up to end_ms.
-bool emit_until(video_writer& v, uint32_t end_ms, std::string& why) {
-    while ((double)v.written * 1000.0 / v.rate < (double)end_ms) {
+bool emit_until(video_writer& v, double end_ms, std::string& why) {
+    // A little under each frame's time: a frame due at a slot's time
+    // takes that slot.
+    while ((double)v.written * 1000.0 / v.rate < end_ms - 1e-6) {
         if (!write_all(v.pipe_fd, v.held.data(), v.held.size())) {
             const std::string broke = std::strerror(errno);
             close(v.pipe_fd);
@@ -245,7 +247,7 @@ bool open_video(video_writer& v, const std::string& path, int width, int height,
 }
 
 bool add_video_frame(video_writer& v, const uint8_t* pixels, int width, int height, int stride,
-                     const uint8_t* palette_rgb, uint32_t ms, std::string& why) {
+                     const uint8_t* palette_rgb, double ms, std::string& why) {
     if (v.has_held && !emit_until(v, ms, why)) return false;
     if (width != v.table_width || height != v.table_height) make_tables(v, width, height);
     uint8_t* out = v.held.data();
@@ -276,7 +278,7 @@ bool add_video_frame(video_writer& v, const uint8_t* pixels, int width, int heig
     return true;
 }
 
-bool close_video(video_writer& v, uint32_t last_ms, std::string& why) {
+bool close_video(video_writer& v, double last_ms, std::string& why) {
     bool ok = !v.has_held || emit_until(v, v.held_ms + last_ms, why);
     if (v.pipe_fd >= 0) close(v.pipe_fd);
     v.pipe_fd = -1;

@@ -18,7 +18,7 @@ struct video_writer {
     // The frame held until the next one says how long it lasts.
     std::vector<uint8_t> held;
     bool has_held = false;
-    uint32_t held_ms = 0;    // its time from the video's start
+    double held_ms = 0;      // its time from the video's start
     uint64_t written = 0;    // output frames written
     // Columns and rows of the source for each output pixel, for the size
     // the table was made for.
@@ -45,9 +45,9 @@ bool open_video(video_writer& v, const std::string& path, int width, int height,
 // time (the last one for last_ms more). false with the reason once the
 // video cannot go on.
 bool add_video_frame(video_writer& v, const uint8_t* pixels, int width, int height, int stride,
-                     const uint8_t* palette_rgb, uint32_t ms, std::string& why);
+                     const uint8_t* palette_rgb, double ms, std::string& why);
 // The last frame held for last_ms, FFmpeg's end awaited, the file renamed
 // to its name. false with the reason (the partial file removed).
-bool close_video(video_writer& v, uint32_t last_ms, std::string& why);
+bool close_video(video_writer& v, double last_ms, std::string& why);
 // Gives up: FFmpeg stopped, the partial file removed.
 void abandon_video(video_writer& v);
