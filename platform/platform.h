@@ -67,6 +67,9 @@ void follow_window(bool on);
 // Where the mouse pointer is over the picture, in frame pixels, while the
 // mouse is not captured; false when it is captured or off the picture.
 bool pointer_position(int& x, int& y);
+// A file the viewer has finished writing (a walk): a browser offers it as
+// a download and forgets its own copy; elsewhere it stays where it is.
+void file_written(const char* path);
 // The palette as 8-bit RGB triples, as set_palette_entry left it.
 const uint8_t* display_palette();
 // 8 bits from a 6-bit palette value, the low bits copied from the high ones.

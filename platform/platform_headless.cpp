@@ -53,3 +53,4 @@ void release_mouse() {}
 bool pointer_position(int&, int&) { return false; }
 bool window_pixel_size(int&, int&) { return false; }
 void follow_window(bool) {}
+void file_written(const char*) {}

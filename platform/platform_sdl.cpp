@@ -180,6 +180,8 @@ bool window_pixel_size(int& width, int& height) {
 // The window is the window: the frame's size is what follows it.
 void follow_window(bool) {}
 
+void file_written(const char*) {}
+
 bool pointer_position(int& x, int& y) {
     if (!renderer || !window || SDL_GetRelativeMouseMode() || SDL_GetMouseFocus() != window) return false;
     int wx, wy;

@@ -52,6 +52,7 @@ EM_JS(int, page_canvas_pixels, (), {
     return w > 0 && h > 0 && w < 65536 && h < 32768 ? h * 65536 + w : 0;
 });
 EM_JS(void, page_set_native, (int on), { Module.qax_page.set_native(on); });
+EM_JS(void, page_file_written, (const char* path), { Module.qax_page.download_file(UTF8ToString(path)); });
 EM_JS(void, page_set_title, (const char* title), { Module.qax_page.set_title(UTF8ToString(title)); });
 // Keys typed into the page's own controls (the level list, the file
 // picker) are theirs.
@@ -188,6 +189,8 @@ void release_mouse() {
 }
 
 void follow_window(bool on) { page_set_native(on ? 1 : 0); }
+
+void file_written(const char* path) { page_file_written(path); }
 
 bool window_pixel_size(int& width, int& height) {
     const int p = page_canvas_pixels();

@@ -80,6 +80,9 @@ bool start_walk_state(const walk& w, std::string& why) {
         if (m.index >= movers)
             why = "the walk names mover " + std::to_string(m.index) + "; the level has " + std::to_string(movers);
     if (!why.empty()) return false;
+    // The walk's changes are to the level as it loaded: whatever frames
+    // came before the play are undone first.
+    restore_level_state(loaded_state);
     if (!place_view_in_frame(w.view, w.width, w.height)) {
         why = "the view cannot be placed";
         return false;

@@ -17,6 +17,7 @@
 #include "viewer/level_swap.h"
 #include "viewer/main_loop.h"
 #include "viewer/viewer.h"
+#include "viewer/walks.h"
 
 namespace {
 
@@ -112,6 +113,17 @@ EMSCRIPTEN_KEEPALIVE const char* qax_levels() {
 EMSCRIPTEN_KEEPALIVE const char* qax_level() { return viewer_level().c_str(); }
 
 EMSCRIPTEN_KEEPALIVE void qax_screenshot() { viewer_screenshot(); }
+
+// W: a recording starts, or ends and is downloaded.
+EMSCRIPTEN_KEEPALIVE void qax_toggle_recording() { viewer_toggle_recording(); }
+EMSCRIPTEN_KEEPALIVE int qax_recording() { return recording() ? 1 : 0; }
+
+// Plays a walk file of the module's file system on the files shown (any
+// files with force): 1, or 0 with the reason in qax_reason.
+EMSCRIPTEN_KEEPALIVE int qax_play_walk(const char* path, int force) {
+    open_reason.clear();
+    return viewer_play_walk(path, force != 0, open_reason) ? 1 : 0;
+}
 
 // Where the viewer stands, as --view reads it back.
 EMSCRIPTEN_KEEPALIVE const char* qax_view() {

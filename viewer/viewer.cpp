@@ -216,7 +216,11 @@ void viewer_screenshot() {
     std::string name, why;
     if (write_screenshot(current_level.empty() ? "level" : current_level, frame_memory(), display_width(),
                          display_height(), display_stride(), display_palette(), name, why)) {
-        std::printf("qax: wrote %s\n", name.c_str());
+        // During a walk's play, which of its frames it is.
+        if (playing())
+            std::printf("qax: wrote %s (frame %u of the walk)\n", name.c_str(), frames_played() - 1);
+        else
+            std::printf("qax: wrote %s\n", name.c_str());
         record_screenshot(name);
     } else {
         std::fprintf(stderr, "qax: %s\n", why.c_str());
@@ -368,13 +372,40 @@ void viewer_after_frame() {
         if (wad_files_changed(t, SETTLE_MS)) load(current_level, true, "reload");
     }
     // Last: a recording starts from everything the keys above changed.
-    if (walk_key && flying()) {
-        show_message("no recording during a flight");
-    } else if (walk_key) {
-        toggle_recording(shown_wads.list, current_level);
-        update_title(true);
-    }
+    if (walk_key) viewer_toggle_recording();
     update_title(false);
+}
+
+bool viewer_play_walk(const std::string& path, bool force, std::string& why) {
+    if (recording()) {
+        why = "a walk is being recorded";
+        return false;
+    }
+    walk w;
+    if (!read_walk(path, w, why) || (!force && !walk_wads_match(w, shown_wads.list, path, why))) return false;
+    stop_playing("another walk begins");
+    stop_flight("a walk begins");
+    // From the walk's level as it loads, at the walk's size.
+    load(w.level, false, "load");
+    if (std::strncmp(current_level.c_str(), w.level.c_str(), 8) != 0) {
+        why = "the level " + w.level + " did not load";
+        return false;
+    }
+    if (native_size) viewer_set_native(false);
+    if (w.width != display_width() || w.height != display_height()) resize_frame(w.width, w.height);
+    if (!start_playing(w, why)) return false;
+    std::printf("qax: playing %s (%zu frames)\n", path.c_str(), w.frames.size());
+    std::fflush(stdout);
+    update_title(true);
+    return true;
+}
+
+void viewer_toggle_recording() {
+    if (playing() || flying())
+        show_message("no recording while a walk or a flight plays");
+    else
+        toggle_recording(shown_wads.list, current_level);
+    update_title(true);
 }
 
 void viewer_play_frame(const walk_frame& f) {

@@ -22,6 +22,12 @@ void viewer_after_render(uint8_t* frame);
 void viewer_after_frame();
 void viewer_end();
 
+// Plays a walk file on the files shown (any files with force), from its
+// level as it loads and at its size. false with the reason.
+bool viewer_play_walk(const std::string& path, bool force, std::string& why);
+// W: starts or stops a recording.
+void viewer_toggle_recording();
+
 // Before a frame of a walk being played: its level or reload, its size,
 // then its keys, mouse, switches and clock.
 void viewer_play_frame(const walk_frame& f);

@@ -116,6 +116,7 @@ void stop_recording() {
         std::printf("qax: recorded %u frames to %s\n", frames_written, file_name.c_str());
         std::fflush(stdout);
         show_message("recorded " + std::to_string(frames_written) + " frames to " + file_name);
+        file_written(file_name.c_str());
     }
     file_name.clear();
 }
@@ -172,6 +173,7 @@ bool start_playing(const walk& w, std::string& why) {
 }
 
 bool playing() { return is_playing; }
+uint32_t frames_played() { return (uint32_t)next_frame; }
 
 const walk_frame* frame_due() {
     if (!is_playing) return nullptr;

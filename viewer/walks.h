@@ -37,6 +37,8 @@ void record_screenshot(const std::string& name);
 // viewer is open on its level and size.
 bool start_playing(const walk& w, std::string& why);
 bool playing();
+// The frames of the walk played so far.
+uint32_t frames_played();
 // The next frame to play, once the clock has come to it; nullptr while it
 // is not due yet, or when the walk is over (playing() is false then).
 const walk_frame* frame_due();

@@ -22,6 +22,52 @@ const page = {
   last_report: "",      // the viewer's last line on standard error
 };
 
+function download(blob, name) {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// A walk chosen with the picker, played on the files shown.
+async function play_walk(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  Module.FS.mkdirTree("/walks");
+  const path = "/walks/" + file.name.replace(/[^A-Za-z0-9._-]/g, "_").replace(/^\.+/, "_");
+  Module.FS.writeFile(path, bytes);
+  const [ok, reason] = await request(() => [Module.ccall("qax_play_walk", "number", ["string", "number"], [path, 0]),
+                                            Module.UTF8ToString(Module._qax_reason())]);
+  Module.FS.unlink(path);
+  show_error(ok ? "" : "Could not play " + file.name + ": " + reason);
+}
+
+// The canvas as it is painted, into a WebM of the browser's own encoder.
+const video = { recorder: null, chunks: [] };
+function toggle_video() {
+  const button = document.getElementById("record-video");
+  if (video.recorder) {
+    video.recorder.stop();
+    return;
+  }
+  const type = ["video/webm;codecs=vp9", "video/webm;codecs=vp8", "video/webm"].find(t => MediaRecorder.isTypeSupported(t));
+  if (!type) {
+    show_error("This browser cannot record a video of the canvas.");
+    return;
+  }
+  video.chunks = [];
+  video.recorder = new MediaRecorder(page.canvas.captureStream(60), { mimeType: type });
+  video.recorder.ondataavailable = e => { if (e.data.size) video.chunks.push(e.data); };
+  video.recorder.onstop = () => {
+    const level = Module.UTF8ToString(Module._qax_level()).replace(/[^A-Za-z0-9_-]/g, "_") || "level";
+    download(new Blob(video.chunks, { type: "video/webm" }), `qax-${level}-video.webm`);
+    video.recorder = null;
+    button.textContent = "Record video";
+  };
+  video.recorder.start(250);
+  button.textContent = "Stop video";
+}
+
 function show_error(text) { document.getElementById("error").textContent = text; }
 function show_status(text) { document.getElementById("status").textContent = text; }
 
@@ -191,6 +237,7 @@ var Module = {
     },
     set_title(title) {
       document.title = title;
+      document.getElementById("record-walk").textContent = / - recording /.test(title) ? "Stop walk" : "Record walk";
       if (page.stats.frames) show_status(title);
       // ] and [ change the level from the keyboard: the list follows.
       const level = Module.UTF8ToString(Module._qax_level());
@@ -211,14 +258,14 @@ var Module = {
         image.data[4 * i + 3] = 255;
       }
       shot.getContext("2d").putImageData(image, 0, 0);
-      shot.toBlob(blob => {
-        const link = document.createElement("a");
-        link.href = URL.createObjectURL(blob);
-        link.download = name;
-        link.click();
-        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-      }, "image/png");
+      shot.toBlob(blob => download(blob, name), "image/png");
       return 1;
+    },
+    // A walk just recorded: downloaded, and gone from the module's files.
+    download_file(file) {
+      const bytes = Module.FS.readFile(file);
+      Module.FS.unlink(file);
+      download(new Blob([bytes], { type: "text/plain" }), file.replace(/^.*\//, ""));
     },
     run_requests() {
       for (const r of page.requests.splice(0)) r();
@@ -287,6 +334,18 @@ window.addEventListener("DOMContentLoaded", () => {
   document.getElementById("screenshot").addEventListener("click", e => {
     e.target.blur();
     request(() => Module._qax_screenshot());
+  });
+  document.getElementById("record-walk").addEventListener("click", e => {
+    e.target.blur();
+    request(() => Module._qax_toggle_recording());
+  });
+  const walk_file = document.getElementById("walk-file");
+  walk_file.addEventListener("change", () => {
+    if (walk_file.files.length) play_walk(walk_file.files[0]).finally(() => { walk_file.value = ""; walk_file.blur(); });
+  });
+  document.getElementById("record-video").addEventListener("click", e => {
+    e.target.blur();
+    toggle_video();
   });
   document.getElementById("copy-view").addEventListener("click", e => {
     e.target.blur();

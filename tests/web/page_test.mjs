@@ -506,6 +506,95 @@ test("a frame in the browser against the same frame on the desktop, for the reco
   }
 });
 
+// A file whose name matches that arrives in the downloads folder after
+// since (a time; a download of a name taken may replace the file).
+async function new_download(pattern, since) {
+  for (let i = 0; i < 200; i++) {
+    const found = fs.readdirSync(downloads).find(f => pattern.test(f) && !f.endsWith(".crdownload") &&
+                                                      fs.statSync(path.join(downloads, f)).mtimeMs >= since);
+    if (found) {
+      await sleep(200);  // written whole
+      return path.join(downloads, found);
+    }
+    await sleep(100);
+  }
+  throw new Error(`no download matching ${pattern}`);
+}
+
+// Two PNGs served at a and b, colour for colour.
+const compare_pngs = (page, a, b) => page.evaluate(async (a, b) => {
+  const pixels = async url => {
+    const img = new Image();
+    img.src = url;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const ctx = c.getContext("2d");
+    ctx.drawImage(img, 0, 0);
+    return { w: img.width, h: img.height, d: ctx.getImageData(0, 0, img.width, img.height).data };
+  };
+  const x = await pixels(a), y = await pixels(b);
+  if (x.w !== y.w || x.h !== y.h) return { size: `${x.w}x${x.h} against ${y.w}x${y.h}` };
+  let differ = 0;
+  for (let i = 0; i < x.d.length; i += 4)
+    if (x.d[i] !== y.d[i] || x.d[i + 1] !== y.d[i + 1] || x.d[i + 2] !== y.d[i + 2]) differ++;
+  return { differ, pixels: x.d.length / 4 };
+}, a, b);
+
+test("a walk recorded by the desktop viewer plays on the page to qax-render --play's frames, colour for colour", async () => {
+  const walk = path.join(path.dirname(new URL(import.meta.url).pathname), "viewer-e1m1.walk");
+  const page = await open_page("?level=E1M1");
+  const lines = [];
+  page.on("console", m => lines.push(m.text()));
+  const before = Date.now() - 1;
+  const input = await page.$("#walk-file");
+  await input.uploadFile(walk);
+  await page.waitForFunction(() => document.title.includes("playing a walk"), { timeout: 30000 });
+  await sleep(800);
+  await page.click("#screenshot");
+  const shot = await new_download(/^qax-E1M1-\d+( \(\d+\))?\.png$/, before);
+  const wrote = lines.map(l => /^qax: wrote \S+ \(frame (\d+) of the walk\)$/.exec(l)).find(m => m);
+  assert.ok(wrote, "the screenshot says which frame of the walk it is: " + lines.join(" | "));
+  const n = Number(wrote[1]);
+  execFileSync(render, ["--play", walk, "--out", path.join(work, "walk-%05d.png"), "--rgb"], { cwd: work });
+  fs.copyFileSync(shot, path.join(work, "walk-shot.png"));
+  const name = `walk-${String(n).padStart(5, "0")}.png`;
+  const r = await compare_pngs(page, "/work/walk-shot.png", "/work/" + name);
+  assert.equal(r.size, undefined, r.size);
+  assert.equal(r.differ, 0, `frame ${n} of the walk differs from qax-render's in ${r.differ} of ${r.pixels} pixels`);
+  await page.waitForFunction(() => !document.title.includes("playing a walk"), { timeout: 30000 });
+  assert.ok(lines.some(l => /^qax: played 273 of 273 frames: the walk is over/.test(l)), lines.join(" | "));
+  await page.close();
+});
+
+test("Record walk downloads a walk that qax-render plays; Record video downloads a WebM of the canvas", async () => {
+  const page = await open_page("?level=E1M1");
+  let before = Date.now() - 1;
+  await page.click("#record-walk");
+  await page.waitForFunction(() => document.title.includes(" - recording "), { timeout: 30000 });
+  await page.focus("#screen");
+  await page.keyboard.down("ArrowUp");
+  await sleep(500);
+  await page.keyboard.up("ArrowUp");
+  await page.click("#record-walk");
+  const walk = await new_download(/^qax-E1M1-\d+( \(\d+\))?\.walk$/, before);
+  const out = execFileSync(render, ["--play", walk, "--wad", path.join(doom, "freedoom1.wad"), "--hashes"]).toString();
+  const frames = out.split("\n").filter(l => l.startsWith("frame ")).length;
+  assert.ok(frames > 5, `the page's walk plays ${frames} frames`);
+  assert.match(fs.readFileSync(walk, "utf8"), / Up /);
+
+  before = Date.now() - 1;
+  await page.click("#record-video");
+  await sleep(1000);
+  await page.click("#record-video");
+  const video = await new_download(/^qax-E1M1-video( \(\d+\))?\.webm$/, before);
+  const head = fs.readFileSync(video).subarray(0, 4);
+  assert.deepEqual([...head], [0x1a, 0x45, 0xdf, 0xa3], "a WebM (Matroska) file");
+  assert.ok(fs.statSync(video).size > 1000, `the video has ${fs.statSync(video).size} bytes`);
+  await page.close();
+});
+
 test("the console has no errors", () => {
   assert.deepEqual(console_errors, []);
 });
