@@ -20,32 +20,31 @@ TURN = 128          # angle units a tick
 STEP = 8            # map units a tick forward
 
 
-def level_vertexes(wad, level):
+def level_lump(wad, level, lump):
+    """The bytes of one lump of the level."""
     data = open(wad, 'rb').read()
     _, count, offset = struct.unpack_from('<4sII', data, 0)
     entries = [struct.unpack_from('<II8s', data, offset + 16 * i) for i in range(count)]
     names = [e[2].rstrip(b'\0').decode() for e in entries]
     at = names.index(level)
     for i in range(at + 1, min(at + 12, count)):
-        if names[i] == 'VERTEXES':
+        if names[i] == lump:
             pos, size, _ = entries[i]
-            return [struct.unpack_from('<hh', data, pos + 4 * k) for k in range(size // 4)]
-    raise SystemExit('no VERTEXES after ' + level)
+            return data[pos:pos + size]
+    raise SystemExit(f'no {lump} after {level}')
+
+
+def level_vertexes(wad, level):
+    b = level_lump(wad, level, 'VERTEXES')
+    return [struct.unpack_from('<hh', b, 4 * k) for k in range(len(b) // 4)]
 
 
 def start_of(wad, level):
-    data = open(wad, 'rb').read()
-    _, count, offset = struct.unpack_from('<4sII', data, 0)
-    entries = [struct.unpack_from('<II8s', data, offset + 16 * i) for i in range(count)]
-    names = [e[2].rstrip(b'\0').decode() for e in entries]
-    at = names.index(level)
-    for i in range(at + 1, min(at + 12, count)):
-        if names[i] == 'THINGS':
-            pos, size, _ = entries[i]
-            for k in range(size // 10):
-                x, y, angle, kind, _ = struct.unpack_from('<hhHHH', data, pos + 10 * k)
-                if kind == 1:
-                    return x, y, angle * 65536 // 360
+    b = level_lump(wad, level, 'THINGS')
+    for k in range(len(b) // 10):
+        x, y, angle, kind, _ = struct.unpack_from('<hhHHH', b, 10 * k)
+        if kind == 1:
+            return x, y, angle * 65536 // 360
     raise SystemExit('no player start in ' + level)
 
 

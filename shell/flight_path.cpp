@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/text_file.h"
 #include "render/frame_limits.h"
+#include "render/view.h"
 
 namespace {
 
@@ -117,14 +119,16 @@ bool parse_flight_path(const std::string& text, const std::string& name, flight_
 }
 
 bool read_flight_path(const std::string& path, flight_path& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_flight_path(text.str(), path, out, error);
+    std::string text;
+    return read_text_file(path, text, error) && parse_flight_path(text, path, out, error);
+}
+
+void place_flight_view(const flight_view& v) {
+    view_x = v.x;
+    view_y = v.y;
+    view_angle = v.angle;
+    eye_height = v.eye_height;
+    horizon_row = v.horizon_row;
 }
 
 std::string flight_path_header(const std::string& level, int width, int height) {

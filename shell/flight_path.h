@@ -49,6 +49,8 @@ struct flight_view {
 // The view ms after the first key (held at the ends), with the horizon as
 // a row of a frame height rows tall.
 flight_view flight_view_at(const flight_path& p, double ms, int height);
+// Puts the viewer there.
+void place_flight_view(const flight_view& v);
 
 // The time a new key gets after the last: the distance at FLIGHT_SPEED
 // map units a second, or the turn at FLIGHT_TURN degrees a second, if

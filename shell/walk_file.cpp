@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/keys.h"
+#include "base/text_file.h"
 #include "platform/key_map.h"
 #include "render/frame_limits.h"
 #include "wad/wad_identity.h"
@@ -315,14 +316,8 @@ bool parse_walk(const std::string& text, const std::string& name, walk& out, std
 }
 
 bool read_walk(const std::string& path, walk& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_walk(text.str(), path, out, error);
+    std::string text;
+    return read_text_file(path, text, error) && parse_walk(text, path, out, error);
 }
 
 std::string walk_wad_list(const walk& w) {

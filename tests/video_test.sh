@@ -57,6 +57,20 @@ case "$got" in
 esac
 echo "video: a 1.5 s flight is 91 frames, its video $got"
 
+# A standard walk: 1469 frames of 28 ms, 41132 ms, 2468 frames at 60 a
+# second; at 20 s (frame 1200) it shows its frame 714 (19992 ms).
+standard="$(dirname "$0")/../walks/freedoom1-e1m1.walk"
+"$render" --play "$standard" --video standard.mp4 >out.txt 2>err.txt || fail "the standard walk's video"
+got=$(probe standard.mp4)
+case "$got" in
+  "2468,800,600,41.13"* | "800,600,2468,41.13"*) ;;
+  *) fail "standard.mp4: ffprobe says $got, expected 2468 frames of 800x600 in 41.13 s" ;;
+esac
+ffmpeg -v error -y -i standard.mp4 -vf "select=eq(n\\,1200)" -frames:v 1 standard.png || fail "no frame 1200"
+"$render" --play "$standard" --out 's-%04d.png' --out-every 714 --rgb >/dev/null || fail "no replay of the standard walk"
+psnr=$($check standard.png s-0714.png 30) || fail "frame 1200 of the standard walk's video is not its frame 714: $psnr"
+echo "video: the standard walk E1M1, $got; its frame at 20 s is the walk's frame 714 ($psnr)"
+
 # Videos that cannot be written.
 expect_failure() {  # what, expected message, command...
   local what=$1 message=$2

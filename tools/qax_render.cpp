@@ -154,6 +154,7 @@ struct options {
 };
 
 void add_report_options(CLI::App& app, options& o);
+void add_walk_options(CLI::App& app, options& o);
 
 // What is loaded, where the view goes and which frames are made and written.
 void add_options(CLI::App& app, options& o) {
@@ -195,6 +196,11 @@ void add_options(CLI::App& app, options& o) {
         "with Tab held, write the partial frame before each thing as PNG (printf pattern with the step number); a "
         "picture that cannot be written ends the run after its frame with its reason and status 1");
     add_report_options(app, o);
+    add_walk_options(app, o);
+}
+
+// Walks, flights and videos.
+void add_walk_options(CLI::App& app, options& o) {
     app.add_option("--play", o.play,
                    "play a walk file (recorded by qax or by --record) on its own WAD files, or --wad's, at its level, "
                    "size and view: every frame as the viewer showed it while recording; with --out, --hashes, "
@@ -689,12 +695,7 @@ int path_run(const options& o, wad_choice wads, bool size_given) {
     }
     for (uint32_t n = 0; n < frames; n++) {
         const double ms = n * 1000.0 / 60;
-        const flight_view v = flight_view_at(p, ms, height);
-        view_x = v.x;
-        view_y = v.y;
-        view_angle = v.angle;
-        eye_height = v.eye_height;
-        horizon_row = v.horizon_row;
+        place_flight_view(flight_view_at(p, ms, height));
         for (auto& k : key_down) k = 0;
         frame_clock = (uint32_t)std::lround(ms);
         bool ok = render(frame_memory(), width, height, display_stride()) == 1;

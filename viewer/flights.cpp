@@ -88,12 +88,7 @@ void fly_to_now(uint32_t clock, int height) {
     if (!is_flying) return;
     if (flight_start == 0) flight_start = clock ? clock : 1;
     const uint32_t t = clock - flight_start;
-    const flight_view v = flight_view_at(flown, t, height);
-    view_x = v.x;
-    view_y = v.y;
-    view_angle = v.angle;
-    eye_height = v.eye_height;
-    horizon_row = v.horizon_row;
+    place_flight_view(flight_view_at(flown, t, height));
     if (t > flight_length_ms(flown)) stop_flight("the flight is over");
 }
 
