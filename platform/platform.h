@@ -67,6 +67,10 @@ void follow_window(bool on);
 // Where the mouse pointer is over the picture, in frame pixels, while the
 // mouse is not captured; false when it is captured or off the picture.
 bool pointer_position(int& x, int& y);
+// Gives the machine back for about a millisecond, while a walk waits for
+// its next frame's time; a browser paces its frames itself and a headless
+// run waits for nothing, so they return at once.
+void wait_a_moment();
 // A file the viewer has finished writing (a walk): a browser offers it as
 // a download and forgets its own copy; elsewhere it stays where it is.
 void file_written(const char* path);

@@ -54,3 +54,4 @@ bool pointer_position(int&, int&) { return false; }
 bool window_pixel_size(int&, int&) { return false; }
 void follow_window(bool) {}
 void file_written(const char*) {}
+void wait_a_moment() {}

@@ -182,6 +182,8 @@ void follow_window(bool) {}
 
 void file_written(const char*) {}
 
+void wait_a_moment() { SDL_Delay(1); }
+
 bool pointer_position(int& x, int& y) {
     if (!renderer || !window || SDL_GetRelativeMouseMode() || SDL_GetMouseFocus() != window) return false;
     int wx, wy;

@@ -192,6 +192,8 @@ void follow_window(bool on) { page_set_native(on ? 1 : 0); }
 
 void file_written(const char* path) { page_file_written(path); }
 
+void wait_a_moment() {}
+
 bool window_pixel_size(int& width, int& height) {
     const int p = page_canvas_pixels();
     if (!p) return false;

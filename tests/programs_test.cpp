@@ -169,6 +169,10 @@ TEST_F(programs_test, the_viewer_ignores_arguments_it_does_not_know_and_refuses_
         {"--view ''", "qax: --view needs a value"},
         {"--size 10x10", "--size must be WxH"},
         {"--wad", "--wad"},
+        {"--play missing.walk", "qax: cannot read 'missing.walk'"},
+        {"--play good.wad", "qax: good.wad line 1: expected the format line 'qax walk 1'"},
+        {"--play ''", "qax: --play needs a value"},
+        {"--play a.walk --record b.walk", "qax: --record and --play go one at a time"},
     };
     for (const auto& c : bad) {
         r = run(QAX_VIEWER, path("good.wad"), "MAP01", c.args);

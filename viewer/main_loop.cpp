@@ -43,6 +43,12 @@ bool take_walk_options(const std::string& play_path, const std::string& record_p
                        const std::string& wad, walk& played, viewer_setup& setup, std::string& error) {
     setup.record = record_path;
     if (play_path.empty()) return true;
+    // A walk being played turns the view itself: its recording would keep
+    // none of that.
+    if (!record_path.empty()) {
+        error = "--record and --play go one at a time";
+        return false;
+    }
     if (!read_walk(play_path, played, error)) return false;
     const std::string list = wad.empty() ? walk_wad_list(played) : wad;
     if (!force && !walk_wads_match(played, list, play_path, error)) {
@@ -126,6 +132,7 @@ loop_step main_loop_step() {
         const walk_frame* f = frame_due();
         if (!f && playing()) {
             // Not due yet: the window stays alive meanwhile.
+            wait_a_moment();
             poll_keys();
             escape_ends_walk();
             if (key_down[KEY_ESCAPE]) return loop_step::escape;

@@ -22,6 +22,7 @@ std::string file_name;
 std::vector<char> buffer;
 uint32_t frames_written;
 walk_frame pending;  // what changed since the last frame's line
+bool name_taken;     // the last start_recording found its name taken
 std::string trouble;  // why the last recording stopped, until the next
 
 // Playing.
@@ -50,10 +51,12 @@ void recording_failed(const std::string& why) {
 bool start_recording(const std::string& path, bool exclusive, const std::string& wads, const std::string& level,
                      std::string& why) {
     if (file) stop_recording();
+    name_taken = false;
     walk w;
     if (!walk_of_now(wads, level, display_width(), display_height(), w, why)) return false;
     file = std::fopen(path.c_str(), exclusive ? "wx" : "w");
     if (!file) {
+        name_taken = errno == EEXIST;
         why = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
     }
@@ -90,7 +93,7 @@ void toggle_recording(const std::string& wads, const std::string& level) {
         const std::string name = stem + number + ".walk";
         std::string why;
         if (start_recording(name, true, wads, level, why)) return;
-        if (errno == EEXIST) continue;
+        if (name_taken) continue;
         std::fprintf(stderr, "qax: %s\n", shown_text(why).c_str());
         show_message(why);
         return;
