@@ -424,3 +424,4 @@ TEST_F(walk_test, the_standard_walks_play_as_blessed) {
 }
 
 }  // namespace
+
