@@ -4,33 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "shell/frame.h"
 #include "shell/walk_file.h"
+#include "tests/new_counter.h"
 #include "tests/test_env.h"
 #include "tools/headless_run.h"
 #include "tools/key_script.h"
 #include "viewer/walks.h"
-
-// Every allocation through operator new while counting is on: a recording
-// must take nothing per frame once the first frames are made.
-namespace {
-bool counting_news;
-size_t news_counted;
-}  // namespace
-
-void* operator new(size_t n) {
-    if (counting_news) news_counted++;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
