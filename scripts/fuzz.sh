@@ -19,11 +19,12 @@ rm -rf "$work"
 mkdir -p "$work"
 build-fuzz/qax_fuzz_seeds "$work/seeds"
 failed=0
-for t in wad level pictures render; do
+for t in wad level pictures render walk; do
   corpus="$work/corpus-$t" crashes="$work/crashes-$t"
   mkdir -p "$corpus" "$crashes"
   cp "$work/seeds/$t/"* "$corpus/"
   find "tests/fuzz/regressions/$t" -type f ! -name '.*' -exec cp {} "$corpus/" \;
+  if [ "$t" = walk ]; then cp walks/*.walk docs/*.path tests/web/*.walk "$corpus/"; fi
   status=0
   "build-fuzz/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=131072 \
       -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" >"$work/$t.log" 2>&1 || status=$?

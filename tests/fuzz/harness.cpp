@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,9 @@
 #include "surfaces/colormaps.h"
 #include "tests/wad_builder.h"
 #include "tools/headless_run.h"
+#include "tools/walk_run.h"
+#include "shell/flight_path.h"
+#include "shell/walk_file.h"
 #include "wad/wad.h"
 
 namespace {
@@ -256,7 +260,50 @@ int fuzz_render_frames(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int fuzz_walk_files(const uint8_t* data, size_t size) {
+    enter();
+    const std::string text((const char*)data, size);
+    std::string error;
+    walk w;
+    flight_path p;
+    if (parse_walk(text, "in.walk", w, error)) {
+        write_file(two_room_fixture().wad().build());
+        wad_choice wads;
+        wads.list = work_file();
+        // The fixture's level, and no more frames (nor larger ones) than a
+        // fuzzer's run can take many times a second.
+        w.level = "MAP01";
+        w.width = std::min(w.width, 320);
+        w.height = std::min(w.height, 200);
+        if (w.frames.size() > 16) w.frames.resize(16);
+        for (walk_frame& f : w.frames)
+            if (f.width) f.width = std::min(f.width, 320), f.height = std::min(f.height, 200);
+        frame_times* times = new frame_times;
+        verdict.loaded = play_walk(w, wads, *times,
+                                   [](uint32_t, const uint8_t*, int, int, int) {
+                                       verdict.frames++;
+                                       return true;
+                                   },
+                                   error);
+        delete times;
+        if (!verdict.loaded) std::snprintf(last_error_message, sizeof last_error_message, "%s", error.c_str());
+    } else if (parse_flight_path(text, "in.path", p, error)) {
+        verdict.loaded = true;
+        const double length = flight_length_ms(p);
+        for (int i = -1; i <= 33; i++) {
+            const flight_view v = flight_view_at(p, length * i / 32, 200);
+            if (v.horizon_row < 0 || v.horizon_row > 199) std::abort();
+            verdict.frames++;
+        }
+    } else {
+        std::snprintf(last_error_message, sizeof last_error_message, "%s", error.c_str());
+    }
+    finish();
+    return 0;
+}
+
 fuzz_entry* fuzz_target_named(const std::string& name) {
+    if (name == "walk") return fuzz_walk_files;
     if (name == "wad") return fuzz_wad_bytes;
     if (name == "level") return fuzz_level_lumps;
     if (name == "pictures") return fuzz_pictures;

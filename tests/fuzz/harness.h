@@ -15,6 +15,10 @@ int fuzz_level_lumps(const uint8_t* data, size_t size);
 int fuzz_pictures(const uint8_t* data, size_t size);
 // As fuzz_level_lumps, then frames from the player start and fixed views.
 int fuzz_render_frames(const uint8_t* data, size_t size);
+// A walk file and a flight path from the input's text: read, and played
+// (the walk's first frames, on a fixture level whatever files it names;
+// the path's views along its length).
+int fuzz_walk_files(const uint8_t* data, size_t size);
 
 // The input layout of the lump-based targets: each lump as a 32-bit
 // little-endian size and its bytes.
@@ -30,6 +34,7 @@ struct fuzz_verdict {
 };
 const fuzz_verdict& last_fuzz_verdict();
 
-// The entry point of a target by its name (wad, level, pictures, render).
+// The entry point of a target by its name (wad, level, pictures, render,
+// walk).
 typedef int fuzz_entry(const uint8_t*, size_t);
 fuzz_entry* fuzz_target_named(const std::string& name);

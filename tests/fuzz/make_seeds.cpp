@@ -103,6 +103,19 @@ int main(int argc, char** argv) {
         save(out + "/wad", name + ".wad", w.build());
     }
 
+    // A walk with each kind of line and event, and a flight path (the
+    // standard walks and the README's path join them in scripts/fuzz.sh).
+    const std::string walk_text =
+        "qax walk 1\nwad in%20the.wad 100 00000000000000aa\nlevel MAP01\nsize 64x40\nview 10,20,90,40,20,60,45\n"
+        "ticks 5\nlevel-time 3 1 goes-on\ncounter on 12 3 1 2\nsector 0 0 64 160\nside 1 3 0\nborrowed 2 1\n"
+        "mover 0 1\nframes\n5 Up,Shift 1,-1\n33 Left,Tab 0,0 size=32x20 counter=off\n# screenshot x.png\n"
+        "61 PgUp,X,R 0,3 time=stopped reload\n89 - -2,0 level=MAP01 time=goes-on\nend 4\n";
+    const std::string path_text =
+        "qax path 1\nlevel MAP01\nsize 320x200\nkey 0 10 20 40 350 100\nkey 500 100 20 50 10 90\n"
+        "key 900 100 20 50 10 90\nkey 2000 -40 60 30 180 120\n";
+    save(out + "/walk", "walk", bytes(walk_text.begin(), walk_text.end()));
+    save(out + "/walk", "path", bytes(path_text.begin(), path_text.end()));
+
     // Pictures: a definition of WALL and SKY1 over two patches, and sprites.
     bytes tex =
         texture_lump({{"WALL", 64, 128, {{0, 0, 0}, {32, 64, 1}}}, {"SKY1", 256, 128, {{0, 0, 1}, {-8, 100, 0}}}});
