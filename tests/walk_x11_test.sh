@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A walk recorded in the real viewer (keys from xdotool, a size switch, the
-# counter off, the level's time stopped, a level switch, F12 on the way)
+# counter off, the level's time stopped, a level switch, a reload, the
+# mouse, F12 on the way)
 # plays back headless to the same pictures, byte for byte, on one thread
 # and on four; a walk begun with W in mid-run does too; and the viewer
 # plays a walk to its end, where the keyboard takes over.
@@ -53,6 +54,16 @@ wait_for "no level switch" out_has "^qax: loaded E1M2$"
 hold Right 0.3
 press F12
 wait_for "no fourth screenshot" has_shots 4
+# F5 reloads; a click captures the mouse, whose motion turns the view.
+press F5
+wait_for "no reload" out_has "^qax: reloaded E1M2$"
+window=$(xdotool search --name "^QAX - " | head -1)
+xdotool mousemove --window "$window" 200 200 click 1
+sleep 0.3
+for _ in 1 2 3 4 5; do xdotool mousemove_relative -- 15 -4; sleep 0.05; done
+sleep 0.3
+press F12
+wait_for "no fifth screenshot" has_shots 5
 press Escape
 wait $pid
 status=$?
@@ -63,6 +74,8 @@ grep -q " size=640x400" run.walk || fail "the size switch is not in the walk"
 grep -q " counter=off" run.walk || fail "the counter switch is not in the walk"
 grep -q " time=stopped" run.walk || fail "the stopped time is not in the walk"
 grep -q " level=E1M2" run.walk || fail "the level switch is not in the walk"
+grep -q " reload" run.walk || fail "the reload is not in the walk"
+grep -Eq "^[0-9]+ [^ ]+ [1-9][0-9]*,-?[0-9]+" run.walk || fail "no mouse motion is in the walk"
 
 mkdir one four
 "$render" --play run.walk --out 'one/f-%05d.png' --hashes >one.txt 2>render.txt || fail "qax-render --play: $(cat render.txt)"
