@@ -2,11 +2,8 @@
 #include "shell/flight_path.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "base/text_file.h"

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "base/keys.h"
@@ -37,6 +37,13 @@ std::string escaped(const std::string& text) {
         }
     }
     return out;
+}
+
+// A directory hash as the golden table writes it: 16 hex digits.
+std::string hex(uint64_t v) {
+    char b[17];
+    std::snprintf(b, sizeof b, "%016llx", (unsigned long long)v);
+    return b;
 }
 
 int hex_digit(char c) {
@@ -342,11 +349,6 @@ bool identify_walk_wads(const std::string& list, std::vector<walk_wad>& out, std
 bool walk_wads_match(const walk& w, const std::string& list, const std::string& name, std::string& error) {
     std::vector<walk_wad> here;
     if (!identify_walk_wads(list, here, error)) return false;
-    auto hex = [](uint64_t v) {
-        char b[17];
-        std::snprintf(b, sizeof b, "%016llx", (unsigned long long)v);
-        return std::string(b);
-    };
     if (here.size() != w.wads.size()) {
         error = name + ": the walk was made with " + std::to_string(w.wads.size()) + " WAD files (" + walk_wad_list(w) +
                 "), not " + std::to_string(here.size()) + " (" + list + ")";
@@ -376,9 +378,7 @@ bool written(FILE* file, int n, std::string& why) {
 bool write_walk_header(FILE* file, const walk& w, std::string& why) {
     std::string text = std::string(WALK_FORMAT_LINE) + "\n";
     for (const walk_wad& f : w.wads) {
-        char hash[17];
-        std::snprintf(hash, sizeof hash, "%016llx", (unsigned long long)f.directory_hash);
-        text += "wad " + escaped(f.path) + " " + std::to_string(f.size) + " " + hash + "\n";
+        text += "wad " + escaped(f.path) + " " + std::to_string(f.size) + " " + hex(f.directory_hash) + "\n";
     }
     text += "level " + escaped(w.level) + "\n";
     text += "size " + std::to_string(w.width) + "x" + std::to_string(w.height) + "\n";
@@ -437,4 +437,37 @@ bool write_walk_end(FILE* file, uint32_t frames, std::string& why) {
     errno = 0;
     if (!written(file, std::fprintf(file, "end %u\n", frames), why)) return false;
     return written(file, std::fflush(file) == 0 ? 0 : -1, why);
+}
+
+namespace {
+constexpr size_t WRITE_BUFFER = 1 << 16;  // a write to the disk every thousand frames or so
+}
+
+bool begin_walk_writer(walk_writer& w, FILE* file, const walk& header, std::string& why) {
+    w.file = file;
+    w.frames = 0;
+    w.buffer.resize(WRITE_BUFFER);
+    std::setvbuf(file, w.buffer.data(), _IOFBF, w.buffer.size());
+    if (write_walk_header(file, header, why)) return true;
+    drop_walk_writer(w);
+    return false;
+}
+
+bool add_walk_line(walk_writer& w, const walk_frame& f, std::string& why) {
+    if (!write_walk_frame(w.file, f, why)) return false;
+    w.frames++;
+    return true;
+}
+
+bool end_walk_writer(walk_writer& w, std::string& why) {
+    const bool ended = write_walk_end(w.file, w.frames, why);
+    const bool closed = std::fclose(w.file) == 0;
+    if (ended && !closed) why = std::strerror(errno);
+    w.file = nullptr;
+    return ended && closed;
+}
+
+void drop_walk_writer(walk_writer& w) {
+    if (w.file) std::fclose(w.file);
+    w.file = nullptr;
 }

@@ -121,3 +121,21 @@ bool write_walk_header(FILE* file, const walk& w, std::string& why);
 bool write_walk_frame(FILE* file, const walk_frame& f, std::string& why);
 bool write_walk_note(FILE* file, const char* text, std::string& why);
 bool write_walk_end(FILE* file, uint32_t frames, std::string& why);
+
+// A walk being recorded: its file, written through a buffer of its own,
+// and the frames written so far.
+struct walk_writer {
+    FILE* file = nullptr;
+    std::vector<char> buffer;
+    uint32_t frames = 0;
+};
+// Takes file (just opened for writing) and writes the header; false with
+// the reason, the file closed.
+bool begin_walk_writer(walk_writer& w, FILE* file, const walk& header, std::string& why);
+// One frame's line, counted.
+bool add_walk_line(walk_writer& w, const walk_frame& f, std::string& why);
+// The end line, then the file closed; false with the reason (closed
+// either way).
+bool end_walk_writer(walk_writer& w, std::string& why);
+// The file closed as it stands, without its end line.
+void drop_walk_writer(walk_writer& w);

@@ -25,7 +25,7 @@ TEST_F(recording_test, frames_recorded_and_rendered_allocate_nothing) {
     ASSERT_EQ(load(), 1);
     set_display_size(320, 200);
     std::string why;
-    ASSERT_TRUE(start_recording(path("run.walk"), false, wads.list, "E1M1", why)) << why;
+    ASSERT_TRUE(start_recording(path("run.walk"), wads.list, "E1M1", why)) << why;
     std::vector<key_range> script;
     ASSERT_TRUE(parse_key_script("0-300:Up;100-200:Left,Shift", script, why));
     auto frame = [&](uint32_t f) {

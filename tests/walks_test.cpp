@@ -348,7 +348,7 @@ TEST_F(recording_test, a_failed_write_stops_the_recording_and_says_why_but_not_t
     ASSERT_EQ(load(), 1);
     set_display_size(320, 200);
     std::string why;
-    ASSERT_TRUE(start_recording("/dev/full", false, wads.list, "MAP01", why)) << why;
+    ASSERT_TRUE(start_recording("/dev/full", wads.list, "MAP01", why)) << why;
     ASSERT_TRUE(recording());
     // The buffer takes the first lines; the disk refuses them once it is
     // full. Each frame line is at least 8 bytes: the buffer cannot hold
@@ -368,17 +368,15 @@ TEST_F(recording_test, a_recording_never_writes_over_a_file_it_did_not_make) {
     use(room_fixture());
     ASSERT_EQ(load(), 1);
     set_display_size(320, 200);
-    write_file(path("keep.walk"), bytes{'x'});
+    write_file(path("qax-MAP01-0000.walk"), bytes{'x'});
     std::string why;
-    EXPECT_FALSE(start_recording("keep.walk", true, wads.list, "MAP01", why));
-    EXPECT_NE(why.find("cannot write 'keep.walk'"), std::string::npos) << why;
-    EXPECT_EQ(read_file(path("keep.walk")), "x");
     toggle_recording(wads.list, "MAP01");
-    EXPECT_EQ(recording_name(), "qax-MAP01-0000.walk");
+    EXPECT_EQ(recording_name(), "qax-MAP01-0001.walk");
     record_frame(0, 0);
     stop_recording();
+    EXPECT_EQ(read_file(path("qax-MAP01-0000.walk")), "x");
     walk w;
-    ASSERT_TRUE(read_walk(path("qax-MAP01-0000.walk"), w, why)) << why;
+    ASSERT_TRUE(read_walk(path("qax-MAP01-0001.walk"), w, why)) << why;
     EXPECT_TRUE(w.complete);
     EXPECT_EQ(w.frames.size(), 1u);
 }

@@ -318,8 +318,7 @@ struct run_record {
     std::vector<pick_answer> picks;
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
-    FILE* walk_file = nullptr;  // --record: the walk being written
-    uint32_t walk_frames = 0;
+    walk_writer* walk = nullptr;  // --record: the walk being written
     bool failed = false;        // a frame failed (render returned 0)
     bool write_failed = false;  // a picture could not be written
 };
@@ -379,9 +378,9 @@ void answer_picks(const options& o, run_record& r) {
 }
 
 // The frames of the run on the virtual clock, timed one by one.
-run_record render_frames(options& o, FILE* walk_file = nullptr) {
+run_record render_frames(options& o, walk_writer* walk = nullptr) {
     run_record r;
-    r.walk_file = walk_file;
+    r.walk = walk;
     std::vector<tour_view> tour_views;
     if (o.tour) {
         tour_views = tour_views_of_level(o.tour_step);
@@ -410,18 +409,17 @@ run_record render_frames(options& o, FILE* walk_file = nullptr) {
         } else {
             apply_key_script(o.script, f);
         }
-        if (r.walk_file) {
+        if (r.walk) {
             walk_frame line;
             line.clock = frame_clock;
             line.keys = walk_keys_held();
             if (f > 0 && level_frozen != was_frozen) line.frozen = level_frozen;
             std::string why;
-            if (!write_walk_frame(r.walk_file, line, why)) {
+            if (!add_walk_line(*r.walk, line, why)) {
                 std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", o.record.c_str(), why.c_str());
                 r.write_failed = true;
                 break;
             }
-            r.walk_frames++;
         }
         const bool picked = !o.picks.empty() && f + 1 == o.frames;
         if (picked) begin_pick(o.picks[0].x, o.picks[0].y);
@@ -567,6 +565,19 @@ bool write_hole_pictures(options& o, const wad_choice& wads, run_record& r) {
     return true;
 }
 
+// The video's last frame held for last_ms and the file made whole; false
+// after the failure printed.
+bool finish_video(video_writer& video, double last_ms) {
+    std::string why;
+    if (!close_video(video, last_ms, why)) {
+        std::fprintf(stderr, "qax-render: %s\n", why.c_str());
+        return false;
+    }
+    std::printf("qax-render: wrote %s (%dx%d, %llu frames at %d per second)\n", video.path.c_str(), video.out_width,
+                video.out_height, (unsigned long long)video.written, video.rate);
+    return true;
+}
+
 // --play: the walk's frames, each as the viewer showed it, written, hashed
 // or timed as the options ask. The exit status.
 int play_run(const options& o) {
@@ -625,12 +636,7 @@ int play_run(const options& o) {
         // The last frame lasts as long as the one before it did.
         const size_t n = w.frames.size();
         const uint32_t last_ms = n > 1 ? w.frames[n - 1].clock - w.frames[n - 2].clock : 28;
-        if (!close_video(video, last_ms, error)) {
-            std::fprintf(stderr, "qax-render: %s\n", error.c_str());
-            return 1;
-        }
-        std::printf("qax-render: wrote %s (%dx%d, %llu frames at %d per second)\n", o.video.c_str(), video.out_width,
-                    video.out_height, (unsigned long long)video.written, video.rate);
+        if (!finish_video(video, last_ms)) return 1;
     }
     if (!w.complete)
         std::fprintf(stderr, "qax-render: %s ends at line %u without its end line: played its %zu frames\n",
@@ -715,48 +721,24 @@ int path_run(const options& o, wad_choice wads, bool size_given) {
             return 1;
         }
     }
-    if (!o.video.empty()) {
-        if (!close_video(video, 1000.0 / 60, error)) {
-            std::fprintf(stderr, "qax-render: %s\n", error.c_str());
-            return 1;
-        }
-        std::printf("qax-render: wrote %s (%dx%d, %llu frames at %d per second)\n", o.video.c_str(), video.out_width,
-                    video.out_height, (unsigned long long)video.written, video.rate);
-    }
-    return 0;
+    return o.video.empty() || finish_video(video, 1000.0 / 60) ? 0 : 1;
 }
 
 // --record: the run's walk header, from the state the first frame starts
-// from. nullptr after the failure printed.
-FILE* start_walk_file(const options& o, const wad_choice& wads) {
+// from. false after the failure printed.
+bool start_walk_file(const options& o, const wad_choice& wads, walk_writer& writer) {
     show_fps = !o.no_fps;
     level_frozen = o.first_frozen_frame() == 0;
-    walk w;
+    walk header;
     std::string why;
-    if (!walk_of_now(wads.list, level_name_loaded(), o.width, o.height, w, why)) {
+    if (!walk_of_now(wads.list, level_name_loaded(), o.width, o.height, header, why)) {
         std::fprintf(stderr, "qax-render: --record: %s\n", why.c_str());
-        return nullptr;
+        return false;
     }
     FILE* file = std::fopen(o.record.c_str(), "w");
-    if (!file) {
-        std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", o.record.c_str(), std::strerror(errno));
-        return nullptr;
-    }
-    if (!write_walk_header(file, w, why)) {
-        std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", o.record.c_str(), why.c_str());
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
-}
-
-// The end line; false after the failure printed.
-bool end_walk_file(const options& o, FILE* file, uint32_t frames) {
-    std::string why;
-    const bool ended = write_walk_end(file, frames, why);
-    if (std::fclose(file) != 0 && ended) why = std::strerror(errno);
-    if (ended && why.empty()) return true;
-    std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", o.record.c_str(), why.c_str());
+    if (file && begin_walk_writer(writer, file, header, why)) return true;
+    std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", o.record.c_str(),
+                 file ? why.c_str() : std::strerror(errno));
     return false;
 }
 
@@ -806,10 +788,14 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (!o.map_out.empty()) return write_map(o) ? 0 : 1;
-    FILE* walk_file = nullptr;
-    if (!o.record.empty() && !(walk_file = start_walk_file(o, wads))) return 1;
-    run_record r = render_frames(o, walk_file);
-    if (walk_file && !end_walk_file(o, walk_file, r.walk_frames)) return 1;
+    walk_writer walk;
+    if (!o.record.empty() && !start_walk_file(o, wads, walk)) return 1;
+    run_record r = render_frames(o, o.record.empty() ? nullptr : &walk);
+    std::string why;
+    if (!o.record.empty() && !end_walk_writer(walk, why)) {
+        std::fprintf(stderr, "qax-render: cannot write '%s': %s\n", o.record.c_str(), why.c_str());
+        return 1;
+    }
     if (!r.failed && !r.write_failed && !write_hole_pictures(o, wads, r)) return 1;
     if (r.write_failed) return 1;
     print_report(o, r, level_name, init_ms);

@@ -109,13 +109,11 @@ bool emit_until(video_writer& v, double end_ms, std::string& why) {
 
 void show_progress(video_writer& v, bool last) {
     if (!v.progress) return;
-    using clock = std::chrono::steady_clock;
-    static clock::time_point start, shown;
-    const auto now = clock::now();
-    if (v.frames_in == 1) start = shown = now;
-    if (!last && now - shown < std::chrono::milliseconds(200)) return;
-    shown = now;
-    const double elapsed = std::chrono::duration<double>(now - start).count();
+    const auto now = std::chrono::steady_clock::now();
+    if (v.frames_in == 1) v.started = v.shown = now;
+    if (!last && now - v.shown < std::chrono::milliseconds(200)) return;
+    v.shown = now;
+    const double elapsed = std::chrono::duration<double>(now - v.started).count();
     const double left = v.frames_in ? elapsed / v.frames_in * (v.total_frames - std::min(v.frames_in, v.total_frames)) : 0;
     std::fprintf(stderr, "\rvideo: %u / %u frames, %d:%02d left   %s", v.frames_in, v.total_frames, (int)left / 60,
                  (int)left % 60, last ? "\n" : "");

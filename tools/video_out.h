@@ -6,6 +6,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct video_writer {
     std::vector<uint8_t> rgb;  // one output frame
     uint32_t total_frames = 0, frames_in = 0;
     bool progress = false;
+    std::chrono::steady_clock::time_point started, shown;  // for the progress line
     std::string failure;
 };
 

@@ -50,7 +50,6 @@ void add_path_key(const std::string& level, int width, int height) {
             return say("not added to " + name + ": it is a path of " + p.level + " at " + std::to_string(p.width) +
                            "x" + std::to_string(p.height),
                        true);
-        k.horizon_row = horizon_row;
         k.ms = next_key_time(p.keys.back(), k);
         text = flight_path_key_line(k);
         count = p.keys.size() + 1;

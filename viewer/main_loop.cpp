@@ -106,7 +106,7 @@ int open_viewer(const viewer_setup& setup) {
         std::fprintf(stderr, "qax: cannot play the walk: %s\n", why.c_str());
         return 1;
     }
-    if (!setup.record.empty() && !start_recording(setup.record, false, setup.wads.list, viewer_level(), why)) {
+    if (!setup.record.empty() && !start_recording(setup.record, setup.wads.list, viewer_level(), why)) {
         set_text_mode();
         std::fprintf(stderr, "qax: %s\n", why.c_str());
         return 1;

@@ -1,12 +1,15 @@
 // Recording and playing walks in the viewer.
 #include "viewer/walks.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "base/error.h"
 #include "base/keys.h"
+#include "base/new_file.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "shell/frame.h"
@@ -15,14 +18,9 @@
 
 namespace {
 
-constexpr size_t WRITE_BUFFER = 1 << 16;  // a write to the disk every thousand frames or so
-
-FILE* file;
+walk_writer writer;
 std::string file_name;
-std::vector<char> buffer;
-uint32_t frames_written;
-walk_frame pending;  // what changed since the last frame's line
-bool name_taken;     // the last start_recording found its name taken
+walk_frame pending;   // what changed since the last frame's line
 std::string trouble;  // why the last recording stopped, until the next
 
 // Playing.
@@ -34,44 +32,30 @@ bool is_playing;
 // the frame clock goes on from the walk's.
 uint32_t clock_offset;
 
-// A failed write ends the recording, never the viewer.
-void recording_failed(const std::string& why) {
-    const std::string text = "recording to " + file_name + " stopped: " + why;
+// Said where the user looks: stderr, error.log, the frame and the title.
+void say_trouble(const std::string& text) {
     trouble = text;
     std::fprintf(stderr, "qax: %s\n", shown_text(text).c_str());
     log_error(text);
     show_message(text);
-    std::fclose(file);
-    file = nullptr;
+}
+
+// A failed write ends the recording, never the viewer.
+void recording_failed(const std::string& why) {
+    say_trouble("recording to " + file_name + " stopped: " + why);
+    drop_walk_writer(writer);
     file_name.clear();
 }
 
-}  // namespace
-
-bool start_recording(const std::string& path, bool exclusive, const std::string& wads, const std::string& level,
-                     std::string& why) {
-    if (file) stop_recording();
-    name_taken = false;
-    walk w;
-    if (!walk_of_now(wads, level, display_width(), display_height(), w, why)) return false;
-    file = std::fopen(path.c_str(), exclusive ? "wx" : "w");
-    if (!file) {
-        name_taken = errno == EEXIST;
-        why = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    buffer.resize(WRITE_BUFFER);
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-    file_name = path;
-    trouble.clear();
-    frames_written = 0;
-    pending = {};
-    if (!write_walk_header(file, w, why)) {
-        std::fclose(file);
-        file = nullptr;
+// Starts the recording in file, just made as path.
+bool begin_recording(FILE* file, const std::string& path, const walk& header, std::string& why) {
+    if (!begin_walk_writer(writer, file, header, why)) {
         why = "cannot write '" + path + "': " + why;
         return false;
     }
+    file_name = path;
+    trouble.clear();
+    pending = {};
     // Frames show the last frame where no surface paints: the walk starts
     // from a cleared frame, as a replay does.
     std::memset(frame_memory(), 0, (size_t)display_stride() * display_height());
@@ -81,62 +65,66 @@ bool start_recording(const std::string& path, bool exclusive, const std::string&
     return true;
 }
 
+}  // namespace
+
+bool start_recording(const std::string& path, const std::string& wads, const std::string& level, std::string& why) {
+    stop_recording();
+    walk header;
+    if (!walk_of_now(wads, level, display_width(), display_height(), header, why)) return false;
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        why = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    return begin_recording(file, path, header, why);
+}
+
 void toggle_recording(const std::string& wads, const std::string& level) {
-    if (file) {
+    if (recording()) {
         stop_recording();
         return;
     }
-    const std::string stem = screenshot_stem(level);
-    for (int n = 0; n <= 9999; n++) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%04d", n);
-        const std::string name = stem + number + ".walk";
-        std::string why;
-        if (start_recording(name, true, wads, level, why)) return;
-        if (name_taken) continue;
-        std::fprintf(stderr, "qax: %s\n", shown_text(why).c_str());
-        show_message(why);
-        return;
+    walk header;
+    std::string name, why;
+    FILE* file = nullptr;
+    if (walk_of_now(wads, level, display_width(), display_height(), header, why)) {
+        const int fd = create_numbered_file(screenshot_stem(level), ".walk", name, why);
+        if (fd >= 0 && !(file = fdopen(fd, "w"))) {
+            why = "cannot write '" + name + "': " + std::strerror(errno);
+            close(fd);
+        }
     }
-    std::fprintf(stderr, "qax: cannot record: all 10000 names %sNNNN.walk are taken\n", stem.c_str());
-    show_message("cannot record: all names are taken");
+    if (file && begin_recording(file, name, header, why)) return;
+    std::fprintf(stderr, "qax: %s\n", shown_text(why).c_str());
+    show_message(why);
 }
 
 void stop_recording() {
-    if (!file) return;
+    if (!recording()) return;
     std::string why;
-    const bool ended = write_walk_end(file, frames_written, why);
-    const bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    if (!ended || !closed) {
-        const std::string text = "recording to " + file_name + " failed at its end: " +
-                                 (ended ? std::string(std::strerror(errno)) : why);
-        trouble = text;
-        std::fprintf(stderr, "qax: %s\n", shown_text(text).c_str());
-        log_error(text);
-        show_message(text);
+    if (!end_walk_writer(writer, why)) {
+        say_trouble("recording to " + file_name + " failed at its end: " + why);
     } else {
-        std::printf("qax: recorded %u frames to %s\n", frames_written, file_name.c_str());
+        std::printf("qax: recorded %u frames to %s\n", writer.frames, file_name.c_str());
         std::fflush(stdout);
-        show_message("recorded " + std::to_string(frames_written) + " frames to " + file_name);
+        show_message("recorded " + std::to_string(writer.frames) + " frames to " + file_name);
         file_written(file_name.c_str());
     }
     file_name.clear();
 }
 
-bool recording() { return file != nullptr; }
+bool recording() { return writer.file != nullptr; }
 const std::string& recording_name() { return file_name; }
 const std::string& recording_trouble() { return trouble; }
 
 void record_frame(int dx, int dy) {
-    if (!file) return;
+    if (!recording()) return;
     pending.clock = frame_clock;
     pending.keys = walk_keys_held();
     pending.dx = dx;
     pending.dy = dy;
     std::string why;
-    if (!write_walk_frame(file, pending, why)) return recording_failed(why);
-    frames_written++;
+    if (!add_walk_line(writer, pending, why)) return recording_failed(why);
     pending.width = pending.height = 0;
     pending.counter = pending.frozen = -1;
     pending.reload = false;
@@ -160,9 +148,9 @@ void record_level(const std::string& level, bool reload) {
 }
 
 void record_screenshot(const std::string& name) {
-    if (!file || frames_written == 0) return;
+    if (!recording() || writer.frames == 0) return;
     std::string why;
-    if (!write_walk_note(file, ("screenshot " + name).c_str(), why)) recording_failed(why);
+    if (!write_walk_note(writer.file, ("screenshot " + name).c_str(), why)) recording_failed(why);
 }
 
 bool start_playing(const walk& w, std::string& why) {

@@ -7,11 +7,10 @@
 
 #include "shell/walk_file.h"
 
-// Starts recording to path from the next frame: over a file of that name
-// unless exclusive, when only a new file is written. false with the
-// reason when the file cannot be made or the WAD files cannot be read.
-bool start_recording(const std::string& path, bool exclusive, const std::string& wads, const std::string& level,
-                     std::string& why);
+// Starts recording to path (over a file of that name) from the next frame.
+// false with the reason when the file cannot be made or the WAD files
+// cannot be read.
+bool start_recording(const std::string& path, const std::string& wads, const std::string& level, std::string& why);
 // W: a recording to the first free qax-LEVEL-NNNN.walk, or the end of the
 // one running.
 void toggle_recording(const std::string& wads, const std::string& level);
