@@ -128,8 +128,8 @@ void apply_walk_frame(const walk_frame& f, int height) {
     if (f.counter >= 0) show_fps = f.counter != 0;
     if (f.frozen >= 0) level_frozen = f.frozen != 0;
     frame_clock = f.clock;
-    for (auto& k : key_down) k = 0;
-    for (int i = 0; i < walk_key_count(); i++)
-        if (f.keys & (1u << i)) key_down[walk_key_code(i)] = 0x80;
+    // The walk's keys only: the others stay as the keyboard has them (a
+    // screenshot, Escape), and the frame driver reads none of them.
+    for (int i = 0; i < walk_key_count(); i++) key_down[walk_key_code(i)] = f.keys & (1u << i) ? 0x80 : 0;
     turn_by_mouse(f.dx, f.dy, height);
 }

@@ -28,6 +28,7 @@ bool start_walk_state(const walk& w, std::string& why);
 uint32_t walk_keys_held();
 
 // Before frame f is rendered: its counter and time switches, its clock,
-// its keys (the others up) and its mouse motion on a frame of height rows.
+// its keys (the walk keys; the others are left as they are) and its mouse
+// motion on a frame of height rows.
 // The size and the level are the caller's (they differ by program).
 void apply_walk_frame(const walk_frame& f, int height);

@@ -130,13 +130,21 @@ echo "walk: K kept 3 keys, G flew them; qax-render flies them in $(wc -l <flight
 
 # The viewer plays the first walk at its pace; at its end the keyboard
 # takes over.
+rm -f qax-*.png
 "$qax" --play run.walk >out.txt 2>err.txt &
 pid=$!
 frames=$(grep -c '^[0-9]' run.walk)
+# F12 while it plays: the picture is the replay's frame it names.
+"$probe" wait QAX 30 >/dev/null || fail "no window"
+sleep 1
+press F12
+wait_for "no screenshot during the play" out_has "^qax: wrote qax-E1M1-0000.png (frame [0-9]* of the walk)$"
+n=$(sed -n 's/^qax: wrote qax-E1M1-0000.png (frame \([0-9]*\) of the walk)$/\1/p' out.txt)
+"$same" qax-E1M1-0000.png "$(printf 'one/f-%05d.png' "$n")" || fail "F12 during the play is not the replay's frame $n"
 wait_for "the walk did not play to its end" out_has "^qax: played $frames of $frames frames: the walk is over"
 press Escape
 wait $pid
 status=$?
 pid=
 [ $status = 0 ] || fail "the viewer ended with status $status after the walk"
-echo "walk: the viewer played $frames frames and gave the keyboard back"
+echo "walk: the viewer played $frames frames (F12 at frame $n was the replay's) and gave the keyboard back"

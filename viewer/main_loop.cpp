@@ -116,6 +116,8 @@ int open_viewer(const viewer_setup& setup) {
 
 namespace {
 
+uint32_t idle_waits;  // waits for a walk's frame since the last one
+
 // Escape while a walk plays ends the walk, not the viewer.
 bool escape_ends_walk() {
     if (!key_down[KEY_ESCAPE] || (!playing() && !flying())) return false;
@@ -131,13 +133,19 @@ loop_step main_loop_step() {
     if (playing()) {
         const walk_frame* f = frame_due();
         if (!f && playing()) {
-            // Not due yet: the window stays alive meanwhile.
+            // Not due yet. The keys are read once a frame, after it is
+            // shown, so that a tap (F12) reaches the viewer's keys; a long
+            // wait (a step recorded in the walk) still reads them now and
+            // then, to keep the window alive.
             wait_a_moment();
-            poll_keys();
-            escape_ends_walk();
-            if (key_down[KEY_ESCAPE]) return loop_step::escape;
+            if (++idle_waits % 100 == 0) {
+                poll_keys();
+                escape_ends_walk();
+                if (key_down[KEY_ESCAPE]) return loop_step::escape;
+            }
             return loop_step::go_on;
         }
+        idle_waits = 0;
         if (f) viewer_play_frame(*f);
     }
     viewer_before_frame();
