@@ -5,6 +5,7 @@
 
 #include "level/locate.h"
 #include "level/records.h"
+#include "render/compositor.h"
 #include "render/hidden_pass.h"
 #include "render/projection.h"
 #include "render/subsector.h"
@@ -40,6 +41,7 @@ int box_ahead(const int16_t box[4]) {
 }
 
 void setup_frame() {
+    plan_bands(view_width, step_mode != 0, render_buffer);
     clear_frame_events(view_width, view_height);
     for (int32_t c = 0; c < view_width; c++) column_clip[c] = {-1, view_height - 1};
     for (int i = 0; i < OPEN_COLUMN_WORDS; i++) {

@@ -30,9 +30,9 @@ constexpr int64_t SPRITE_TOP_RAISE = 4;
 wall_event* saved_heads[MAX_VIEW_COLUMNS];
 
 // The columns [first, end) that one worker paints, with its own copy of
-// the rows that still have spans: each band draws its part of every span,
-// so that a pixel gets the writes it gets from one band for the whole
-// frame, in the same order.
+// the rows that still have spans: the walk gave each band the parts of the
+// spans in its columns, so that a pixel gets the writes it gets from one
+// band for the whole frame, in the same order.
 struct column_band {
     int32_t first, end;
     floor_row rows[MAX_VIEW_ROWS];
@@ -324,10 +324,11 @@ void compose_band(int index) {
     floor_row** tail = &band.chain;
     band.deepest = 0;
     for (int32_t r = 0; r < view_height; r++) {
-        if (!row_floors[r]) continue;
+        floor_event* spans = band_floors[index][r];
+        if (!spans) continue;
         floor_row& row = band.rows[r];
         row.dest = render_buffer + (size_t)r * row_stride;
-        row.pending = row_floors[r];
+        row.pending = spans;
         row.pending_depth = row.pending->depth;
         if (row.pending_depth > band.deepest) band.deepest = row.pending_depth;
         *tail = &row;
@@ -354,21 +355,22 @@ void compose_band(int index) {
     }
 }
 
-// The frame a pick asked for: one band, with the watch. A pixel outside
-// the view leaves the pick unanswered.
+// The frame a pick asked for: its bands one after the other on this
+// thread, with the watch. A pixel outside the view leaves the pick
+// unanswered.
 void compose_watched() {
     pick.wanted = false;
     const bool inside = pick.x >= 0 && pick.x < view_width && pick.y >= 0 && pick.y < view_height;
-    bands[0].first = 0;
-    bands[0].end = view_width;
-    if (inside && step_mode)
-        compose_band<true, true>(0);
-    else if (inside)
-        compose_band<true, false>(0);
-    else if (step_mode)
-        compose_band<false, true>(0);
-    else
-        compose_band<false, false>(0);
+    for (int32_t i = 0; i < band_count; i++) {
+        if (inside && step_mode)
+            compose_band<true, true>(i);
+        else if (inside)
+            compose_band<true, false>(i);
+        else if (step_mode)
+            compose_band<false, true>(i);
+        else
+            compose_band<false, false>(i);
+    }
     pick.done = inside;
 }
 
@@ -382,28 +384,24 @@ void timed_band(int index) {
 
 }  // namespace
 
-int compose_threads = 1;
 int32_t wall_pass_rows = 256;
 frame_share frame_shares;
 
 void compose_frame() {
     if (keep_list_heads) std::memcpy(saved_heads, column_walls, sizeof(wall_event*) * view_width);
+    const int32_t n = band_count;
+    for (int32_t i = 0; i < n; i++) {
+        bands[i].first = band_edge[i];
+        bands[i].end = band_edge[i + 1];
+    }
     if (pick.wanted) {
         compose_watched();
         return;
     }
-    // Step mode shows the frame thing by thing: one band, in order.
-    int32_t n = step_mode ? 1 : compose_threads;
-    if (n > MAX_COMPOSE_THREADS) n = MAX_COMPOSE_THREADS;
-    if (n > view_width / MIN_BAND_COLUMNS) n = view_width / MIN_BAND_COLUMNS;
-    if (n < 1) n = 1;
-    for (int32_t i = 0; i < n; i++) {
-        bands[i].first = (int32_t)((int64_t)view_width * i / n);
-        bands[i].end = (int32_t)((int64_t)view_width * (i + 1) / n);
-    }
     frame_shares.bands = (uint32_t)n;
+    // Step mode's walk planned one band; it shows the frame thing by thing.
     if (step_mode)
-        compose_band<false, true>(0);
+        for (int32_t i = 0; i < n; i++) compose_band<false, true>(i);
     else if (frame_shares.on && n == 1)
         timed_band(0);
     else if (frame_shares.on)

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/bands.h"
+
 // The buffer the frame is drawn in, render_pitch (frame_stride of the
 // width) bytes a row: the frame driver's target, or its own buffer that it
 // copies to the target.
@@ -25,13 +27,8 @@ struct floor_row {
     uint32_t pending_depth;  // of the pending span, read without reaching into the pool
 };
 
+// Composes the frame in the bands its walk planned (render/bands.h).
 void compose_frame();
-
-// How many threads compose a frame, each a band of columns (1: the serial
-// path); step mode always composes on one. The programs set it.
-constexpr int32_t MAX_COMPOSE_THREADS = 8;
-constexpr int32_t MIN_BAND_COLUMNS = 32;
-extern int compose_threads;
 
 // Tools (qax-render --bench): while set, the time of the walk, of the
 // composition and of each band is added up per frame, in milliseconds, to

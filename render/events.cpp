@@ -9,7 +9,8 @@ event_pool<floor_event> floor_events;
 event_pool<tobj_event> tobj_events;
 
 wall_event* column_walls[MAX_VIEW_COLUMNS];
-floor_event* row_floors[MAX_VIEW_ROWS];
+floor_event* band_floors[MAX_COMPOSE_THREADS][MAX_VIEW_ROWS];
+floor_event** row_floors = band_floors[0];
 tobj_event* tobj_list;
 
 namespace {
@@ -79,7 +80,9 @@ void clear_frame_events(int32_t columns, int32_t rows) {
     rewind(tobj_events);
     tobj_list = nullptr;
     for (int32_t c = 0; c < columns; c++) column_walls[c] = nullptr;
-    for (int32_t r = 0; r < rows; r++) row_floors[r] = nullptr;
+    for (int32_t b = 0; b < band_count; b++)
+        for (int32_t r = 0; r < rows; r++) band_floors[b][r] = nullptr;
+    row_floors = band_floors[0];
 }
 
 namespace {
@@ -118,5 +121,7 @@ void events_reset() {
     tobj_events = {};
     tobj_list = nullptr;
     for (auto& c : column_walls) c = nullptr;
-    for (auto& r : row_floors) r = nullptr;
+    for (auto& band : band_floors)
+        for (auto& r : band) r = nullptr;
+    row_floors = band_floors[0];
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/fixed.h"
+#include "render/bands.h"
 #include "render/frame_limits.h"
 
 struct tobj;
@@ -84,13 +85,18 @@ extern event_pool<floor_event> floor_events;
 extern event_pool<tobj_event> tobj_events;
 
 extern wall_event* column_walls[MAX_VIEW_COLUMNS];
-extern floor_event* row_floors[MAX_VIEW_ROWS];
+// Each band's spans, row by row (render/bands.h): a span that crosses a
+// band's edge is cut there, each part in its band's rows.
+extern floor_event* band_floors[MAX_COMPOSE_THREADS][MAX_VIEW_ROWS];
+// The rows new spans go to: the lists of the band the walk is in.
+extern floor_event** row_floors;
 extern tobj_event* tobj_list;
 
 // The pools' first blocks, allocated once per level; fatal when memory is
 // short.
 void allocate_event_pools();
-// Every frame starts with empty pools and lists.
+// Every frame starts with empty pools and lists (those of the planned
+// bands), new spans going to the first band.
 void clear_frame_events(int32_t columns, int32_t rows);
 // Moves a pool whose block is used up to its next block, adding one when
 // there is none; fatal ("out of wall events") only when memory runs out.

@@ -1,6 +1,8 @@
 // Floor and ceiling spans and sky strips, opened and closed row by row as segs are walked.
 #include "render/planes.h"
 
+#include <cstdint>
+
 #include "base/error.h"
 #include "level/records.h"
 #include "render/bsp.h"
@@ -13,6 +15,7 @@
 #include "surfaces/textures.h"
 
 floor_event* open_span[MAX_VIEW_ROWS];
+int32_t span_cut_column = INT32_MAX;
 
 namespace {
 
@@ -73,7 +76,42 @@ void sky_strip(int32_t c, int32_t e) {
 
 }  // namespace
 
-void start_spans() {
+namespace {
+
+// The band of column c, its rows taking new spans.
+void enter_band(int32_t c) {
+    int32_t b = 0;
+    while (b + 1 < band_count && band_edge[b + 1] <= c) b++;
+    row_floors = band_floors[b];
+    span_cut_column = b + 1 < band_count ? band_edge[b + 1] : INT32_MAX;
+}
+
+// The open span of row r ends at c; its rest, from c on, goes to the
+// band's rows. It starts where the whole span would be at c, in the
+// drawer's wrapping arithmetic, so the pixels are those of the whole.
+void cut_row(int32_t r, int32_t c) {
+    floor_event* e = open_span[r];
+    floor_event* rest = take_floor_event();
+    *rest = *e;
+    e->count = (uint16_t)(c - e->left);
+    rest->left = c;
+    rest->u = wrap_add(e->u, wrap_mul(c - e->left, e->u_step));
+    rest->v = wrap_add(e->v, wrap_mul(c - e->left, e->v_step));
+    insert_floor_event(rest, r);
+    open_span[r] = rest;
+}
+
+}  // namespace
+
+void cut_spans(int32_t c) {
+    column_state& col = seg_column;
+    enter_band(c);
+    for (int32_t r = col.ceiling_top + 1; r <= col.ceiling_bottom; r++) cut_row(r, c);
+    for (int32_t r = col.floor_top + 1; r <= col.floor_bottom; r++) cut_row(r, c);
+}
+
+void start_spans(int32_t c) {
+    enter_band(c);
     column_state& col = seg_column;
     col.ceiling_top = col.ceiling_bottom = col.clip->clip_top;
     col.floor_top = col.floor_bottom = col.clip->clip_bottom;

@@ -377,6 +377,7 @@ column_end walk_column(seg_walk& w) {
         close_all_spans(w.c);
         return column_end::seg_done;
     }
+    if (w.c == span_cut_column) cut_spans(w.c);
     column_walk k = column_at(w);
     edge_rows(w, k);
     planes_at(w, w.c);
@@ -407,7 +408,7 @@ void render_seg(const seg& g) {
         skip_closed_columns(w);
         if (w.c > w.end) return;
         seg_column.clip = &column_clip[w.c];
-        start_spans();
+        start_spans(w.c);
         column_end how;
         while ((how = walk_column(w)) == column_end::next) {
         }

@@ -1,6 +1,7 @@
 // The span bookkeeping of the plane steps, driven column by column.
 #include <gtest/gtest.h>
 
+#include "render/drawers.h"
 #include "render/planes.h"
 #include "render/projection.h"
 #include "render/seg_renderer.h"
@@ -31,7 +32,9 @@ protected:
     void ceiling_column(int c, int edge, bool first = false) {
         column_clip[c] = {-1, 199};
         seg_column.clip = &column_clip[c];
-        if (first) start_spans();
+        if (first) start_spans(c);
+        // As the walk does at a band's first column.
+        if (c == span_cut_column) cut_spans(c);
         seg_column.ceiling_edge = edge;
         ceiling_step(c);
     }
@@ -79,6 +82,60 @@ TEST_F(planes_test, a_used_up_floor_block_gives_way_to_a_new_one) {
     EXPECT_EQ(spans(5), (std::vector<std::pair<int, int>>{{1, 2}}));
     EXPECT_EQ(event_room(floor_events), 2u * FIRST_FLOOR_EVENTS);
     EXPECT_EQ(events_taken(floor_events), (uint32_t)FIRST_FLOOR_EVENTS + 8);
+}
+
+// A span across the bands' edges is cut there, each part in its band's
+// rows, and the parts paint the pixels the whole span paints.
+TEST_F(planes_test, spans_are_cut_at_the_bands_edges_into_the_same_pixels) {
+    auto painted_row = [&](int bands, int first, int last) {
+        compose_threads = bands;
+        plan_bands(320, false, nullptr);
+        clear_frame_events(320, 200);
+        for (int c = first; c <= last; c++) ceiling_column(c, 50, c == first);
+        close_all_spans(last + 1);
+        std::vector<uint8_t> row(320, 0);
+        std::vector<std::vector<std::pair<int, int>>> parts(band_count);
+        for (int b = 0; b < band_count; b++)
+            for (const floor_event* e = band_floors[b][40]; e; e = e->next) {
+                parts[b].push_back({e->left, e->count});
+                draw_floor_span(row.data(), e);
+            }
+        compose_threads = 1;
+        plan_bands(320, false, nullptr);
+        return std::make_pair(parts, row);
+    };
+    const auto whole = painted_row(1, 100, 220);
+    EXPECT_EQ(whole.first, (std::vector<std::vector<std::pair<int, int>>>{{{100, 121}}}));
+    const auto cut = painted_row(3, 100, 220);
+    EXPECT_EQ(cut.first, (std::vector<std::vector<std::pair<int, int>>>{{{100, 6}}, {{106, 107}}, {{213, 8}}}));
+    EXPECT_EQ(cut.second, whole.second);
+    // A seg that starts inside a band puts its spans in that band's rows.
+    const auto inside = painted_row(3, 150, 160);
+    EXPECT_EQ(inside.first, (std::vector<std::vector<std::pair<int, int>>>{{}, {{150, 11}}, {}}));
+    EXPECT_EQ(inside.second, painted_row(1, 150, 160).second);
+}
+
+// Wide bands have their inner edges on the buffer's cache lines; narrow
+// ones keep equal shares.
+TEST(bands, inner_edges_fall_on_cache_lines_of_wide_bands) {
+    alignas(64) static uint8_t buffer[128];
+    compose_threads = 4;
+    plan_bands(1920, false, buffer + 16);
+    EXPECT_EQ(band_count, 4);
+    for (int i = 1; i < 4; i++) {
+        EXPECT_EQ((uintptr_t)(buffer + 16 + band_edge[i]) % 64, 0u) << i;
+        EXPECT_LE(std::abs(band_edge[i] - 480 * i), 32) << i;
+    }
+    EXPECT_EQ(band_edge[4], 1920);
+    plan_bands(320, false, buffer + 16);
+    EXPECT_EQ(band_edge[1], 80);
+    // Step mode and narrow views: fewer bands.
+    plan_bands(1920, true, buffer);
+    EXPECT_EQ(band_count, 1);
+    plan_bands(100, false, buffer);
+    EXPECT_EQ(band_count, 3);
+    compose_threads = 1;
+    plan_bands(320, false, nullptr);
 }
 
 }  // namespace
