@@ -1,6 +1,7 @@
 // Draw events: wall strips, floor and ceiling spans and things, each with a
 // depth key, kept in depth-ordered lists (farthest first) and drawn later.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "base/fixed.h"
@@ -103,12 +104,25 @@ void clear_frame_events(int32_t columns, int32_t rows);
 // Out of line: the inline takes below only test for the block's end.
 template <class Event>
 [[gnu::noinline]] void next_event_block(event_pool<Event>& pool);
+// The composing threads read last frame's events, so each line of a pool
+// the walk writes is still held by another core's cache, and a write waits
+// for the line to be taken back (a third of the walk's time with four
+// threads and more). The walk asks for the lines it writes next some way
+// ahead, so they are its own when it gets there.
+constexpr size_t EVENT_OWN_AHEAD = 2048;
+template <class Event>
+inline void own_ahead(const event_pool<Event>& pool) {
+    if ((size_t)((const char*)pool.end - (const char*)pool.next) > EVENT_OWN_AHEAD)
+        __builtin_prefetch((const char*)pool.next + EVENT_OWN_AHEAD, 1);
+}
 inline wall_event* take_wall_event() {
     if (wall_events.next == wall_events.end) next_event_block(wall_events);
+    own_ahead(wall_events);
     return wall_events.next++;
 }
 inline floor_event* take_floor_event() {
     if (floor_events.next == floor_events.end) next_event_block(floor_events);
+    own_ahead(floor_events);
     return floor_events.next++;
 }
 inline tobj_event* take_tobj_event() {
