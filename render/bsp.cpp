@@ -10,6 +10,7 @@
 #include "render/projection.h"
 #include "render/subsector.h"
 #include "render/thing_reach.h"
+#include "render/workers.h"
 #include "render/view.h"
 
 fixed frame_view_x, frame_view_y;
@@ -42,6 +43,7 @@ int box_ahead(const int16_t box[4]) {
 
 void setup_frame() {
     plan_bands(view_width, step_mode != 0, render_buffer);
+    if (band_count > 1) rouse_workers();
     clear_frame_events(view_width, view_height);
     for (int32_t c = 0; c < view_width; c++) column_clip[c] = {-1, view_height - 1};
     for (int i = 0; i < OPEN_COLUMN_WORDS; i++) {

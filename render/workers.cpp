@@ -45,6 +45,7 @@ struct worker_pool {
     std::atomic<uint64_t> posted{0};  // job number << COUNT_BITS | band count
     std::atomic<int> running{0};      // bands 1 .. count - 1 not yet done
     std::atomic<int> sleeping{0};
+    std::atomic<uint32_t> bell{0};  // rings to wake sleepers ahead of a job
     std::atomic<bool> stopping{false};
 
     void work(int index, uint64_t seen) {
@@ -57,8 +58,14 @@ struct worker_pool {
             if (posted.load(std::memory_order_acquire) == seen) {
                 std::unique_lock<std::mutex> l(lock);
                 sleeping++;
-                start.wait(l, [&] { return posted.load(std::memory_order_acquire) != seen; });
+                const uint32_t rung = bell.load(std::memory_order_relaxed);
+                start.wait(l, [&] {
+                    return posted.load(std::memory_order_acquire) != seen ||
+                           bell.load(std::memory_order_relaxed) != rung;
+                });
                 sleeping--;
+                // Woken ahead of a job: watch for it again.
+                if (posted.load(std::memory_order_acquire) == seen) continue;
             }
             if (stopping.load(std::memory_order_acquire)) return;
             seen = posted.load(std::memory_order_acquire);
@@ -79,6 +86,15 @@ struct worker_pool {
         if (sleeping.load()) start.notify_all();
     }
 
+    void ring() {
+        if (!sleeping.load()) return;
+        {
+            std::lock_guard<std::mutex> l(lock);
+            bell.fetch_add(1, std::memory_order_relaxed);
+        }
+        start.notify_all();
+    }
+
     ~worker_pool() {
         stopping.store(true, std::memory_order_release);
         post(posted.load() + (1u << COUNT_BITS));
@@ -96,6 +112,8 @@ int default_compose_threads(int width, int height) {
     const int cores = (int)std::thread::hardware_concurrency();
     return cores > 0 && cores < wanted ? cores : wanted;
 }
+
+void rouse_workers() { pool.ring(); }
 
 void run_on_workers(void (*job)(int index), int count) {
     // Made once each, when a job first needs that many; a worker beyond the

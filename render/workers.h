@@ -7,6 +7,11 @@
 // compositor's thread limit.
 void run_on_workers(void (*job)(int index), int count);
 
+// Wakes the workers that have fallen asleep, so that they watch for the
+// next job instead of waiting to be woken by it: a frame calls it as its
+// walk begins, and the wake's cost passes while the walk goes on.
+void rouse_workers();
+
 // The number of composing threads when none is asked for, by the frame's
 // size, as measured over E1M1's and MAP12's tours (scripts/bench-sizes.sh,
 // four runs): up to 800x600 threads lose; from 1280x800 two threads gain

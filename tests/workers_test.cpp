@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "render/compositor.h"
 
@@ -36,5 +38,25 @@ TEST(workers_test, each_band_of_each_job_runs_once_whatever_the_counts) {
             for (int i = 0; i < MAX_COMPOSE_THREADS; i++)
                 ASSERT_EQ(runs[w][i].load(), w == which && i < count ? 1 : 0)
                     << "job " << j << " of " << count << " bands: band " << i << " of job " << w;
+    }
+}
+
+// Workers asleep (past their watch) and roused ahead of a job run no band
+// for the rouse, and each band of the job once; a rouse with nobody asleep
+// does nothing either.
+TEST(workers_test, a_rouse_wakes_sleepers_without_a_job) {
+    for (int j = 0; j < 40; j++) {
+        for (auto& job_runs : runs)
+            for (auto& r : job_runs) r.store(0);
+        // Long enough for every worker's watch to end in sleep, some of
+        // the time; short when j is odd.
+        if (j % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        rouse_workers();
+        rouse_workers();
+        for (int w = 0; w < 2; w++)
+            for (int i = 0; i < MAX_COMPOSE_THREADS; i++) ASSERT_EQ(runs[w][i].load(), 0) << j;
+        const int count = j % 3 == 0 ? 8 : 4;
+        run_on_workers(count_a_run<0>, count);
+        for (int i = 0; i < MAX_COMPOSE_THREADS; i++) ASSERT_EQ(runs[0][i].load(), i < count ? 1 : 0) << j << " " << i;
     }
 }
