@@ -108,7 +108,7 @@ worker_pool pool;
 
 int default_compose_threads(int width, int height) {
     const int64_t pixels = (int64_t)width * height;
-    const int wanted = pixels < 1000000 ? 1 : pixels < 3500000 ? 2 : 8;
+    const int wanted = pixels < 640 * 480 ? 1 : pixels < 2560 * 1440 ? 4 : 8;
     const int cores = (int)std::thread::hardware_concurrency();
     return cores > 0 && cores < wanted ? cores : wanted;
 }

@@ -13,11 +13,10 @@ void run_on_workers(void (*job)(int index), int count);
 void rouse_workers();
 
 // The number of composing threads when none is asked for, by the frame's
-// size, as measured over E1M1's and MAP12's tours (scripts/bench-sizes.sh,
-// four runs): up to 800x600 threads lose; from 1280x800 two threads gain
-// (1920x1080: 0.91 -> 0.58 ms, 1.24 -> 0.81), and four or eight gain no
-// more there, the serial walk and the spans every band goes through being
-// the rest; from 2560x1440 eight gain most (1.51 -> 0.93, 1.80 -> 1.09;
-// 3840x2160 3.18 -> 1.41, 3.76 -> 1.60). Never more than the machine has
-// cores.
+// size, as measured over E1M1's and MAP12's tours (three runs of each size
+// and count, medians against one thread): below 640x480 one; from 640x480
+// four (640x480: 0.70 and 0.72 of one thread's time, 800x600 0.62 and
+// 0.81, 1920x1080 0.58 and 0.54), two gaining less and eight no more; from
+// 2560x1440 eight (E1M1 1.73 -> 1.25 ms against four, MAP12 1.55 ->
+// 1.15). Never more than the machine has cores.
 int default_compose_threads(int width, int height);

@@ -255,8 +255,8 @@ void add_report_options(CLI::App& app, options& o) {
                                      "the level's time goes on for K frames, then stands still (a lift half-way)")
                           ->transform(decimal_number_check);
     app.add_option("--threads", o.threads,
-                   "threads that compose each frame, by bands of columns (default: by the frame's size, 1 up to "
-                   "800x600, 2 from 1280x800, 8 from 2560x1440, at most the machine's cores); the frames are the same "
+                   "threads that compose each frame, by bands of columns (default: by the frame's size, 1 below "
+                   "640x480, 4 from 640x480, 8 from 2560x1440, at most the machine's cores); the frames are the same "
                    "for any number")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
