@@ -12,10 +12,14 @@ namespace {
 inline const uint8_t* shade_table(uint16_t light) { return colormaps + ((light < 31 ? light : 31) << 8); }
 }  // namespace
 
+// Each drawer starts on a cache line, so that where its loop falls in the
+// line does not change with the code placed before it (a wall loop moved
+// by other changes took 11% longer on one thread).
+//
 // The steps are pre-shifted so that the texel row is the top 7 bits of the
 // running sum: wrapping at 128 rows costs nothing. The loops are unrolled
 // by eight with a computed entry for the remainder.
-void draw_wall_column(uint8_t* column_base, const wall_event* strip) {
+[[gnu::aligned(64)]] void draw_wall_column(uint8_t* column_base, const wall_event* strip) {
     int n = strip->count;
     if (n == 0) return;
     const int32_t pitch = row_stride;
@@ -42,7 +46,7 @@ void draw_wall_column(uint8_t* column_base, const wall_event* strip) {
 }
 
 // Texel 0 is a hole and leaves the pixel as it is; unrolled by four.
-void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
+[[gnu::aligned(64)]] void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
     int n = strip->count;
     if (n == 0) return;
     const int32_t pitch = row_stride;
@@ -70,7 +74,7 @@ void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
 // four pixels find their texels side by side in vector lanes (the same
 // wrapping sums, four steps apart); short spans and the last few pixels go
 // one at a time, unrolled by eight with a computed entry.
-void draw_floor_span(uint8_t* row_base, const floor_event* span) {
+[[gnu::aligned(64)]] void draw_floor_span(uint8_t* row_base, const floor_event* span) {
     int n = span->count;
     if (n == 0) return;
     uint8_t* dest = row_base + span->left;
