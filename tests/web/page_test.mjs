@@ -498,10 +498,11 @@ test("a frame in the browser against the same frame on the desktop, for the reco
     for (let i = 0; i < 5; i++) ms = Math.min(ms, await page.evaluate(() => window.qax_time_renders(100)) / 100);
     await page.close();
     const bench = execFileSync(render, ["--wad", path.join(doom, "freedoom1.wad"), "--level", "E1M1", "--view",
-                                        STATIC_VIEW, "--size", size, "--frames", "500", "--no-fps", "--json"]);
+                                        STATIC_VIEW, "--size", size, "--frames", "500", "--no-fps", "--json",
+                                        "--threads", "1"]);
     const desktop = JSON.parse(bench.toString()).median_ms;
     console.log(`# ${size}: a frame takes ${ms.toFixed(3)} ms in the browser, ${desktop.toFixed(3)} ms on the ` +
-                `desktop (median): ${(ms / desktop).toFixed(2)}x`);
+                `desktop on one thread, as the page composes (median): ${(ms / desktop).toFixed(2)}x`);
     assert.ok(ms > 0 && desktop > 0);
   }
 });
