@@ -1,8 +1,9 @@
 // The workers: they wait for a job by watching one word that holds the
-// job's number and how many bands it has, first spinning for a short while
-// (frames come one after the other, and waking a sleeping thread costs more
-// than a band's work), then asleep on a condition. The caller spins until
-// the last band is done.
+// job's number and how many bands it has, first spinning for a while
+// (frames come one after the other, and waking a sleeping thread costs
+// 15-20 microseconds of the frame), then asleep on a condition. A frame's
+// walk starts the watch again, so it lasts through the walk. The caller
+// spins until the last band is done.
 //
 // A worker reads the number and the band count in one load, so a worker
 // that wakes late never mixes one job's count with another's, and only the
@@ -12,6 +13,7 @@
 #include "render/workers.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -22,8 +24,11 @@
 
 namespace {
 
-constexpr int PAUSE_ROUNDS = 2000;  // about 50 microseconds of pauses
-constexpr int SPIN_ROUNDS = 2500;   // then about half a millisecond in all
+constexpr int PAUSE_ROUNDS = 2000;  // some tens of microseconds of pauses
+// The watch, in all: longer than the walk of the largest frame, so that a
+// job posted at its end finds its workers awake.
+constexpr auto WATCH_TIME = std::chrono::milliseconds(1);
+constexpr int CLOCK_ROUNDS = 64;  // the clock is read once in this many
 constexpr int COUNT_BITS = 8;       // the band count, below the job's number
 static_assert(MAX_COMPOSE_THREADS < (1 << COUNT_BITS));
 
@@ -51,9 +56,21 @@ struct worker_pool {
     void work(int index, uint64_t seen) {
         for (;;) {
             int spins = 0;
-            while (posted.load(std::memory_order_acquire) == seen && spins < SPIN_ROUNDS) {
+            uint32_t heard = bell.load(std::memory_order_relaxed);
+            auto watch_end = std::chrono::steady_clock::now() + WATCH_TIME;
+            while (posted.load(std::memory_order_acquire) == seen) {
                 wait_a_little(spins);
-                spins++;
+                if (spins < PAUSE_ROUNDS) spins++;
+                if (spins < PAUSE_ROUNDS && spins % CLOCK_ROUNDS) continue;
+                const auto now = std::chrono::steady_clock::now();
+                const uint32_t rung = bell.load(std::memory_order_relaxed);
+                if (rung != heard) {
+                    // A walk has begun: its job comes within a watch.
+                    heard = rung;
+                    watch_end = now + WATCH_TIME;
+                } else if (now >= watch_end) {
+                    break;
+                }
             }
             if (posted.load(std::memory_order_acquire) == seen) {
                 std::unique_lock<std::mutex> l(lock);
@@ -86,8 +103,12 @@ struct worker_pool {
         if (sleeping.load()) start.notify_all();
     }
 
+    // Watchers start their watch again; sleepers are woken to watch.
     void ring() {
-        if (!sleeping.load()) return;
+        if (!sleeping.load()) {
+            bell.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
         {
             std::lock_guard<std::mutex> l(lock);
             bell.fetch_add(1, std::memory_order_relaxed);

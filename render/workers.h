@@ -7,9 +7,10 @@
 // compositor's thread limit.
 void run_on_workers(void (*job)(int index), int count);
 
-// Wakes the workers that have fallen asleep, so that they watch for the
-// next job instead of waiting to be woken by it: a frame calls it as its
-// walk begins, and the wake's cost passes while the walk goes on.
+// Wakes the workers that have fallen asleep and starts the watch of those
+// still watching again, so that all watch for the next job instead of
+// waiting to be woken by it: a frame calls it as its walk begins, and the
+// wake's cost passes while the walk goes on.
 void rouse_workers();
 
 // The number of composing threads when none is asked for, by the frame's
