@@ -9,6 +9,7 @@
 #include "base/text_file.h"
 #include "render/frame_limits.h"
 #include "render/view.h"
+#include "shell/view_state.h"
 
 namespace {
 
@@ -120,12 +121,9 @@ bool read_flight_path(const std::string& path, flight_path& out, std::string& er
     return read_text_file(path, text, error) && parse_flight_path(text, path, out, error);
 }
 
+// A flight leaves the fields of view as they are.
 void place_flight_view(const flight_view& v) {
-    view_x = v.x;
-    view_y = v.y;
-    view_angle = v.angle;
-    eye_height = v.eye_height;
-    horizon_row = v.horizon_row;
+    restore_view({v.x, v.y, v.angle, v.eye_height, v.horizon_row, fov_x, fov_y});
 }
 
 std::string flight_path_header(const std::string& level, int width, int height) {
