@@ -351,12 +351,23 @@ const std::vector<uint8_t>& written_frame(const options& o, uint32_t f, const st
     return painted;
 }
 
+// --hashes: frame n's line.
+void print_frame_hash(uint32_t n, const uint8_t* pixels, int width, int height, int stride) {
+    std::printf("frame %u %016llx\n", n, (unsigned long long)frame_hash(pixels, width, height, stride));
+}
+
+// What --hashes and --out make of frame n of a walk or a flight; false when
+// its picture could not be written.
+bool hash_and_write(const options& o, uint32_t n, const uint8_t* pixels, int width, int height, int stride) {
+    if (o.hashes) print_frame_hash(n, pixels, width, height, stride);
+    return o.out_pattern.empty() || n % o.out_every != 0 ||
+           write_frame(o.out_pattern, n, pixels, width, height, stride, o.rgb);
+}
+
 // What the options ask to know of frame f, just rendered into target.
 void note_frame(const options& o, uint32_t f, const std::vector<uint8_t>& target, run_record& r) {
     note_pools(r);
-    if (o.hashes)
-        std::printf("frame %u %016llx\n", f,
-                    (unsigned long long)frame_hash(target.data(), o.width, o.height, frame_stride(o.width)));
+    if (o.hashes) print_frame_hash(f, target.data(), o.width, o.height, frame_stride(o.width));
     if (o.holes) {
         uint64_t h = frame_holes();
         if (h) std::fprintf(stderr, "frame %u: %llu holes\n", f, (unsigned long long)h);
@@ -615,10 +626,7 @@ int play_run(const options& o) {
                 return false;
             }
         }
-        if (o.hashes)
-            std::printf("frame %u %016llx\n", n, (unsigned long long)frame_hash(pixels, width, height, stride));
-        if (!o.out_pattern.empty() && n % o.out_every == 0 &&
-            !write_frame(o.out_pattern, n, pixels, width, height, stride, o.rgb)) {
+        if (!hash_and_write(o, n, pixels, width, height, stride)) {
             write_failed = true;
             return false;
         }
@@ -706,11 +714,7 @@ int path_run(const options& o, wad_choice wads, bool size_given) {
         frame_clock = (uint32_t)std::lround(ms);
         bool ok = render(frame_memory(), width, height, display_stride()) == 1;
         if (!ok) std::printf("render() failed.. see error.log\n");
-        if (ok && o.hashes)
-            std::printf("frame %u %016llx\n", n,
-                        (unsigned long long)frame_hash(frame_memory(), width, height, display_stride()));
-        if (ok && !o.out_pattern.empty() && n % o.out_every == 0)
-            ok = write_frame(o.out_pattern, n, frame_memory(), width, height, display_stride(), o.rgb);
+        if (ok) ok = hash_and_write(o, n, frame_memory(), width, height, display_stride());
         if (ok && !o.video.empty() &&
             !add_video_frame(video, frame_memory(), width, height, display_stride(), display_palette(), ms, error)) {
             std::fprintf(stderr, "qax-render: %s: %s\n", o.video.c_str(), error.c_str());
