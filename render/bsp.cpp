@@ -10,8 +10,8 @@
 #include "render/projection.h"
 #include "render/subsector.h"
 #include "render/thing_reach.h"
-#include "render/workers.h"
 #include "render/view.h"
+#include "render/workers.h"
 
 fixed frame_view_x, frame_view_y;
 fixed frame_sin, frame_cos;

@@ -74,10 +74,6 @@ void sky_strip(int32_t c, int32_t e) {
     insert_wall_event(w, c);
 }
 
-}  // namespace
-
-namespace {
-
 // The band of column c, its rows taking new spans.
 void enter_band(int32_t c) {
     int32_t b = 0;

@@ -50,7 +50,7 @@ struct worker_pool {
     std::atomic<uint64_t> posted{0};  // job number << COUNT_BITS | band count
     std::atomic<int> running{0};      // bands 1 .. count - 1 not yet done
     std::atomic<int> sleeping{0};
-    std::atomic<uint32_t> bell{0};  // rings to wake sleepers ahead of a job
+    std::atomic<uint32_t> bell{0};  // rings as a walk begins: watch (again) for its job
     std::atomic<bool> stopping{false};
 
     void work(int index, uint64_t seen) {
@@ -103,17 +103,14 @@ struct worker_pool {
         if (sleeping.load()) start.notify_all();
     }
 
-    // Watchers start their watch again; sleepers are woken to watch.
+    // Watchers start their watch again; sleepers are woken to watch. Under
+    // the lock as a post is.
     void ring() {
-        if (!sleeping.load()) {
-            bell.fetch_add(1, std::memory_order_relaxed);
-            return;
-        }
         {
             std::lock_guard<std::mutex> l(lock);
             bell.fetch_add(1, std::memory_order_relaxed);
         }
-        start.notify_all();
+        if (sleeping.load()) start.notify_all();
     }
 
     ~worker_pool() {
