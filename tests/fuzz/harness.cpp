@@ -11,9 +11,11 @@
 #include <string>
 
 #include "base/error.h"
+#include "anim/level_clock.h"
 #include "base/keys.h"
 #include "level/records.h"
 #include "level/thing_types.h"
+#include "render/bands.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
@@ -152,6 +154,30 @@ bool load_level(const uint8_t* data, size_t size) {
     return verdict.loaded;
 }
 
+// A frame with the level's time stopped, on one band and on three: the
+// walk cuts the spans at the bands' edges, and the pixels must be one
+// band's. A difference is a fault, as a crash is. The first of three
+// frames settles what a view changes in the level (missing parts borrow
+// the middle texture for good), so the two compared start alike.
+void same_frame_in_bands(fixed x, fixed y, angle_t angle) {
+    constexpr int W = 320, H = 200;
+    static uint8_t one[W * H], three[W * H];
+    const bool was_frozen = level_frozen;
+    const int threads = compose_threads;
+    level_frozen = true;
+    headless_place(x, y, angle);
+    compose_threads = 1;
+    const bool drawn = headless_frame(one, W, H) == 1 && headless_frame(one, W, H) == 1;
+    compose_threads = 3;
+    const bool drawn_in_bands = headless_frame(three, W, H) == 1;
+    compose_threads = threads;
+    level_frozen = was_frozen;
+    if (drawn != drawn_in_bands || (drawn && std::memcmp(one, three, sizeof one) != 0)) {
+        std::fprintf(stderr, "the frame differs on three bands\n");
+        std::abort();
+    }
+}
+
 void frames() {
     static uint8_t target[800 * 600];
     struct view {
@@ -176,6 +202,7 @@ void frames() {
         if (!headless_frame(target, v.w, v.h)) break;
         verdict.frames++;
     }
+    if (verdict.frames == sizeof views / sizeof views[0]) same_frame_in_bands(start_x, start_y, start_angle);
 }
 
 }  // namespace
