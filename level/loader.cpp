@@ -40,23 +40,16 @@ void refuse_other_formats() {
         fatal_error("level %s in '%s' is a Hexen-format level (BEHAVIOR), which QAX does not read", level, file);
 }
 
-// The lumps every level needs, checked up front in the order they are read.
+// The lumps every level needs, checked up front in the order they are read
+// (a level without its node lumps gets nodes built).
 void check_required_lumps() {
-    for (const char* name : {"VERTEXES", "LINEDEFS", "SSECTORS", "SEGS", "SIDEDEFS", "NODES", "SECTORS", "THINGS"})
+    for (const char* name : {"VERTEXES", "LINEDEFS", "SIDEDEFS", "SECTORS", "THINGS"})
         if (!level_has_lump(name)) missing_level_lump(name);
 }
 
 // The lumps are outside input: every index that a frame will follow is
 // checked here, once, so the renderer can use them unchecked.
 void check_subsectors() {
-    if (num_subsectors == 0 && level_has_gl_lumps())
-        fatal_error(
-            "level %s in '%s' has only GL nodes in GL_ lumps, which QAX does not read: build its nodes as "
-            "classic or extended ones (zdbsp -X or -z, or without -x)",
-            level_name_loaded(), wad_file_name(level_slot));
-    if (num_subsectors == 0)
-        fatal_error("level %s in '%s' has no subsectors: the level needs its nodes built (run a node builder on it)",
-                    level_name_loaded(), wad_file_name(level_slot));
     for (uint32_t i = 0; i < num_subsectors; i++) {
         const subsector& s = subsectors[i];
         if ((uint64_t)s.first_seg + s.seg_count > num_segs) fatal_error("bad seg range in subsector %u", i);

@@ -1,8 +1,11 @@
 // The level's nodes, read from whichever format the node builder wrote.
 #include "level/nodes.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #ifndef QAX_NO_ZLIB
@@ -12,12 +15,23 @@
 #include "base/error.h"
 #include "base/heap.h"
 #include "base/little_endian.h"
+#include "level/node_builder.h"
+#include "level/node_fit.h"
 #include "level/records.h"
 #include "wad/wad.h"
 
 namespace {
 
 const char* format_name = "classic";
+// What the last load said about nodes it built, why it built them, and how
+// long that took.
+std::string nodes_note, build_reason;
+double build_ms;
+
+// Read nodes that were made for other vertexes or lines than the level has.
+struct nodes_not_fitting {
+    std::string why;
+};
 
 // Per GL subsector without a seg on a line: a neighbour across one of its
 // other segs, whose sector it shares (-1: none known).
@@ -125,8 +139,11 @@ void read_classic(const uint8_t* ss_data, uint32_t ss_size, const uint8_t* seg_d
 void read_added_vertexes(node_reader& r) {
     const uint32_t original = r.u32();
     const uint32_t added = r.count(8, "vertexes");
-    if (original > num_vertexes)
-        fatal_error("bad %s nodes: %u map vertexes, the map has %u", r.format, original, num_vertexes);
+    if (original != num_vertexes) {
+        char why[160];
+        std::snprintf(why, sizeof why, "nodes made for %u vertexes, where VERTEXES has %u", original, num_vertexes);
+        throw nodes_not_fitting{why};
+    }
     vertex* v = alloc_records<vertex>((uint64_t)original + added, "vertexes");
     std::memcpy(v, vertexes, sizeof(vertex) * original);
     for (uint32_t i = 0; i < added; i++) {
@@ -323,46 +340,117 @@ fixed seg_offset(const seg& g) {
     return (fixed)(int64_t)std::sqrt(dx * dx + dy * dy);
 }
 
-}  // namespace
-
-void load_nodes() {
-    format_name = "classic";
-    borrowed_sector_from.clear();
-    read_classic_vertexes();
-    void *ss_data = nullptr, *seg_data = nullptr, *node_data = nullptr;
-    uint32_t ss_size = 0, seg_size = 0, node_size = 0;
-    if (!load_level_lump("SSECTORS", &ss_data, &ss_size)) missing_level_lump("SSECTORS");
-    if (!load_level_lump("SEGS", &seg_data, &seg_size)) missing_level_lump("SEGS");
-    if (!load_level_lump("NODES", &node_data, &node_size)) missing_level_lump("NODES");
-    const format_info* nodes_format = format_of((const uint8_t*)node_data, node_size);
-    const format_info* gl_format = format_of((const uint8_t*)ss_data, ss_size);
-    const bool extended = nodes_format && !nodes_format->gl;
-    const bool gl_only = !extended && node_size == 0 && gl_format && gl_format->gl;
-    if (extended) {
-        read_extended(*nodes_format, (const uint8_t*)node_data, node_size);
-    } else if (gl_only) {
-        read_extended(*gl_format, (const uint8_t*)ss_data, ss_size);
-    } else {
-        read_classic((const uint8_t*)ss_data, ss_size, (const uint8_t*)seg_data, seg_size, (const uint8_t*)node_data,
-                     node_size);
-    }
-    heap_free(ss_data);
-    heap_free(seg_data);
-    heap_free(node_data);
-    for (uint32_t i = 0; i < num_segs; i++) {
-        const seg& g = segs[i];
-        if (g.start_vertex >= num_vertexes || g.end_vertex >= num_vertexes)
-            fatal_error("bad vertex index in seg %u", i);
-        if (g.linedef >= num_linedefs) fatal_error("bad linedef index in seg %u", i);
-        if (g.side > 1) fatal_error("bad side in seg %u", i);
-    }
-    if (extended || gl_only) {
+// Nodes that fit: the seg lengths, and for the formats that do not store
+// them, the seg offsets.
+void read_nodes_fit(bool offsets_from_vertexes) {
+    if (offsets_from_vertexes) {
         for (uint32_t i = 0; i < num_linedefs; i++)
             if (linedefs[i].start_vertex >= num_vertexes || linedefs[i].end_vertex >= num_vertexes)
                 fatal_error("bad vertex index in linedef %u", i);
         for (uint32_t i = 0; i < num_segs; i++) segs[i].offset = seg_offset(segs[i]);
     }
     for (uint32_t i = 0; i < num_segs; i++) segs[i].length = (int32_t)seg_length(segs[i]);
+}
+
+// Back to the map's own vertexes, without nodes.
+void drop_read_nodes(uint32_t map_vertexes) {
+    heap_free(segs);
+    heap_free(subsectors);
+    heap_free(nodes);
+    segs = nullptr;
+    subsectors = nullptr;
+    nodes = nullptr;
+    num_segs = num_subsectors = num_nodes = 0;
+    num_vertexes = map_vertexes;
+    borrowed_sector_from.clear();
+    format_name = "classic";
+}
+
+// The lumps the level saved its nodes in, read; "" when they fit its
+// vertexes and lines, else why they do not (then they are dropped).
+std::string read_level_nodes() {
+    const uint32_t map_vertexes = num_vertexes;
+    void *ss_data = nullptr, *seg_data = nullptr, *node_data = nullptr;
+    uint32_t ss_size = 0, seg_size = 0, node_size = 0;
+    load_level_lump("SSECTORS", &ss_data, &ss_size);
+    load_level_lump("SEGS", &seg_data, &seg_size);
+    load_level_lump("NODES", &node_data, &node_size);
+    const format_info* nodes_format = format_of((const uint8_t*)node_data, node_size);
+    const format_info* gl_format = format_of((const uint8_t*)ss_data, ss_size);
+    const bool extended = nodes_format && !nodes_format->gl;
+    const bool gl_only = !extended && node_size == 0 && gl_format && gl_format->gl;
+    std::string why;
+    try {
+        if (extended) {
+            read_extended(*nodes_format, (const uint8_t*)node_data, node_size);
+        } else if (gl_only) {
+            read_extended(*gl_format, (const uint8_t*)ss_data, ss_size);
+        } else {
+            read_classic((const uint8_t*)ss_data, ss_size, (const uint8_t*)seg_data, seg_size,
+                         (const uint8_t*)node_data, node_size);
+        }
+    } catch (const nodes_not_fitting& e) {
+        why = e.why;
+    }
+    heap_free(ss_data);
+    heap_free(seg_data);
+    heap_free(node_data);
+    if (why.empty() && num_subsectors == 0)
+        why = level_has_gl_lumps() ? "only GL nodes in GL_ lumps" : "empty node lumps";
+    else if (why.empty() && !(why = nodes_misfit(map_vertexes)).empty())
+        why = "nodes that do not fit its lines (" + why + ")";
+    if (why.empty()) {
+        read_nodes_fit(extended || gl_only);
+        return "";
+    }
+    drop_read_nodes(map_vertexes);
+    return why;
+}
+
+// The first node lump the level lacks, "" when it has them all.
+const char* missing_node_lump() {
+    for (const char* name : {"SSECTORS", "SEGS", "NODES"})
+        if (!level_has_lump(name)) return name;
+    return "";
+}
+
+// Builds the level's nodes, saying why and how long it took.
+void build_level_nodes(const std::string& why) {
+    const auto start = std::chrono::steady_clock::now();
+    build_nodes();
+    for (uint32_t i = 0; i < num_segs; i++) segs[i].offset = seg_offset(segs[i]);
+    for (uint32_t i = 0; i < num_segs; i++) segs[i].length = (int32_t)seg_length(segs[i]);
+    build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    format_name = "QAX";
+    char text[64];
+    std::snprintf(text, sizeof text, "nodes built by QAX (%.0f ms)", build_ms);
+    nodes_note = text;
+    build_reason = "level " + std::string(level_name_loaded()) + " in '" + wad_file_name(level_slot) + "'" +
+                   (why.empty() ? "" : " has " + why);
+}
+
+}  // namespace
+
+bool always_build_nodes;
+
+void load_nodes() {
+    format_name = "classic";
+    borrowed_sector_from.clear();
+    nodes_note.clear();
+    build_reason.clear();
+    build_ms = 0;
+    read_classic_vertexes();
+    std::string why;
+    if (!always_build_nodes) {
+        const char* missing = missing_node_lump();
+        if (missing[0]) {
+            why = level_has_gl_lumps() ? "only GL nodes in GL_ lumps" : std::string("no ") + missing;
+        } else {
+            why = read_level_nodes();
+            if (why.empty()) return;
+        }
+    }
+    build_level_nodes(why);
 }
 
 void find_subsector_sectors() {
@@ -389,3 +477,7 @@ void find_subsector_sectors() {
 }
 
 const char* node_format() { return format_name; }
+
+const std::string& nodes_built_note() { return nodes_note; }
+const std::string& nodes_build_reason() { return build_reason; }
+double nodes_build_ms() { return build_ms; }

@@ -3,6 +3,7 @@
 // event pools, the view and the movers.
 #include "shell/startup.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "base/heap.h"
 #include "base/keys.h"
 #include "level/loader.h"
+#include "level/nodes.h"
 #include "level/records.h"
 #include "render/events.h"
 #include "render/hidden_pass.h"
@@ -82,6 +84,11 @@ int init(const wad_choice& wads) {
         for (auto& k : key_down) k = 0;
         init_movers();
         remember_loaded_level();
+        // Where the user looks first: a level shown through nodes QAX made
+        // is not quite the level as saved.
+        if (error_program && !nodes_built_note().empty())
+            std::fprintf(stderr, "%s: %s: %s\n", error_program, nodes_build_reason().c_str(),
+                         nodes_built_note().c_str());
     });
 }
 

@@ -35,8 +35,11 @@ TEST_F(loader_test, room_loads_with_its_records_in_place) {
     f.vertexes.push_back({0, 0});
     f.vertexes.push_back({3, 4});
     f.vertexes.push_back({1, 1});
-    f.segs.push_back({4, 5, 0, 0, 0, 0});
-    f.segs.push_back({4, 6, 0, 0, 0, 0});
+    // Each on a line of its own, as the segs of a built tree are.
+    f.linedefs.push_back({4, 5, 1, 0, 0, 0, NO_SIDE});
+    f.linedefs.push_back({4, 6, 1, 0, 0, 0, NO_SIDE});
+    f.segs.push_back({4, 5, 0, 4, 0, 0});
+    f.segs.push_back({4, 6, 0, 5, 0, 0});
     use(f);
     ASSERT_EQ(load(), 1) << error_log();
     EXPECT_EQ(num_vertexes, 7u);
@@ -173,10 +176,6 @@ struct spoiled_level {
 };
 
 const spoiled_level malformed_levels[] = {
-    {"seg vertex", [](level_fixture& f) { f.segs[2].end_vertex = 4; }, "bad vertex index in seg 2"},
-    {"seg linedef", [](level_fixture& f) { f.segs[1].linedef = 9; }, "bad linedef index in seg 1"},
-    {"seg side", [](level_fixture& f) { f.segs[3].side = 2; }, "bad side in seg 3"},
-    {"seg on a missing left side", [](level_fixture& f) { f.segs[0].side = 1; }, "seg 0 lies on a missing left side"},
     {"right side", [](level_fixture& f) { f.linedefs[2].right_side = 4; }, "bad right side in linedef 2"},
     {"left side", [](level_fixture& f) { f.linedefs[2].left_side = 7; }, "bad left side in linedef 2"},
     {"sector", [](level_fixture& f) { f.sidedefs[1].sector = 1; }, "bad sector index in sidedef 1"},
@@ -190,15 +189,6 @@ const spoiled_level malformed_levels[] = {
          f.subsectors[0] = {0, 4};
      },
      "bad seg range in subsector 0"},
-    {"no subsectors", [](level_fixture& f) { f.subsectors.clear(); },
-     "level MAP01 in '{wad}' has no subsectors: the level needs its nodes built (run a node builder on it)"},
-    {"gl nodes in gl lumps",
-     [](level_fixture& f) {
-         f.subsectors.clear();
-         f.level_extra = {{"GL_MAP01", {}}, {"GL_VERT", {'g', 'N', 'd', '5'}}};
-     },
-     "level MAP01 in '{wad}' has only GL nodes in GL_ lumps, which QAX does not read: build its nodes as classic "
-     "or extended ones (zdbsp -X or -z, or without -x)"},
     {"hexen format",
      [](level_fixture& f) {
          f.level_extra.push_back({"BEHAVIOR", bytes(16, 0)});
@@ -379,9 +369,6 @@ TEST_F(loader_test, extended_nodes_load_as_the_classic_ones_and_hostile_ones_are
         {"xnod", room_xnod(), ""},
         {"truncated", without_last(room_xnod(), 2), "bad XNOD nodes: data ends early"},
         {"too many segs", room_xnod(4, 100000), "bad XNOD nodes: 100000 segs do not fit"},
-        {"more map vertexes than the map", room_xnod(9), "bad XNOD nodes: 9 map vertexes, the map has 4"},
-        {"vertex index", room_xnod(4, 4, 70000), "bad vertex index in seg 0"},
-        {"subsector without segs", room_xnod(4, 0, 0, 0), "bad seg range in subsector 0"},
         {"damaged compression", bytes{'Z', 'N', 'O', 'D', 1, 2, 3, 4, 5},
          "bad ZNOD nodes: the compressed data is damaged"},
     };
@@ -439,8 +426,6 @@ TEST_F(pwad_test, a_level_without_its_own_lumps_is_refused_by_name) {
         std::initializer_list<const char*> left_out;
         std::string message;
     } cases[] = {
-        {{"SEGS", "SSECTORS", "NODES"}, "has no SSECTORS: the level needs its nodes built (run a node builder on it)"},
-        {{"NODES"}, "has no NODES: the level needs its nodes built (run a node builder on it)"},
         {{"THINGS"}, "has no THINGS"},
         {{"SECTORS"}, "has no SECTORS"},
         {{"REJECT", "BLOCKMAP"}, ""},

@@ -5,6 +5,7 @@
 
 #include "anim/movers.h"
 #include "base/error.h"
+#include "level/node_builder.h"
 #include "level/nodes.h"
 #include "level/records.h"
 #include "surfaces/flats.h"
@@ -45,5 +46,9 @@ std::string level_info_json(const char* level) {
     j["sprites"] = sprite_names_decoded();
     j["movers"] = movers_made();
     j["start"] = {start_x >> 16, start_y >> 16, (double)start_angle * 360.0 / 65536.0};
+    if (!nodes_built_note().empty()) {
+        j["nodes_build_ms"] = nodes_build_ms();
+        j["nodes_build_work"] = node_build_work();
+    }
     return json_text(j);
 }

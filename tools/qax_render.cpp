@@ -19,6 +19,7 @@
 #include "base/error.h"
 #include "base/heap.h"
 #include "base/keys.h"
+#include "level/nodes.h"
 #include "level/records.h"
 #include "platform/key_map.h"
 #include "platform/platform.h"
@@ -161,6 +162,10 @@ void add_options(CLI::App& app, options& o) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
                    "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
+    app.add_flag("--build-nodes", always_build_nodes,
+                 "build the level's nodes with QAX's own node builder even when it has its own (to compare); a "
+                 "level without nodes, with only GL nodes in GL_ lumps or with nodes that do not fit its lines "
+                 "always gets them built");
     app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
     app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
     app.add_option("--map", o.map_out,

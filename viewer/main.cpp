@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "level/nodes.h"
 #include "platform/platform.h"
 #include "render/compositor.h"
 #include "shell/cli_checks.h"
@@ -53,6 +54,8 @@ int run(int argc, char** argv) {
                    "frame size WxH, from " + frame_size_range() +
                        " (default 320x200), or native: the screen's own pixels, fullscreen, following the window");
     app.add_flag("--fullscreen", o.fullscreen, "start in a fullscreen window");
+    app.add_flag("--build-nodes", always_build_nodes,
+                 "build every level's nodes with QAX's own node builder, also when it has its own (to compare)");
     app.add_option("--view", o.view_text, VIEW_HELP);
     app.add_option("--threads", o.threads,
                    "threads that compose each frame, by bands of columns (default: by the frame's size, 1 below "

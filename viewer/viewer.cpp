@@ -11,6 +11,7 @@
 #include "anim/level_clock.h"
 #include "base/error.h"
 #include "base/keys.h"
+#include "level/nodes.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "render/compositor.h"
@@ -114,7 +115,8 @@ bool report_load(bool loaded, const wad_choice& next, const char* what, const st
         upload_palette();
         pick_colours();
         std::printf("qax: %sed %s\n", what, name.c_str());
-        show_message(std::string(what) + "ed " + current_level);
+        const std::string& nodes_note = nodes_built_note();
+        show_message(std::string(what) + "ed " + current_level + (nodes_note.empty() ? "" : "; " + nodes_note));
         if (!why.empty()) std::fprintf(stderr, "qax: %s\n", why.c_str());
     } else if (level_lost) {
         std::fprintf(stderr, "qax: %s of %s failed and no level is left to show: %s\n", what, name.c_str(),
@@ -236,6 +238,8 @@ int viewer_threads;
 void viewer_start(const wad_choice& loaded) {
     shown_wads = loaded;
     messages_reset();
+    // Said on standard error too, as the load did.
+    if (!nodes_built_note().empty()) show_message(nodes_built_note());
     crosshair_on = pick_asked = pick_running = false;
     // The level as loaded: its marker's name, whatever WADLEVEL said.
     current_level = level_name_loaded()[0] ? level_name_loaded() : loaded.level;
