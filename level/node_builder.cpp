@@ -62,7 +62,8 @@ struct node_build {
     std::vector<build_line> lines;
     std::vector<build_seg> segs;
     std::unordered_map<uint64_t, uint32_t> split_points;
-    std::vector<uint32_t> line_mark;
+    std::vector<uint32_t> line_mark;  // == mark: the line was met in this pass
+    std::vector<uint8_t> line_sides;  // which of its sides were met (bit 0 right, 1 left)
     uint32_t mark = 0;
     uint64_t work = 0, work_limit = 0;
     size_t seg_limit = 0;
@@ -176,38 +177,20 @@ std::vector<uint32_t> lines_of(node_build& b, const std::vector<uint32_t>& set) 
     return out;
 }
 
-// The lines of a set facing both ways along one line of the level (a line
-// with segs on both sides, or two lines drawn over each other the other
-// way round): either parts the set, whatever lies behind it.
-struct line_key {
-    int64_t dx, dy, c;
-    bool operator==(const line_key& o) const { return dx == o.dx && dy == o.dy && c == o.c; }
-};
-struct line_key_hash {
-    size_t operator()(const line_key& k) const { return std::hash<int64_t>()(k.c * 1000003 + k.dx * 65537 + k.dy); }
-};
-
-// The line as one key for both directions, and whether s runs along it.
-line_key key_of(const node_build& b, const build_seg& s, bool& forward) {
-    const build_line& g = b.lines[s.line];
-    const bool flip = g.dx < 0 || (g.dx == 0 && g.dy < 0);
-    const int64_t dx = flip ? -g.dx : g.dx, dy = flip ? -g.dy : g.dy;
-    forward = (s.side == 0) != flip;
-    return {dx, dy, dy * g.x1 - dx * g.y1};
-}
-
-// For a large set, which of its lines has anything behind it: the lowest
-// side value over the set is at a corner of its hull, so each line costs a
-// search of the hull rather than a pass over the set.
+// For a large set, which of its lines parts it: one with segs of both its
+// sides in the set, or one with anything behind it. The lowest side value
+// over the set is at a corner of its hull, so each line costs a search of
+// the hull rather than a pass over the set.
 std::vector<uint32_t> lines_with_something_behind(node_build& b, const std::vector<uint32_t>& set,
                                                   const std::vector<uint32_t>& candidates) {
     std::vector<vertex> points;
-    std::unordered_map<line_key, int, line_key_hash> ways;
+    b.mark++;
     for (uint32_t s : set) {
-        points.push_back(b.verts[b.segs[s].v1]);
-        points.push_back(b.verts[b.segs[s].v2]);
-        bool forward;
-        ways[key_of(b, b.segs[s], forward)] |= forward ? 1 : 2;
+        const build_seg& g = b.segs[s];
+        points.push_back(b.verts[g.v1]);
+        points.push_back(b.verts[g.v2]);
+        if (b.line_mark[g.line] != b.mark) b.line_mark[g.line] = b.mark, b.line_sides[g.line] = 0;
+        b.line_sides[g.line] |= (uint8_t)(1 << g.side);
     }
     b.work += points.size();
     point_hull hull;
@@ -215,10 +198,9 @@ std::vector<uint32_t> lines_with_something_behind(node_build& b, const std::vect
     std::vector<uint32_t> out;
     for (uint32_t c : candidates) {
         b.work += 16;
-        bool forward;
         const partition p = partition_of(b, b.segs[c]);
-        const int64_t lowest = hull_lowest(hull, p.dy, -p.dx) - (p.dy * p.x - p.dx * p.y);
-        if (lowest < -p.tolerance || ways[key_of(b, b.segs[c], forward)] == 3) out.push_back(c);
+        if (b.line_sides[p.line] == 3 || hull_lowest(hull, p.dy, -p.dx) - (p.dy * p.x - p.dx * p.y) < -p.tolerance)
+            out.push_back(c);
     }
     return out;
 }
@@ -432,6 +414,7 @@ void build_nodes() {
     b.verts.assign(vertexes, vertexes + num_vertexes);
     make_segs(b);
     b.line_mark.assign(num_linedefs, 0);
+    b.line_sides.assign(num_linedefs, 0);
     // Far beyond what a real level needs (the largest Freedoom level uses
     // a small part of it), so that a hostile one ends with a message.
     b.seg_limit = std::min<size_t>(b.segs.size() * 64 + 65536, 0x7FFFFFFF);

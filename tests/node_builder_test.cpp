@@ -99,6 +99,20 @@ level_fixture parabola_room_with_pillar() {
     return lines_level(v, lines, 0, 2000);
 }
 
+// The same room without the pillar, its straight top two-sided: a large
+// convex set but for the top's two sides facing each other.
+level_fixture parabola_room_with_a_two_sided_top() {
+    level_fixture f = parabola_room_with_pillar();
+    f.vertexes.resize(f.vertexes.size() - 4);
+    f.linedefs.resize(f.linedefs.size() - 4);
+    f.sidedefs.resize(f.linedefs.size());
+    linedef& top = f.linedefs.back();
+    top.flags = LINE_TWO_SIDED;
+    top.left_side = (uint16_t)f.sidedefs.size();
+    f.sidedefs.push_back(side("WALL", "WALL", "-", 0));
+    return f;
+}
+
 const std::vector<map_vertex> room_corners = {{0, 0}, {0, 256}, {256, 256}, {256, 0}};
 
 std::vector<map_vertex> with(std::vector<map_vertex> v, const std::vector<map_vertex>& more) {
@@ -277,6 +291,7 @@ TEST_F(node_builder_test, hostile_levels_build_sound_trees_or_are_refused_by_nam
                      with(square(0), {{4, 5}, {6, 7}, {7, 4}})),
          ""},
         {"a large convex room with a pillar", parabola_room_with_pillar(), ""},
+        {"a large convex room with a two-sided wall", parabola_room_with_a_two_sided_top(), ""},
         {"a line too long to part on",
          lines_level({{-32768, -32767}, {32767, 32767}, {-1000, 1000}, {-999, 1001}}, {{0, 1}, {2, 3}}, -1000, 999),
          cannot + "a line it must be parted along is too long for a partition line"},

@@ -91,6 +91,21 @@ std::string coverage_fault(spans_by_side& spans) {
     return "";
 }
 
+// Whether two segs lie on one line of the level (exactly: the lines' ends
+// are whole units) and face opposite ways: a subsector that holds both has
+// no inside.
+bool facing_each_other(const seg& a, const seg& b) {
+    const linedef &la = linedefs[a.linedef], &lb = linedefs[b.linedef];
+    auto unit = [](uint32_t v, int64_t& x, int64_t& y) { x = vertexes[v].x >> 16, y = vertexes[v].y >> 16; };
+    int64_t x1, y1, x2, y2, x3, y3, x4, y4;
+    unit(la.start_vertex, x1, y1), unit(la.end_vertex, x2, y2);
+    unit(lb.start_vertex, x3, y3), unit(lb.end_vertex, x4, y4);
+    const int64_t dx = x2 - x1, dy = y2 - y1;
+    if (dx * (y3 - y1) - dy * (x3 - x1) != 0 || dx * (y4 - y1) - dy * (x4 - x1) != 0) return false;
+    const int64_t along = dx * (x4 - x3) + dy * (y4 - y3);
+    return (along > 0) == (a.side != b.side) && along != 0;
+}
+
 std::string subsector_fault(uint32_t s, std::vector<uint8_t>& taken) {
     const subsector& ss = subsectors[s];
     if (ss.seg_count == 0 || (uint64_t)ss.first_seg + ss.seg_count > num_segs)
@@ -99,9 +114,12 @@ std::string subsector_fault(uint32_t s, std::vector<uint8_t>& taken) {
         if (taken[i]++) return said("seg %u is in two subsectors", i);
         point from, to;
         seg_line(segs[i], from, to);
-        for (uint32_t k = ss.first_seg; k < ss.first_seg + ss.seg_count; k++)
+        for (uint32_t k = ss.first_seg; k < ss.first_seg + ss.seg_count; k++) {
             for (uint32_t v : {segs[k].start_vertex, segs[k].end_vertex})
                 if (right_of(from, to, at(v)) < -ON) return said("subsector %u is not convex at seg %u", s, i);
+            if (facing_each_other(segs[i], segs[k]))
+                return said("subsector %u holds segs %u and %u facing each other", s, i, k);
+        }
     }
     return "";
 }

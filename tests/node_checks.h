@@ -7,7 +7,8 @@
 // - every seg lies on its line and has a length; together the segs of each
 //   side of a line cover it once, end to end;
 // - every seg is in one subsector, and each subsector is convex (every seg
-//   end on or in front of each of its segs);
+//   end on or in front of each of its segs, no two facing each other along
+//   one line);
 // - every seg lies on its side of each partition line above it, and inside
 //   that side's box.
 std::string built_nodes_fault();
