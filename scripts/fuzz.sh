@@ -19,7 +19,7 @@ rm -rf "$work"
 mkdir -p "$work"
 build-fuzz/qax_fuzz_seeds "$work/seeds"
 failed=0
-for t in wad level pictures render walk; do
+for t in wad level pictures render walk nodes; do
   corpus="$work/corpus-$t" crashes="$work/crashes-$t"
   mkdir -p "$corpus" "$crashes"
   cp "$work/seeds/$t/"* "$corpus/"
@@ -27,7 +27,7 @@ for t in wad level pictures render walk; do
   if [ "$t" = walk ]; then cp walks/*.walk docs/*.path tests/web/*.walk "$corpus/"; fi
   status=0
   "build-fuzz/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=131072 \
-      -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" >"$work/$t.log" 2>&1 || status=$?
+      -print_final_stats=1 -artifact_prefix="$PWD/$crashes/" "$corpus" >"$work/$t.log" 2>&1 || status=$?
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$' || echo 0)
   cov=$(grep -o 'cov: [0-9]*' "$work/$t.log" | tail -1 | grep -o '[0-9]*' || echo 0)
   echo "fuzz $t: $execs executions in ${seconds}s, coverage $cov edges"

@@ -36,7 +36,7 @@ TEST(fuzz_regressions, every_input_gives_its_kept_verdict) {
         kept[target + " " + file] = rest;
     }
     int replayed = 0;
-    for (const char* target : {"wad", "level", "pictures", "render", "walk"}) {
+    for (const char* target : {"wad", "level", "pictures", "render", "walk", "nodes"}) {
         fs::path dir = root / target;
         ASSERT_TRUE(fs::is_directory(dir)) << dir;
         fuzz_entry* entry = fuzz_target_named(target);

@@ -20,6 +20,7 @@
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
+#include "tests/node_checks.h"
 #include "tests/wad_builder.h"
 #include "tools/headless_run.h"
 #include "tools/walk_run.h"
@@ -77,7 +78,11 @@ wad_choice work_choice() {
 }
 
 void finish() {
+    // Messages that name the work file name it as the same path in every
+    // run, so that a kept verdict holds.
     verdict.error = last_error_message;
+    for (size_t at; (at = verdict.error.find(work_file())) != std::string::npos;)
+        verdict.error.replace(at, work_file().size(), "in.wad");
     headless_reset();
     unlink("error.log");
     if (chdir(home_dir.c_str()) != 0) std::abort();
@@ -205,6 +210,30 @@ void frames() {
     if (verdict.frames == sizeof views / sizeof views[0]) same_frame_in_bands(start_x, start_y, start_angle);
 }
 
+// The input's lines with sides the fixture has: one-sided lines face
+// sector 0 or 1, two-sided ones join them; vertexes, flags and the lines'
+// order are the input's. Specials and tags are left out: the builder is
+// what is fuzzed, not the movers.
+bytes lines_with_valid_sides(const std::vector<uint8_t>& lines) {
+    std::vector<linedef> out(lines.size() / sizeof(linedef));
+    if (!out.empty()) std::memcpy(out.data(), lines.data(), out.size() * sizeof(linedef));
+    for (linedef& l : out) {
+        const bool two_sided = l.left_side != NO_SIDE;
+        l.right_side = two_sided ? 1 : (l.right_side & 1) ? 3 : 0;
+        l.left_side = two_sided ? 2 : NO_SIDE;
+        l.flags = (uint16_t)(two_sided ? l.flags | LINE_TWO_SIDED : l.flags & ~LINE_TWO_SIDED);
+        l.special = l.tag = 0;
+    }
+    return records(out);
+}
+
+// Whether a refusal is one the node builder names (or the line check
+// before it).
+bool refused_by_name(const std::string& message) {
+    return message.rfind("cannot build the nodes of level MAP01 in '", 0) == 0 ||
+           message.rfind("bad vertex index in linedef ", 0) == 0;
+}
+
 }  // namespace
 
 const fuzz_verdict& last_fuzz_verdict() { return verdict; }
@@ -287,6 +316,49 @@ int fuzz_render_frames(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int fuzz_node_builder(const uint8_t* data, size_t size) {
+    enter();
+    static const level_fixture base = resources();
+    level_fixture f = base;
+    const std::vector<std::vector<uint8_t>> lumps = unpack(data, size, 2);
+    f.vertexes.assign(lumps[0].size() / sizeof(map_vertex), {});
+    if (!f.vertexes.empty()) std::memcpy(f.vertexes.data(), lumps[0].data(), f.vertexes.size() * sizeof(map_vertex));
+    f.sidedefs = {side("-", "-", "WALL", 0), side("WALL", "WALL", "-", 0), side("WALL", "WALL", "-", 1),
+                  side("-", "-", "WALL", 1)};
+    f.sectors = {sector_of(0, 128, "FLOOR1", "CEIL1"), sector_of(16, 112, "FLOOR1", "F_SKY1")};
+    f.segs.clear();
+    f.subsectors.clear();
+    f.nodes.clear();
+    // The start on the first vertex, and a thing on every vertex of the
+    // first few, each placed in the subsector that holds it.
+    f.things = {{0, 0, 0, 1, 7}};
+    for (size_t i = 0; i < f.vertexes.size() && i < 16; i++)
+        f.things.push_back({f.vertexes[i].x, f.vertexes[i].y, 0, 3001, 7});
+    if (!f.vertexes.empty()) f.things[0].x = f.vertexes[0].x, f.things[0].y = f.vertexes[0].y;
+    wad_builder w = f.wad();
+    for (auto& l : w.lumps)
+        if (l.name == "LINEDEFS") l.data = lines_with_valid_sides(lumps[1]);
+    write_file(w.build());
+    verdict.loaded = headless_load(work_choice()) == 1;
+    if (verdict.loaded) {
+        const std::string fault = built_nodes_fault();
+        if (!fault.empty()) {
+            std::fprintf(stderr, "the built tree is unsound: %s\n", fault.c_str());
+            std::abort();
+        }
+        static uint8_t target[160 * 100];
+        for (int view = 0; view < 2; view++) {
+            headless_place(view_x, view_y, (angle_t)(view_angle + view * 0x6000));
+            if (headless_frame(target, 160, 100) == 1) verdict.frames++;
+        }
+    } else if (!refused_by_name(last_error_message)) {
+        std::fprintf(stderr, "refused without the builder's word: %s\n", last_error_message);
+        std::abort();
+    }
+    finish();
+    return 0;
+}
+
 int fuzz_walk_files(const uint8_t* data, size_t size) {
     enter();
     const std::string text((const char*)data, size);
@@ -335,5 +407,6 @@ fuzz_entry* fuzz_target_named(const std::string& name) {
     if (name == "level") return fuzz_level_lumps;
     if (name == "pictures") return fuzz_pictures;
     if (name == "render") return fuzz_render_frames;
+    if (name == "nodes") return fuzz_node_builder;
     return nullptr;
 }

@@ -15,6 +15,11 @@ int fuzz_level_lumps(const uint8_t* data, size_t size);
 int fuzz_pictures(const uint8_t* data, size_t size);
 // As fuzz_level_lumps, then frames from the player start and fixed views.
 int fuzz_render_frames(const uint8_t* data, size_t size);
+// VERTEXES and LINEDEFS from the input (each line's sides made valid, its
+// vertexes as given) and no nodes: QAX builds them. A level that loads
+// must give a sound tree (tests/node_checks.h) and draw two frames; one
+// that does not must be refused by name. Either fault aborts.
+int fuzz_node_builder(const uint8_t* data, size_t size);
 // A walk file and a flight path from the input's text: read, and played
 // (the walk's first frames, on a fixture level whatever files it names;
 // the path's views along its length).
@@ -35,6 +40,6 @@ struct fuzz_verdict {
 const fuzz_verdict& last_fuzz_verdict();
 
 // The entry point of a target by its name (wad, level, pictures, render,
-// walk).
+// walk, nodes).
 typedef int fuzz_entry(const uint8_t*, size_t);
 fuzz_entry* fuzz_target_named(const std::string& name);

@@ -88,6 +88,30 @@ int main(int argc, char** argv) {
         save(out + "/level", std::string("two-rooms-") + signature, level);
         save(out + "/render", std::string("two-rooms-") + signature, level);
     }
+    // The node builder's lines: the rooms, and lines that cross, have no
+    // length, lie over each other or run too long for a partition.
+    for (const auto& [name, f] : {std::pair{"room", room}, std::pair{"two-rooms", two}})
+        save(out + "/nodes", name, pack_lumps({records(f.vertexes), records(f.linedefs)}));
+    {
+        const std::vector<map_vertex> v = {{0, 0},   {0, 256},         {256, 256},    {256, 0},
+                                           {32, 32}, {224, 224},       {32, 224},     {224, 32},
+                                           {0, 0},   {-32768, -32767}, {32767, 32767}};
+        std::vector<linedef> l;
+        auto line = [&l](uint16_t a, uint16_t b, bool two_sided) {
+            const uint16_t flags = two_sided ? LINE_TWO_SIDED : 1, left = two_sided ? 1 : NO_SIDE;
+            l.push_back({a, b, flags, 0, 0, 0, left});
+        };
+        for (uint16_t i = 0; i < 4; i++) line(i, (uint16_t)((i + 1) % 4), false);
+        line(4, 5, true);
+        line(6, 7, true);
+        line(0, 8, false);
+        line(1, 1, false);
+        line(0, 1, false);
+        line(2, 1, true);
+        save(out + "/nodes", "hostile", pack_lumps({records(v), records(l)}));
+        line(9, 10, false);
+        save(out + "/nodes", "hostile-long-line", pack_lumps({records(v), records(l)}));
+    }
     // Small levels of each Freedoom file.
     const std::vector<std::string> names(level_lumps, level_lumps + 8);
     for (const auto& [wad, level] :
@@ -97,6 +121,7 @@ int main(int argc, char** argv) {
         std::string name = std::string(wad) + "-" + level;
         save(out + "/level", name, pack_lumps(lumps));
         save(out + "/render", name, pack_lumps(lumps));
+        save(out + "/nodes", name, pack_lumps({lumps[3], lumps[1]}));
         wad_builder w;
         w.add(level);
         for (int i = 0; i < 8; i++) w.add(level_lumps[i], lumps[i]);
