@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/heap.h"
 #include "base/keys.h"
+#include "level/node_builder.h"
 #include "level/records.h"
 #include "platform/display.h"
 #include "render/compositor.h"
@@ -220,6 +222,36 @@ void BM_standard_walk(benchmark::State& state, const char* file) {
 BENCHMARK_CAPTURE(BM_standard_walk, freedoom1_e1m1, "freedoom1-e1m1.walk")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_standard_walk, freedoom2_map01, "freedoom2-map01.walk")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_standard_walk, freedm_map01, "freedm-map01.walk")->Unit(benchmark::kMillisecond);
+
+// QAX's node builder on a level's vertexes and lines, as a level saved
+// without nodes gets it at load; the counters are the segs and nodes built.
+void BM_build_nodes(benchmark::State& state, const char* wad, const char* level) {
+    headless_reset();
+    wad_choice wads;
+    wads.list = std::string(QAX_DOOM_DIR "/") + wad;
+    if (!headless_load(choice_with_level(wads, level))) {
+        state.SkipWithError("cannot load the level");
+        return;
+    }
+    const std::vector<vertex> map(vertexes, vertexes + num_vertexes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (void* block : {(void*)segs, (void*)subsectors, (void*)nodes}) heap_free(block);
+        vertex* fresh = (vertex*)heap_alloc(sizeof(vertex) * map.size());
+        std::memcpy(fresh, map.data(), sizeof(vertex) * map.size());
+        heap_free(vertexes);
+        vertexes = fresh;
+        num_vertexes = (uint32_t)map.size();
+        state.ResumeTiming();
+        build_nodes();
+    }
+    state.counters["segs"] = num_segs;
+    state.counters["nodes"] = num_nodes;
+    headless_reset();
+}
+BENCHMARK_CAPTURE(BM_build_nodes, freedoom1_e1m1, "freedoom1.wad", "E1M1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_build_nodes, freedoom1_e1m5, "freedoom1.wad", "E1M5")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_build_nodes, freedoom2_map12, "freedoom2.wad", "MAP12")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
