@@ -3,12 +3,15 @@
 // subsectors.
 #include "level/loader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "base/error.h"
 #include "base/heap.h"
 #include "level/locate.h"
+#include "level/node_walk.h"
 #include "level/nodes.h"
 #include "level/records.h"
 #include "level/thing_types.h"
@@ -40,20 +43,30 @@ void refuse_other_formats() {
         fatal_error("level %s in '%s' is a Hexen-format level (BEHAVIOR), which QAX does not read", level, file);
 }
 
+// A level whose only nodes are GL nodes in lumps of their own (glbsp -xn
+// writes no others; zdbsp's GL_ lumps sit beside empty node lumps).
+[[noreturn]] void refuse_gl_lumps_only() {
+    fatal_error(
+        "level %s in '%s' has only GL nodes in GL_ lumps, which QAX does not read: build its nodes as classic or "
+        "extended ones (glbsp without -xn; zdbsp -X or -z, or without -x)",
+        level_name_loaded(), wad_file_name(level_slot));
+}
+
 // The lumps every level needs, checked up front in the order they are read.
 void check_required_lumps() {
-    for (const char* name : {"VERTEXES", "LINEDEFS", "SSECTORS", "SEGS", "SIDEDEFS", "NODES", "SECTORS", "THINGS"})
-        if (!level_has_lump(name)) missing_level_lump(name);
+    for (const char* name : {"VERTEXES", "LINEDEFS", "SSECTORS", "SEGS", "SIDEDEFS", "NODES", "SECTORS", "THINGS"}) {
+        if (level_has_lump(name)) continue;
+        const bool node_lump =
+            std::strcmp(name, "SSECTORS") == 0 || std::strcmp(name, "SEGS") == 0 || std::strcmp(name, "NODES") == 0;
+        if (node_lump && level_has_gl_lumps()) refuse_gl_lumps_only();
+        missing_level_lump(name);
+    }
 }
 
 // The lumps are outside input: every index that a frame will follow is
 // checked here, once, so the renderer can use them unchecked.
 void check_subsectors() {
-    if (num_subsectors == 0 && level_has_gl_lumps())
-        fatal_error(
-            "level %s in '%s' has only GL nodes in GL_ lumps, which QAX does not read: build its nodes as "
-            "classic or extended ones (zdbsp -X or -z, or without -x)",
-            level_name_loaded(), wad_file_name(level_slot));
+    if (num_subsectors == 0 && level_has_gl_lumps()) refuse_gl_lumps_only();
     if (num_subsectors == 0)
         fatal_error("level %s in '%s' has no subsectors: the level needs its nodes built (run a node builder on it)",
                     level_name_loaded(), wad_file_name(level_slot));
@@ -75,6 +88,14 @@ void check_linedefs() {
     for (uint32_t i = 0; i < num_segs; i++)
         if (segs[i].side == 1 && linedefs[segs[i].linedef].left_side == NO_SIDE)
             fatal_error("seg %u lies on a missing left side", i);
+}
+
+// Every line's ends, against every vertex: the map's and the node
+// builder's.
+void check_line_vertexes() {
+    for (uint32_t i = 0; i < num_linedefs; i++)
+        if (linedefs[i].start_vertex >= num_vertexes || linedefs[i].end_vertex >= num_vertexes)
+            fatal_error("bad vertex index in linedef %u", i);
 }
 
 void check_sidedefs() {
@@ -104,6 +125,20 @@ void check_nodes() {
         }
     }
     heap_free(parents);
+}
+
+// The most nodes on a path from the root down, for the walks that keep a
+// stack of their own.
+uint32_t measure_tree_depth() {
+    if (num_nodes == 0) return 0;
+    uint32_t* height = (uint32_t*)heap_calloc(sizeof(uint32_t) * num_nodes);
+    if (!height) fatal_error("out of mem");
+    auto below = [&](uint32_t c) { return (c & SUBSECTOR_BIT) ? 0 : height[c]; };
+    for_each_node_children_first(
+        [&](uint32_t n) { height[n] = 1 + std::max(below(nodes[n].right_child), below(nodes[n].left_child)); });
+    const uint32_t depth = height[num_nodes - 1];
+    heap_free(height);
+    return depth;
 }
 
 angle_t facing_angle(uint16_t facing) { return (angle_t)((facing / 45) * ANGLE_EIGHTH); }
@@ -141,6 +176,8 @@ void load_level() {
     check_required_lumps();
     load_records("LINEDEFS", linedefs, num_linedefs);
     load_nodes();
+    check_line_vertexes();
+    measure_segs();
     check_subsectors();
     ss_extra = (tobj**)heap_calloc(sizeof(tobj*) * (num_subsectors ? num_subsectors : 1));
     if (!ss_extra) fatal_error("cannot alloc ss_extra");
@@ -158,6 +195,7 @@ void load_level() {
     sky_texture = get_texture_cached("SKY1");
 
     check_nodes();
+    node_tree_depth = measure_tree_depth();
     load_records("SECTORS", sectors, num_sectors);
     check_sidedefs();
     find_subsector_sectors();
@@ -180,6 +218,7 @@ void level_forget() {
     nodes = nullptr;
     things = nullptr;
     num_vertexes = num_linedefs = num_sidedefs = num_sectors = num_segs = num_subsectors = num_nodes = num_things = 0;
+    node_tree_depth = 0;
     ss_extra = nullptr;
     side_borrowed = nullptr;
     sky_texture = 0;

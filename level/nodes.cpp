@@ -18,6 +18,9 @@
 namespace {
 
 const char* format_name = "classic";
+// Extended and GL segs have no offsets of their own: they are measured
+// along their lines.
+bool offsets_from_lines;
 
 // Per GL subsector without a seg on a line: a neighbour across one of its
 // other segs, whose sector it shares (-1: none known).
@@ -356,12 +359,12 @@ void load_nodes() {
         if (g.linedef >= num_linedefs) fatal_error("bad linedef index in seg %u", i);
         if (g.side > 1) fatal_error("bad side in seg %u", i);
     }
-    if (extended || gl_only) {
-        for (uint32_t i = 0; i < num_linedefs; i++)
-            if (linedefs[i].start_vertex >= num_vertexes || linedefs[i].end_vertex >= num_vertexes)
-                fatal_error("bad vertex index in linedef %u", i);
+    offsets_from_lines = extended || gl_only;
+}
+
+void measure_segs() {
+    if (offsets_from_lines)
         for (uint32_t i = 0; i < num_segs; i++) segs[i].offset = seg_offset(segs[i]);
-    }
     for (uint32_t i = 0; i < num_segs; i++) segs[i].length = (int32_t)seg_length(segs[i]);
 }
 

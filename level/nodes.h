@@ -7,8 +7,12 @@
 #include <cstdint>
 
 // Reads VERTEXES and the node lumps of the level; LINEDEFS must be loaded.
-// Every index is checked. Failures are fatal.
+// Every index the segs hold is checked. Failures are fatal.
 void load_nodes();
+// Once the lines' vertex numbers are checked against every vertex (the
+// node builder's too): each seg's length, and its offset along its line
+// where the format gives none.
+void measure_segs();
 
 // Once SIDEDEFS is loaded and checked: each subsector's sector. A GL
 // subsector made only of the builder's own segs (which lie on no line)

@@ -76,24 +76,31 @@ protected:
     wad_choice level(const std::string& name) const { return choice_with_level(wads, name); }
 };
 
-TEST_F(viewer_additions_test, a_level_named_on_the_command_line_must_be_in_the_last_file) {
+// A level named on the command line is looked for in every file of the
+// list, the last first, as every name is; only a name no file has as a
+// marker is refused.
+TEST_F(viewer_additions_test, a_level_named_on_the_command_line_is_found_in_any_file) {
     two_levels().write(path("a.wad"));
     level_fixture other = room_fixture();
     other.marker = "E1M1";
     other.wad().write(path("b.wad"));
+    wad_builder().add("TEXTURE1", room_fixture().texture1).write(path("textures.wad"));
     struct {
         const char* list;
         const char* level;
         const char* message;  // "" when the level is there
+        const char* holder;   // the file it loads from
     } cases[] = {
-        {"a.wad", "MAP02", ""},
-        {"a.wad", "MAP03", "no level 'MAP03' in 'a.wad', the last file of the list; the set has: MAP01 MAP02"},
-        {"a.wad", "map01", "no level 'map01' in 'a.wad'"},  // markers are matched as written
-        {"b.wad;a.wad", "E1M1",
-         "no level 'E1M1' in 'a.wad', the last file of the list; the set has: E1M1 MAP01 MAP02; 'E1M1' is in "
-         "'b.wad': the level's file must come last"},
-        {"a.wad;b.wad", "E1M1", ""},
-        {"missing.wad", "MAP01", "cannot open 'missing.wad'"},
+        {"a.wad", "MAP02", "", "a.wad"},
+        {"a.wad", "MAP03", "no level 'MAP03' in any file of the list; the set has: MAP01 MAP02", ""},
+        {"a.wad", "map01", "no level 'map01' in any file of the list", ""},  // markers are matched as written
+        {"b.wad;a.wad", "E1M1", "", "b.wad"},
+        {"a.wad;b.wad", "E1M1", "", "b.wad"},
+        // A file of resources last, over the levels of the one before.
+        {"a.wad;textures.wad", "MAP02", "", "a.wad"},
+        {"b.wad;a.wad;textures.wad", "MAP04", "no level 'MAP04' in any file of the list; the set has: E1M1 MAP01 MAP02",
+         ""},
+        {"missing.wad", "MAP01", "cannot open 'missing.wad'", ""},
     };
     for (const auto& c : cases) {
         choose(c.list, c.level);  // as the programs choose from --wad and --level
@@ -104,6 +111,11 @@ TEST_F(viewer_additions_test, a_level_named_on_the_command_line_must_be_in_the_l
             EXPECT_NE(last_error().find(c.message), std::string::npos) << last_error();
         }
         EXPECT_EQ(heap_bytes_held(), 0u) << "the set stays closed";
+        if (!expected) continue;
+        ASSERT_EQ(load(), 1) << c.list << " " << c.level << ": " << error_log();
+        EXPECT_STREQ(level_name_loaded(), c.level) << c.list;
+        EXPECT_STREQ(wad_file_name(level_slot), c.holder) << c.list << " " << c.level;
+        headless_reset();
     }
 }
 
@@ -165,7 +177,7 @@ TEST_F(viewer_additions_test, a_reload_whose_level_is_gone_fails_and_keeps_the_l
     // The file now holds MAP01 only: the first level must not be shown as MAP02.
     room_fixture().wad().write(path("main.wad"));
     EXPECT_FALSE(swap_level(level("MAP02"), true, why));
-    EXPECT_NE(why.find("no level 'MAP02' in '" + path("main.wad") + "'"), std::string::npos) << why;
+    EXPECT_NE(why.find("no level 'MAP02' in any file of the list; the set has: MAP01"), std::string::npos) << why;
     EXPECT_STREQ(level_name_loaded(), "MAP02");
     EXPECT_EQ(things[0].x, 64) << "MAP02's own things, from its copy";
     EXPECT_EQ(view_x, 64 << 16);

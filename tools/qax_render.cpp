@@ -160,7 +160,8 @@ void add_walk_options(CLI::App& app, options& o);
 void add_options(CLI::App& app, options& o) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
-                   "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
+                   "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL), looked for in the last file first; it must "
+                   "be a level of one of the files");
     app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
     app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
     app.add_option("--map", o.map_out,

@@ -48,7 +48,8 @@ int run(int argc, char** argv) {
     viewer_options o;
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
-                   "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
+                   "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL), looked for in the last file first; it must "
+                   "be a level of one of the files");
     app.add_option("--size", o.size_text,
                    "frame size WxH, from " + frame_size_range() +
                        " (default 320x200), or native: the screen's own pixels, fullscreen, following the window");

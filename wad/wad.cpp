@@ -115,18 +115,19 @@ int32_t first_marker_of(const wad_slot& w) {
     return -1;
 }
 
-// The level: the named marker in the last file, else that file's first
-// level, else the first level of the nearest file before it with one.
+// The level: the named marker in the last file that has it (the last file
+// first, as every name is looked for), else the last file's first level,
+// else the first level of the nearest file before it with one.
 void find_level(int last, const char* level_name) {
     level_slot = -1;
     if (last < 0) return;
-    wad_slot& w = wad_set[last];
-    if (level_name) {
+    for (int s = last; level_name && s >= 0; s--) {
+        wad_slot& w = wad_set[s];
         for (int32_t i = 0; i < w.lump_count; i++) {
             if (std::strncmp(w.directory[i].name, level_name, 8) == 0 && is_marker_at(w, i)) {
                 w.level_marker = i;
                 w.level_end = level_end_after(w, i);
-                level_slot = last;
+                level_slot = s;
                 return;
             }
         }
