@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "shell/option_pairs.h"
 #include "tests/test_env.h"
 
 namespace {
@@ -173,7 +175,7 @@ TEST_F(programs_test, the_viewer_ignores_arguments_it_does_not_know_and_refuses_
         {"--play missing.walk", "qax: cannot read 'missing.walk'"},
         {"--play good.wad", "qax: good.wad line 1: expected the format line 'qax walk 1'"},
         {"--play ''", "qax: --play needs a value"},
-        {"--play a.walk --record b.walk", "qax: --record and --play go one at a time"},
+        {"--play a.walk --record b.walk", "qax: --record has no effect with --play"},
     };
     for (const auto& c : bad) {
         r = run(QAX_VIEWER, path("good.wad"), "MAP01", c.args);
@@ -182,6 +184,53 @@ TEST_F(programs_test, the_viewer_ignores_arguments_it_does_not_know_and_refuses_
     }
     r = run(QAX_VIEWER, path("good.wad"), "MAP01", "--help");
     EXPECT_EQ(r.status, 0);
+}
+
+// Every pair of options that do not go together is refused with status 2
+// and a message naming both, before anything is read or written: an option
+// beside a kind of run it has no part in, or without the option it needs.
+TEST_F(programs_test, options_that_do_nothing_together_are_refused) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    const std::map<std::string, std::string> value = {
+        {"--wad", path("good.wad")},
+        {"--level", "MAP01"},
+        {"--map", path("m.png")},
+        {"--size", "320x200"},
+        {"--frames", "2"},
+        {"--frame-ms", "28"},
+        {"--view", "128,128,0"},
+        {"--keys", "0:Up"},
+        {"--out", path("o-%d.png")},
+        {"--out-every", "2"},
+        {"--steps", path("s-%d.png")},
+        {"--pick", "10,10"},
+        {"--freeze-after", "1"},
+        {"--threads", "1"},
+        {"--play", path("a.walk")},
+        {"--path", path("a.path")},
+        {"--video", path("v.mp4")},
+        {"--record", path("r.walk")},
+    };
+    int pairs = 0;
+    for (const option_table* table : {&render_option_table, &viewer_option_table}) {
+        const std::string program = table == &viewer_option_table ? QAX_VIEWER : QAX_RENDER;
+        for (const option_conflict& c : option_conflicts(*table)) {
+            std::string args;
+            for (const std::string& o :
+                 c.needs ? std::vector<std::string>{c.option} : std::vector<std::string>{c.option, c.others[0]}) {
+                const auto v = value.find(o);
+                args += " " + o + (v == value.end() ? "" : " '" + v->second + "'");
+            }
+            const run_result r = run(program, path("good.wad"), "MAP01", args);
+            EXPECT_EQ(r.status, 2) << program << args;
+            EXPECT_EQ(r.err, std::string(table->program) + ": " + conflict_message(c) + "\n") << program << args;
+            EXPECT_EQ(r.out, "") << program << args;
+            for (const auto& e : std::filesystem::directory_iterator(dir))
+                EXPECT_TRUE(e.path().filename() == "good.wad") << args << " made " << e.path();
+            pairs++;
+        }
+    }
+    RecordProperty("pairs", pairs);
 }
 
 // A DISPLAY that names no server: the viewer says so and ends, instead of

@@ -34,10 +34,11 @@
 #include "render/workers.h"
 #include "shell/cli_checks.h"
 #include "shell/cli_values.h"
+#include "shell/flight_path.h"
 #include "shell/frame.h"
+#include "shell/option_pairs.h"
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
-#include "shell/flight_path.h"
 #include "shell/startup.h"
 #include "shell/walk_file.h"
 #include "shell/walk_play.h"
@@ -320,8 +321,8 @@ struct run_record {
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
     walk_writer* walk = nullptr;  // --record: the walk being written
-    bool failed = false;        // a frame failed (render returned 0)
-    bool write_failed = false;  // a picture could not be written
+    bool failed = false;          // a frame failed (render returned 0)
+    bool write_failed = false;    // a picture could not be written
 };
 
 void note_pools(run_record& r) {
@@ -677,8 +678,8 @@ int play_run(const options& o) {
         std::printf(
             "timedemo %s (%s, %dx%d): %llu frames in %.2f s, %.1f frames per second, %.3f ms median, %.3f ms p99, "
             "floor %.3f ms, median %.2fx the floor\n",
-            o.play.c_str(), w.level.c_str(), w.width, w.height, (unsigned long long)times.frames, times.total_ms / 1000.0, fps, median_ms, p99_ms, floor,
-            ratio);
+            o.play.c_str(), w.level.c_str(), w.width, w.height, (unsigned long long)times.frames,
+            times.total_ms / 1000.0, fps, median_ms, p99_ms, floor, ratio);
     }
     return 0;
 }
@@ -761,6 +762,12 @@ int run(int argc, char** argv) {
         // --help and --version end with 0; a malformed command line with 2.
         return app.exit(e) == 0 ? 0 : 2;
     }
+    std::string error;
+    if (!options_go_together(
+            render_option_table, [&app](const char* name) { return app.get_option(name)->count() > 0; }, error)) {
+        std::fprintf(stderr, "qax-render: %s\n", error.c_str());
+        return 2;
+    }
     if (!check_options(o)) return 2;
 
     wad_choice wads = wad_choice_from_environment();
@@ -778,10 +785,6 @@ int run(int argc, char** argv) {
 
     if (!o.play.empty()) return play_run(o);
     if (!o.path.empty()) return path_run(o, wads, app.get_option("--size")->count() > 0);
-    if (!o.record.empty() && o.tour) {
-        std::fprintf(stderr, "qax-render: --record keeps a run of keys; a tour's views are not keys\n");
-        return 2;
-    }
 
     auto t0 = std::chrono::steady_clock::now();
     if (!start_run(o, wads)) return 1;

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "render/compositor.h"
 #include "shell/cli_checks.h"
+#include "shell/option_pairs.h"
 #include "viewer/main_loop.h"
 
 #ifndef QAX_VERSION
@@ -44,7 +45,8 @@ int run(int argc, char** argv) {
         "Added keys: F2 frame size, F11 or Alt+Enter fullscreen, F12 screenshot, ] and [ next and previous "
         "level, F5 reload, P print the view, H highlight holes, T stop the level's time, N map (= and - zoom), "
         "C crosshair, I say what is under it (or under the free pointer), O messages on the frame, F frame-rate "
-        "counter, W record a walk (again: stop), K add the view to the level's flight path, G fly the path, click to turn with the mouse, M to let it go."};
+        "counter, W record a walk (again: stop), K add the view to the level's flight path, G fly the path, click to "
+        "turn with the mouse, M to let it go."};
     viewer_options o;
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
@@ -81,6 +83,11 @@ int run(int argc, char** argv) {
     viewer_setup setup{
         wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, o.fullscreen, o.threads, false, {}, false, {}, nullptr};
     std::string error;
+    if (!options_go_together(
+            viewer_option_table, [&app](const char* name) { return app.get_option(name)->count() > 0; }, error)) {
+        std::fprintf(stderr, "qax: %s\n", error.c_str());
+        return 2;
+    }
     if (!options_have_values(app, {"--size", "--view", "--play", "--record"}, "qax")) return 2;
     if (!take_viewer_options(o.wad, o.level, o.size_text, o.view_text, setup, error)) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());
