@@ -215,11 +215,12 @@ void add_walk_options(CLI::App& app, options& o) {
                    "render a smooth flight through the keyframes of a path file (qax's K writes them), 60 frames a "
                    "second of the path's time, with the level's movers on that clock; at the path's size unless "
                    "--size is given; its level unless --level is; with --out, --hashes, --video");
-    app.add_option("--video", o.video,
-                   "with --play or --path: write the walk as a video through ffmpeg, MP4, WebM or GIF by the name's ending, at "
-                   "60 frames per second (GIF: 50) with each frame lasting its recorded time, pixels scaled up "
-                   "sharp as the window shows them (320x200 becomes 1440x1080); a video that cannot be written "
-                   "ends with its reason and status 1 and leaves no file under its name");
+    app.add_option(
+        "--video", o.video,
+        "with --play or --path: write the walk as a video through ffmpeg, MP4, WebM or GIF by the name's ending, at "
+        "60 frames per second (GIF: 50) with each frame lasting its recorded time, pixels scaled up "
+        "sharp as the window shows them (320x200 becomes 1440x1080); a video that cannot be written "
+        "ends with its reason and status 1 and leaves no file under its name");
     app.add_option("--record", o.record,
                    "keep the run of --keys (and --frozen, --freeze-after, --no-fps) as a walk file that --play and "
                    "qax --play play again");
@@ -578,6 +579,12 @@ bool write_hole_pictures(options& o, const wad_choice& wads, run_record& r) {
     return true;
 }
 
+// A video made smaller than its frames would be scaled to says so.
+void say_video_size(const video_writer& video) {
+    const std::string note = video_size_note(video.size);
+    if (!note.empty()) std::printf("qax-render: %s\n", note.c_str());
+}
+
 // The video's last frame held for last_ms and the file made whole; false
 // after the failure printed.
 bool finish_video(video_writer& video, double last_ms) {
@@ -621,6 +628,7 @@ int play_run(const options& o) {
                 write_failed = true;
                 return false;
             }
+            if (n == 0) say_video_size(video);
             if (!add_video_frame(video, pixels, width, height, stride, display_palette(),
                                  w.frames[n].clock - w.frames[0].clock, why)) {
                 std::fprintf(stderr, "qax-render: %s: %s\n", o.video.c_str(), why.c_str());
@@ -704,11 +712,11 @@ int path_run(const options& o, wad_choice wads, bool size_given) {
     size_frame(width, height);
     const uint32_t frames = (uint32_t)((uint64_t)flight_length_ms(p) * 60 / 1000) + 1;
     video_writer video;
-    if (!o.video.empty() &&
-        !open_video(video, o.video, width, height, display_palette(), frames, error)) {
+    if (!o.video.empty() && !open_video(video, o.video, width, height, display_palette(), frames, error)) {
         std::fprintf(stderr, "qax-render: %s\n", error.c_str());
         return 1;
     }
+    if (!o.video.empty()) say_video_size(video);
     for (uint32_t n = 0; n < frames; n++) {
         const double ms = n * 1000.0 / 60;
         place_flight_view(flight_view_at(p, ms, height));
