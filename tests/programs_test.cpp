@@ -172,9 +172,10 @@ TEST_F(programs_test, the_viewer_ignores_arguments_it_does_not_know_and_refuses_
         {"--view ''", "qax: --view needs a value"},
         {"--size 10x10", "--size must be WxH"},
         {"--wad", "--wad"},
-        {"--play missing.walk", "qax: cannot read 'missing.walk'"},
+        {"--play missing.walk", "qax: cannot open 'missing.walk': No such file or directory"},
         {"--play good.wad", "qax: good.wad line 1: expected the format line 'qax walk 1'"},
         {"--play ''", "qax: --play needs a value"},
+        {"--play /dev/zero", "qax: cannot open '/dev/zero': not a regular file"},
         {"--play a.walk --record b.walk", "qax: --record has no effect with --play"},
     };
     for (const auto& c : bad) {
@@ -302,6 +303,13 @@ TEST_F(tool_options_test, file_patterns_format_only_the_number) {
 TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_deserve) {
     write_file(path("good.wad"), room_fixture().wad().build());
     mkdir(path("adir").c_str(), 0755);
+    mkfifo(path("fifo").c_str(), 0644);
+    // Sparse: a walk file larger than any walk, on no disk space.
+    if (FILE* big = std::fopen(path("big.walk").c_str(), "w")) {
+        ftruncate(fileno(big), (65 << 20) + 1);
+        std::fclose(big);
+    }
+    const auto no_file = [&](const std::string& p) { return "cannot open '" + p + "': not a regular file"; };
     struct {
         std::string args;
         int status;
@@ -349,6 +357,14 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
         {"--out 'w-%2147483648d.png'", 2, "a file pattern may hold one %d", ""},
         {"--out 'w-%99999999999999999999d.png'", 2, "a file pattern may hold one %d", ""},
         {"--out " + path("w-%99d.png"), 0, "", ""},
+        // Walks and paths are opened as WAD files are: only a regular file,
+        // never waited for, and no larger than a walk can be.
+        {"--play " + path("fifo"), 2, no_file(path("fifo")), ""},
+        {"--path " + path("fifo"), 2, no_file(path("fifo")), ""},
+        {"--play " + path("adir"), 2, no_file(path("adir")), ""},
+        {"--play /dev/zero", 2, no_file("/dev/zero"), ""},
+        {"--path /dev/zero", 2, no_file("/dev/zero"), ""},
+        {"--play " + path("big.walk"), 2, "cannot read '" + path("big.walk") + "': it is larger than 64 MiB", ""},
     };
     for (const auto& c : cases) expect_run(c.args, c.status, c.message, c.made);
 }

@@ -3,8 +3,11 @@
 // screenshots, the printed view, the hole highlight and the hidden counter.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +30,13 @@
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/cli_values.h"
+#include "shell/flight_path.h"
 #include "shell/frame.h"
 #include "shell/frame_text.h"
 #include "shell/startup.h"
 #include "tests/frame_env.h"
 #include "tools/headless_run.h"
+#include "viewer/flights.h"
 #include "viewer/level_swap.h"
 #include "viewer/messages.h"
 #include "viewer/viewer.h"
@@ -703,6 +708,79 @@ TEST_F(map_view_test, lines_things_and_the_eye_are_drawn_where_they_are_in_their
     EXPECT_DOUBLE_EQ(whole.centre_y, 128);
     EXPECT_LE(whole.scale * 512, 130);
     EXPECT_LE(whole.scale * 256, 64);
+}
+
+// K writes the whole path anew through a temporary file: a write that
+// fails (the file size limit stands for a full disk) leaves the path as it
+// was, or no path at all, and nothing else in the folder.
+TEST_F(viewer_additions_test, a_key_that_cannot_be_written_leaves_the_path_as_it_was) {
+    load_fixture(room_fixture());
+    const std::string name = path_file_name("MAP01");
+    struct {
+        const char* what;
+        int keys_before;  // 0: no path yet
+        long room;        // bytes the path may grow by; -1: no limit
+        int keys_after;   // 0: no path after
+    } cases[] = {
+        {"a first key on a full disk", 0, 0, 0},
+        {"a third key on a full disk", 2, 10, 2},
+        {"a third key", 2, -1, 3},
+    };
+    for (const auto& c : cases) {
+        std::remove(name.c_str());
+        for (int k = 0; k < c.keys_before; k++) {
+            view_x = (64 + 32 * k) << 16;
+            add_path_key("MAP01", 320, 200);
+        }
+        const std::string before = read_file(path(name));
+        struct rlimit was {};
+        getrlimit(RLIMIT_FSIZE, &was);
+        void (*xfsz)(int) = signal(SIGXFSZ, SIG_IGN);
+        if (c.room >= 0) {
+            struct rlimit limit = was;
+            limit.rlim_cur = (rlim_t)(before.size() + (size_t)c.room);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+        view_x = 200 << 16;
+        add_path_key("MAP01", 320, 200);
+        setrlimit(RLIMIT_FSIZE, &was);
+        signal(SIGXFSZ, xfsz);
+        flight_path p;
+        std::string error;
+        if (c.keys_after == 0) {
+            EXPECT_NE(access(name.c_str(), F_OK), 0) << c.what;
+        } else {
+            ASSERT_TRUE(read_flight_path(name, p, error)) << c.what << ": " << error;
+            EXPECT_EQ(p.keys.size(), (size_t)c.keys_after) << c.what;
+            if (c.keys_after == c.keys_before) {
+                EXPECT_EQ(read_file(path(name)), before) << c.what;
+            }
+        }
+        size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename() != name && e.path().filename() != "main.wad" && e.path().filename() != "error.log")
+                files++;
+        EXPECT_EQ(files, 0u) << c.what << ": a temporary file is left";
+    }
+}
+
+// G on a path that is not a regular file (a FIFO, a folder) is refused at
+// once: the viewer never waits for it.
+TEST_F(viewer_additions_test, g_on_a_path_that_is_no_file_is_refused_at_once) {
+    load_fixture(room_fixture());
+    const std::string name = path_file_name("MAP01");
+    for (const char* kind : {"fifo", "folder"}) {
+        std::remove(name.c_str());
+        rmdir(name.c_str());
+        ASSERT_EQ(std::string(kind) == "fifo" ? mkfifo(name.c_str(), 0644) : mkdir(name.c_str(), 0755), 0) << kind;
+        start_flight("MAP01");
+        EXPECT_FALSE(flying()) << kind;
+        add_path_key("MAP01", 320, 200);
+        struct stat st {};
+        ASSERT_EQ(stat(name.c_str(), &st), 0) << kind;
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << kind << ": K left the FIFO or folder in place";
+    }
+    rmdir(name.c_str());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "base/little_endian.h"
+#include "base/regular_file.h"
 
 #include <algorithm>
 #include <string>
@@ -48,23 +49,13 @@ std::string file_names[MAX_WADS];
 // Why the file of a one-file list that was skipped could not be opened.
 std::string skipped_name, skipped_why;
 
-// Opens a file of the list for reading. Without blocking: a FIFO or a
-// device named in the list (or put in a file's place while the viewer
-// watches it) must not hold up the program; only regular files are WADs.
-// Null, with the reason in why, when it cannot be opened.
+// Opens a file of the list for reading, as every file the user names is
+// opened: a FIFO or a device named in the list (or put in a file's place
+// while the viewer watches it) must not hold up the program; only regular
+// files are WADs. Null, with the reason in why, when it cannot be opened.
 FILE* open_wad_file(const char* path, std::string& why) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return nullptr;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int fd = open_regular_file(path, why);
+    if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "rb");
     if (!f) {
         why = std::strerror(errno);
