@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -232,6 +234,35 @@ TEST_F(programs_test, options_that_do_nothing_together_are_refused) {
         }
     }
     RecordProperty("pairs", pairs);
+}
+
+// The manual names every option both programs take, and says what the
+// help says of the thread count's default (by the frame's size) and of 0.
+TEST_F(programs_test, the_manual_names_every_option_and_the_threads_default) {
+    const std::string manual = read_file(std::string(QAX_WALKS) + "/../README.md");
+    ASSERT_FALSE(manual.empty());
+    for (const option_table* table : {&render_option_table, &viewer_option_table})
+        for (const char* option : table->options) {
+            bool named = false;
+            for (size_t at = manual.find(option); at != std::string::npos && !named; at = manual.find(option, at + 1)) {
+                const char after = manual[at + std::strlen(option)];
+                named = !std::isalnum((unsigned char)after) && after != '-';
+            }
+            EXPECT_TRUE(named) << table->program << " " << option;
+        }
+    struct {
+        std::string program, help_says;
+    } helps[] = {{QAX_VIEWER, "(default, and 0: by the frame's size"},
+                 {QAX_RENDER, "(default, and 0: by the frame's size"}};
+    for (const auto& h : helps) {
+        const run_result r = run(h.program, "", "", "--help");
+        EXPECT_NE(r.out.find(h.help_says), std::string::npos) << h.program << ": " << r.out;
+    }
+    const size_t row = manual.find("| `--threads N` |");
+    ASSERT_NE(row, std::string::npos);
+    const std::string threads = manual.substr(row, manual.find('\n', row) - row);
+    EXPECT_NE(threads.find("Default, and `--threads 0`: by the frame's size"), std::string::npos) << threads;
+    EXPECT_EQ(threads.find("default 1"), std::string::npos) << threads;
 }
 
 // A DISPLAY that names no server: the viewer says so and ends, instead of

@@ -258,9 +258,9 @@ void add_report_options(CLI::App& app, options& o) {
                                      "the level's time goes on for K frames, then stands still (a lift half-way)")
                           ->transform(decimal_number_check);
     app.add_option("--threads", o.threads,
-                   "threads that compose each frame, by bands of columns (default: by the frame's size, 1 below "
-                   "640x480, 4 from 640x480, 8 from 2560x1440, at most the machine's cores); the frames are the same "
-                   "for any number")
+                   "threads that compose each frame, by bands of columns (default, and 0: by the frame's size, 1 "
+                   "below 640x480, 4 from 640x480, 8 from 2560x1440, at most the machine's cores); the frames are the "
+                   "same for any number")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     o.view_option = app.get_option("--view");
