@@ -84,9 +84,13 @@ echo "video: 3840x8 frames make a 7680x16 video, and a name of 254 characters is
 printf 'qax path 1\nlevel E1M1\nsize 320x200\nkey 0 -160 304 40 0 100\nkey 60000 200 304 50 45 90\n' >long.path
 mkdir signalled tmp
 for sig in INT TERM HUP; do
+  # With job control, as from a terminal: a background job of a script
+  # would start with SIGINT ignored.
+  set -m
   TMPDIR="$work/tmp" "$render" --wad "$doom/freedoom1.wad" --path long.path --video signalled/long.mp4 \
     >out.txt 2>err.txt &
   pid=$!
+  set +m
   partial=""
   for _ in $(seq 300); do
     partial=$(ls -A signalled)

@@ -159,16 +159,22 @@ void end_video_on_signal(int signal_number) {
     raise(signal_number);
 }
 
+// A signal the run was started ignoring (nohup's SIGHUP, a background
+// job's SIGINT) stays ignored.
 void catch_ending_signals() {
     struct sigaction a {};
     a.sa_handler = end_video_on_signal;
     sigemptyset(&a.sa_mask);
     for (int s : ENDING_SIGNALS) sigaddset(&a.sa_mask, s);
-    for (size_t i = 0; i < 3; i++) sigaction(ENDING_SIGNALS[i], &a, &signals_before[i]);
+    for (size_t i = 0; i < 3; i++) {
+        sigaction(ENDING_SIGNALS[i], nullptr, &signals_before[i]);
+        if (signals_before[i].sa_handler != SIG_IGN) sigaction(ENDING_SIGNALS[i], &a, nullptr);
+    }
 }
 
 void release_ending_signals() {
-    for (size_t i = 0; i < 3; i++) sigaction(ENDING_SIGNALS[i], &signals_before[i], nullptr);
+    for (size_t i = 0; i < 3; i++)
+        if (signals_before[i].sa_handler != SIG_IGN) sigaction(ENDING_SIGNALS[i], &signals_before[i], nullptr);
     on_signal = {};
 }
 
