@@ -341,6 +341,12 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
         std::fclose(big);
     }
     const auto no_file = [&](const std::string& p) { return "cannot open '" + p + "': not a regular file"; };
+    // A walk made on a FIFO: its file is not waited for when the walk's
+    // files are checked.
+    std::ofstream(path("fifo-wad.walk")) << "qax walk 1\nwad " << path("fifo")
+                                         << " 100 00000000000000aa\nlevel MAP01\nsize 320x200\n"
+                                            "view 10,20,90,40,100,60,45\nticks 0\nlevel-time 0 0 goes-on\n"
+                                            "counter on 0 0 0 0\nframes\n0 - 0,0\nend 1\n";
     struct {
         std::string args;
         int status;
@@ -396,6 +402,7 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
         {"--play /dev/zero", 2, no_file("/dev/zero"), ""},
         {"--path /dev/zero", 2, no_file("/dev/zero"), ""},
         {"--play " + path("big.walk"), 2, "cannot read '" + path("big.walk") + "': it is larger than 64 MiB", ""},
+        {"--play " + path("fifo-wad.walk"), 2, "cannot read the WAD file '" + path("fifo") + "'", ""},
     };
     for (const auto& c : cases) expect_run(c.args, c.status, c.message, c.made);
 }
