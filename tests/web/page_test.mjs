@@ -344,7 +344,7 @@ test("options in the page's address are checked as on the command line", async (
   await page.goto(base + "?level=MAP01");
   await page.waitForFunction(() => document.getElementById("error").textContent !== "", { timeout: 30000 });
   assert.match(await page.$eval("#error", e => e.textContent),
-               /^init failed: no level 'MAP01' in '\/wads\/0-0-freedoom1\.wad', the last file of the list; the set has: E1M1 /);
+               /^init failed: no level 'MAP01' in any file of the list; the set has: E1M1 /);
   await page.close();
 });
 
