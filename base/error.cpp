@@ -9,6 +9,12 @@ const char* error_program;
 char last_error_message[512];
 
 namespace {
+std::string error_context;
+}
+
+void set_error_context(const std::string& context) { error_context = context; }
+
+namespace {
 // The length of the UTF-8 sequence at text[i], 0 when none starts there.
 size_t utf8_length(const std::string& text, size_t i) {
     const unsigned char c = (unsigned char)text[i];
@@ -56,6 +62,8 @@ void fatal_error(const char* format, ...) {
         va_end(again);
         va_end(args);
     }
+    if (!error_context.empty() && message.compare(0, error_context.size(), error_context) != 0)
+        message = error_context + ": " + message;
     // Names and paths in it come from files and users.
     message = shown_text(message);
     std::snprintf(last_error_message, sizeof last_error_message, "%s", message.c_str());

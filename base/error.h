@@ -32,6 +32,10 @@ void log_error(const std::string& message);
 
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// While not empty (a level loading: "level MAP01 in 'x.wad'"), each fatal
+// message starts with it and ": ", unless it starts with it already.
+void set_error_context(const std::string& context);
+
 // Copies a name of at most 8 characters (an unterminated 8-byte field or a
 // terminated string) into a terminated buffer of 9 bytes, for messages: a
 // full field is printed as its 8 characters and no more.

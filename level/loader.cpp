@@ -3,12 +3,15 @@
 // subsectors.
 #include "level/loader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "base/error.h"
 #include "base/heap.h"
 #include "level/locate.h"
+#include "level/node_walk.h"
 #include "level/nodes.h"
 #include "level/records.h"
 #include "level/thing_types.h"
@@ -70,6 +73,14 @@ void check_linedefs() {
             fatal_error("seg %u lies on a missing left side", i);
 }
 
+// Every line's ends, against every vertex: the map's and the node
+// builder's.
+void check_line_vertexes() {
+    for (uint32_t i = 0; i < num_linedefs; i++)
+        if (linedefs[i].start_vertex >= num_vertexes || linedefs[i].end_vertex >= num_vertexes)
+            fatal_error("bad vertex index in linedef %u", i);
+}
+
 void check_sidedefs() {
     for (uint32_t i = 0; i < num_sidedefs; i++)
         if (sidedefs[i].sector >= num_sectors) fatal_error("bad sector index in sidedef %u", i);
@@ -97,6 +108,20 @@ void check_nodes() {
         }
     }
     heap_free(parents);
+}
+
+// The most nodes on a path from the root down, for the walks that keep a
+// stack of their own.
+uint32_t measure_tree_depth() {
+    if (num_nodes == 0) return 0;
+    uint32_t* height = (uint32_t*)heap_calloc(sizeof(uint32_t) * num_nodes);
+    if (!height) fatal_error("out of mem");
+    auto below = [&](uint32_t c) { return (c & SUBSECTOR_BIT) ? 0 : height[c]; };
+    for_each_node_children_first(
+        [&](uint32_t n) { height[n] = 1 + std::max(below(nodes[n].right_child), below(nodes[n].left_child)); });
+    const uint32_t depth = height[num_nodes - 1];
+    heap_free(height);
+    return depth;
 }
 
 angle_t facing_angle(uint16_t facing) { return (angle_t)((facing / 45) * ANGLE_EIGHTH); }
@@ -134,6 +159,8 @@ void load_level() {
     check_required_lumps();
     load_records("LINEDEFS", linedefs, num_linedefs);
     load_nodes();
+    check_line_vertexes();
+    measure_segs();
     check_subsectors();
     ss_extra = (tobj**)heap_calloc(sizeof(tobj*) * (num_subsectors ? num_subsectors : 1));
     if (!ss_extra) fatal_error("cannot alloc ss_extra");
@@ -151,6 +178,7 @@ void load_level() {
     sky_texture = get_texture_cached("SKY1");
 
     check_nodes();
+    node_tree_depth = measure_tree_depth();
     load_records("SECTORS", sectors, num_sectors);
     check_sidedefs();
     find_subsector_sectors();
@@ -173,6 +201,7 @@ void level_forget() {
     nodes = nullptr;
     things = nullptr;
     num_vertexes = num_linedefs = num_sidedefs = num_sectors = num_segs = num_subsectors = num_nodes = num_things = 0;
+    node_tree_depth = 0;
     ss_extra = nullptr;
     side_borrowed = nullptr;
     sky_texture = 0;

@@ -75,7 +75,8 @@ struct node_build {
 uint64_t last_work;
 
 [[noreturn]] void cannot_build(const char* why) {
-    fatal_error("cannot build the nodes of level %s in '%s': %s", level_name_loaded(), wad_file_name(level_slot), why);
+    // The load's context puts the level and its file in front.
+    fatal_error("cannot build the nodes: %s", why);
 }
 
 int32_t whole(fixed v) { return v >> 16; }

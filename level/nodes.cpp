@@ -33,6 +33,10 @@ struct nodes_not_fitting {
     std::string why;
 };
 
+// Extended, GL and built segs have no offsets of their own: they are
+// measured along their lines.
+bool offsets_from_lines;
+
 // Per GL subsector without a seg on a line: a neighbour across one of its
 // other segs, whose sector it shares (-1: none known).
 std::vector<int64_t> borrowed_sector_from;
@@ -340,17 +344,6 @@ fixed seg_offset(const seg& g) {
     return (fixed)(int64_t)std::sqrt(dx * dx + dy * dy);
 }
 
-// Nodes that fit: the seg lengths, and for the formats that do not store
-// them, the seg offsets.
-void read_nodes_fit(bool offsets_from_vertexes) {
-    if (offsets_from_vertexes) {
-        for (uint32_t i = 0; i < num_linedefs; i++)
-            if (linedefs[i].start_vertex >= num_vertexes || linedefs[i].end_vertex >= num_vertexes)
-                fatal_error("bad vertex index in linedef %u", i);
-        for (uint32_t i = 0; i < num_segs; i++) segs[i].offset = seg_offset(segs[i]);
-    }
-    for (uint32_t i = 0; i < num_segs; i++) segs[i].length = (int32_t)seg_length(segs[i]);
-}
 
 // Back to the map's own vertexes, without nodes.
 void drop_read_nodes(uint32_t map_vertexes) {
@@ -400,7 +393,7 @@ std::string read_level_nodes() {
     else if (why.empty() && !(why = nodes_misfit(map_vertexes)).empty())
         why = "nodes that do not fit its lines (" + why + ")";
     if (why.empty()) {
-        read_nodes_fit(extended || gl_only);
+        offsets_from_lines = extended || gl_only;
         return "";
     }
     drop_read_nodes(map_vertexes);
@@ -418,8 +411,7 @@ const char* missing_node_lump() {
 void build_level_nodes(const std::string& why) {
     const auto start = std::chrono::steady_clock::now();
     build_nodes();
-    for (uint32_t i = 0; i < num_segs; i++) segs[i].offset = seg_offset(segs[i]);
-    for (uint32_t i = 0; i < num_segs; i++) segs[i].length = (int32_t)seg_length(segs[i]);
+    offsets_from_lines = true;
     build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     format_name = "QAX";
     char text[64];
@@ -439,6 +431,7 @@ void load_nodes() {
     nodes_note.clear();
     build_reason.clear();
     build_ms = 0;
+    offsets_from_lines = false;
     read_classic_vertexes();
     std::string why;
     if (!always_build_nodes) {
@@ -451,6 +444,12 @@ void load_nodes() {
         }
     }
     build_level_nodes(why);
+}
+
+void measure_segs() {
+    if (offsets_from_lines)
+        for (uint32_t i = 0; i < num_segs; i++) segs[i].offset = seg_offset(segs[i]);
+    for (uint32_t i = 0; i < num_segs; i++) segs[i].length = (int32_t)seg_length(segs[i]);
 }
 
 void find_subsector_sectors() {

@@ -13,6 +13,10 @@
 // not fit its vertexes and lines gets nodes built (level/node_builder.h).
 // Failures are fatal.
 void load_nodes();
+// Once the lines' vertex numbers are checked against every vertex (the
+// node builder's too): each seg's length, and its offset along its line
+// where the format gives none.
+void measure_segs();
 
 // Set by the programs (--build-nodes): every level loaded gets nodes built,
 // also one whose own fit it.

@@ -16,3 +16,4 @@ uint32_t tobjs_made;
 fixed start_x, start_y;
 angle_t start_angle;
 uint32_t num_vertexes, num_linedefs, num_sidedefs, num_sectors, num_segs, num_subsectors, num_nodes, num_things;
+uint32_t node_tree_depth;

@@ -113,6 +113,9 @@ extern subsector* subsectors;
 extern node* nodes;
 extern thing* things;
 extern uint32_t num_vertexes, num_linedefs, num_sidedefs, num_sectors, num_segs, num_subsectors, num_nodes, num_things;
+// The most nodes on one path from the root down, as the loader measured it:
+// how deep a walk of the tree goes.
+extern uint32_t node_tree_depth;
 
 struct tobj;
 

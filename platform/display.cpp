@@ -1,6 +1,9 @@
 // The parts of the platform that are the same on every machine.
 #include "platform/display.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -44,8 +47,10 @@ const uint8_t* keep_palette_entry(int index, int red, int green, int blue) {
 }
 
 void add_mouse_motion(int dx, int dy) {
-    mouse_dx += dx;
-    mouse_dy += dy;
+    // Motion piles up between frames; it saturates rather than wraps.
+    auto add = [](int& sum, int d) { sum = (int)std::clamp<int64_t>((int64_t)sum + d, INT_MIN, INT_MAX); };
+    add(mouse_dx, dx);
+    add(mouse_dy, dy);
 }
 
 void forget_mouse_motion() { mouse_dx = mouse_dy = 0; }

@@ -2,6 +2,7 @@
 #include "render/bsp.h"
 
 #include <cmath>
+#include <vector>
 
 #include "level/locate.h"
 #include "level/records.h"
@@ -41,33 +42,6 @@ int box_ahead(const int16_t box[4]) {
     return (int64_t)box[BOX_BOTTOM] * 65536 < frame_view_y;
 }
 
-void setup_frame() {
-    plan_bands(view_width, step_mode != 0, render_buffer);
-    if (band_count > 1) rouse_workers();
-    clear_frame_events(view_width, view_height);
-    for (int32_t c = 0; c < view_width; c++) column_clip[c] = {-1, view_height - 1};
-    for (int i = 0; i < OPEN_COLUMN_WORDS; i++) {
-        const int32_t first = i * 64;
-        open_column_bits[i] = view_width >= first + 64 ? ~0ull
-                              : view_width <= first    ? 0
-                                                       : (1ull << (view_width - first)) - 1;
-    }
-    last_column = view_width - 1;
-    frame_view_x = view_x;
-    frame_view_y = view_y;
-    frame_sin = view_sin;
-    frame_cos = view_cos;
-    frame_horizon = horizon_row;
-    view_z = eye_height;
-    open_columns = view_width;
-    first_column = 0;
-    first_subsector = true;
-    check_hidden_pass();
-    check_thing_reach();
-    // Without nodes the level is one convex room.
-    render_node(num_nodes ? num_nodes - 1 : SUBSECTOR_BIT);
-}
-
 namespace {
 
 // Whether every column a node's box can cover is closed, or it covers no
@@ -103,90 +77,145 @@ bool box_hidden(const int16_t box[4]) {
     return next_open_column(from) > to;
 }
 
-// A node's children as the walk meets them: the one on the viewer's side
-// first.
-struct node_order {
-    uint32_t near_child, far_child;
-    const int16_t *near_box, *far_box;
+// How a subtree is walked: drawn; passed under a hidden box (things and
+// scrolling lines only); or passed outside the view (things whose pictures
+// can reach it only).
+enum class walk_mode : uint8_t { draw, hidden, outside };
+
+// A node whose near child is being walked: its far child comes next.
+struct walk_entry {
+    uint32_t node;
+    walk_mode mode;
+    bool right_is_near;
 };
 
-node_order order_of(uint32_t n) {
-    const node& nd = nodes[n];
-    if (node_front_side(n)) return {nd.right_child, nd.left_child, nd.right_box, nd.left_box};
-    return {nd.left_child, nd.right_child, nd.left_box, nd.right_box};
+// The walk's own stack, as deep as the tree (measured at load), so that a
+// tree of any depth the loader accepts is walked without the machine's
+// stack. It only grows for records that were not loaded (tests build their
+// own).
+std::vector<walk_entry> walk_stack;
+
+// The mode a near child is walked in, from its parent's mode and its box.
+walk_mode near_mode(walk_mode parent, const int16_t box[4]) {
+    if (parent == walk_mode::outside || !box_ahead(box)) return walk_mode::outside;
+    if (parent == walk_mode::hidden || box_hidden(box)) return walk_mode::hidden;
+    return walk_mode::draw;
 }
 
-// A subtree whose box fails the view test: only its things whose pictures
-// can reach the view are projected, in the walk's order. Before the walk's
-// first subsector (the one that sets the eye's height) nothing is done.
-void pass_things_outside(uint32_t n) {
-    if (first_subsector) return;
-    for (;;) {
+// What a subtree's walk checks on entering it: a drawing or hidden walk
+// ends once every column is closed; before the walk's first subsector (the
+// one that sets the eye's height) nothing is passed outside the view.
+bool ends_on_entry(walk_mode m) { return m == walk_mode::outside ? first_subsector : open_columns == 0; }
+
+// What each node of a subtree checks before it is walked: a subtree passed
+// under a hidden box ends where nothing below it has work (once the first
+// subsector is met: from outside the map it may lie under a hidden box); one
+// passed outside the view, where no thing below it can reach the view.
+bool ends_at_node(walk_mode m, uint32_t n) {
+    if (m == walk_mode::hidden) return !first_subsector && !hidden_work_below(n);
+    if (m == walk_mode::outside) {
         const int16_t* reach = thing_reach_box(n);
-        if (!reach || !box_ahead(reach)) return;
-        if (n & SUBSECTOR_BIT) {
-            pass_subsector_things(n & ~SUBSECTOR_BIT);
-            return;
-        }
-        const node_order o = order_of(n);
-        pass_things_outside(o.near_child);
-        n = o.far_child;
+        return !reach || !box_ahead(reach);
     }
+    return false;
 }
 
-// The walk below a hidden box: the same order and the same early ends as
-// the walk that draws, passing each subsector without its drawing. A
-// subtree without things or scrolling lines is passed at once, once the
-// walk has met its first subsector (the one that sets the eye's height: from
-// outside the map it may lie under a hidden box).
-void pass_hidden_node(uint32_t n) {
-    if (open_columns == 0) return;
+void walk_subsector_in(walk_mode m, uint32_t s) {
+    if (m == walk_mode::draw)
+        render_subsector(s);
+    else if (m == walk_mode::hidden)
+        pass_hidden_subsector(s);
+    else
+        pass_subsector_things(s);
+}
+
+// Where the walk goes on after a node's near child: its far child, in the
+// mode the node's own walk gives it; entry says whether that is a new
+// subtree's walk (with its entry check) or the node's walk going on.
+struct next_step {
+    bool ends;
+    uint32_t child;
+    walk_mode mode;
+    bool entry;
+};
+
+next_step after_near(const walk_entry& e) {
+    const node& nd = nodes[e.node];
+    const uint32_t far = e.right_is_near ? nd.left_child : nd.right_child;
+    const int16_t* far_box = e.right_is_near ? nd.left_box : nd.right_box;
+    if (e.mode == walk_mode::outside) return {false, far, walk_mode::outside, false};
+    if (e.mode == walk_mode::draw && open_columns == 0) return {true, 0, e.mode, false};
+    if (!box_ahead(far_box)) return {false, far, walk_mode::outside, true};
+    if (e.mode == walk_mode::hidden) return {false, far, walk_mode::hidden, false};
+    if (box_hidden(far_box)) return {false, far, walk_mode::hidden, true};
+    return {false, far, walk_mode::draw, false};
+}
+
+// Front to back: each node's near child, then its far child, each subtree
+// in its mode. The near child's walk is a call (the node waits on the
+// stack); the far child's goes on in the node's place.
+void walk_tree(uint32_t root) {
+    size_t depth = 0;
+    uint32_t n = root;
+    walk_mode m = walk_mode::draw;
+    bool entry = true;
     for (;;) {
-        if (!first_subsector && !hidden_work_below(n)) return;
-        if (n & SUBSECTOR_BIT) {
-            pass_hidden_subsector(n & ~SUBSECTOR_BIT);
-            return;
+        bool ends = (entry && ends_on_entry(m)) || ends_at_node(m, n);
+        if (!ends && (n & SUBSECTOR_BIT)) {
+            walk_subsector_in(m, n & ~SUBSECTOR_BIT);
+            ends = true;
         }
-        const node_order o = order_of(n);
-        if (box_ahead(o.near_box))
-            pass_hidden_node(o.near_child);
-        else
-            pass_things_outside(o.near_child);
-        if (!box_ahead(o.far_box)) {
-            pass_things_outside(o.far_child);
-            return;
+        if (!ends) {
+            const node& nd = nodes[n];
+            const bool right_is_near = node_front_side(n) != 0;
+            if (depth == walk_stack.size()) walk_stack.resize(depth * 2 + 16);
+            walk_stack[depth++] = {n, m, right_is_near};
+            m = near_mode(m, right_is_near ? nd.right_box : nd.left_box);
+            n = right_is_near ? nd.right_child : nd.left_child;
+            entry = true;
+            continue;
         }
-        n = o.far_child;
+        // The subtree is done: back to the nearest node whose far child is
+        // still to come.
+        next_step next{true, 0, m, false};
+        while (next.ends && depth > 0) next = after_near(walk_stack[--depth]);
+        if (next.ends) return;
+        n = next.child;
+        m = next.mode;
+        entry = next.entry;
     }
 }
 
 }  // namespace
 
-void render_node(uint32_t n) {
-    if (open_columns == 0) return;
-    for (;;) {
-        if (n & SUBSECTOR_BIT) {
-            render_subsector(n & ~SUBSECTOR_BIT);
-            return;
-        }
-        const node_order o = order_of(n);
-        if (box_ahead(o.near_box)) {
-            if (box_hidden(o.near_box))
-                pass_hidden_node(o.near_child);
-            else
-                render_node(o.near_child);
-        } else {
-            pass_things_outside(o.near_child);
-        }
-        if (open_columns == 0) return;
-        if (!box_ahead(o.far_box)) {
-            pass_things_outside(o.far_child);
-            return;
-        }
-        if (box_hidden(o.far_box)) {
-            pass_hidden_node(o.far_child);
-            return;
-        }
-        n = o.far_child;
+void prepare_node_walk() {
+    walk_stack.clear();
+    walk_stack.resize((size_t)node_tree_depth + 1);
+}
+
+void setup_frame() {
+    plan_bands(view_width, step_mode != 0, render_buffer);
+    if (band_count > 1) rouse_workers();
+    clear_frame_events(view_width, view_height);
+    for (int32_t c = 0; c < view_width; c++) column_clip[c] = {-1, view_height - 1};
+    for (int i = 0; i < OPEN_COLUMN_WORDS; i++) {
+        const int32_t first = i * 64;
+        open_column_bits[i] = view_width >= first + 64 ? ~0ull
+                              : view_width <= first    ? 0
+                                                       : (1ull << (view_width - first)) - 1;
     }
+    last_column = view_width - 1;
+    frame_view_x = view_x;
+    frame_view_y = view_y;
+    frame_sin = view_sin;
+    frame_cos = view_cos;
+    frame_horizon = horizon_row;
+    view_z = eye_height;
+    open_columns = view_width;
+    first_column = 0;
+    first_subsector = true;
+    check_hidden_pass();
+    check_thing_reach();
+    // Without nodes the level is one convex room.
+    walk_tree(num_nodes ? num_nodes - 1 : SUBSECTOR_BIT);
 }

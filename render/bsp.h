@@ -55,5 +55,6 @@ extern bool bsp_culling;
 // Resets the frame's events and clips, snapshots the view and walks the
 // tree front to back.
 void setup_frame();
-void render_node(uint32_t child);
+// Once per level: the walk's stack, as deep as the loaded tree.
+void prepare_node_walk();
 int box_ahead(const int16_t box[4]);

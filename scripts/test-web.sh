@@ -14,4 +14,5 @@ doom_dir=$(sed -n 's/^QAX_FREEDOOM_DIR:PATH=//p' build/CMakeCache.txt)
 QAX_FREEDOOM_DIR="$doom_dir" scripts/build-web.sh
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 QAX_WEB_SITE="$PWD/build-web/site" QAX_RENDER="$PWD/build/qax-render" QAX_FREEDOOM_DIR="$doom_dir" \
+  QAX_WRITE_FIXTURE="$PWD/build/tests/write_fixture" \
   node --test tests/web/page_test.mjs

@@ -1,6 +1,9 @@
 // The viewer's movement: one tick of the held keys.
 #include "shell/controls.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "base/keys.h"
 #include "render/projection.h"
 #include "render/view.h"
@@ -22,8 +25,10 @@ void move_viewer() {
     if (shift) dx *= 2, dy *= 2;
     view_x = wrap_add(view_x, dx);
     view_y = wrap_add(view_y, dy);
-    if (key_down[KEY_PGUP]) eye_height += shift ? 2 : 1;
-    if (key_down[KEY_PGDN]) eye_height -= shift ? 2 : 1;
+    // The eye stays within the map's range, where a view can be given and
+    // drawn without wrapping.
+    if (key_down[KEY_PGUP]) eye_height = std::min(eye_height + (shift ? 2 : 1), MAX_EYE_HEIGHT);
+    if (key_down[KEY_PGDN]) eye_height = std::max(eye_height - (shift ? 2 : 1), MIN_EYE_HEIGHT);
     for (int i = 0; i < (shift ? 2 : 1); i++)
         if (key_down[KEY_HOME] && --horizon_row < 0) horizon_row = 0;
     for (int i = 0; i < (shift ? 2 : 1); i++)
@@ -37,12 +42,11 @@ constexpr int MOUSE_TURN = 32;  // angle units per pixel of motion
 }
 
 void turn_by_mouse(int dx, int dy, int height) {
-    if (dx) view_angle = (angle_t)(view_angle - dx * MOUSE_TURN);
+    // In 64 bits: any motion turns and moves as far as it says, with no
+    // overflow; the angle wraps as it always does.
+    if (dx) view_angle = (angle_t)(view_angle - (int64_t)dx * MOUSE_TURN);
     if (dy) {
         // Moving the mouse up looks up: the horizon goes down the frame.
-        int32_t h = horizon_row - dy;
-        if (h < 0) h = 0;
-        if (h > height - 1) h = height - 1;
-        horizon_row = h;
+        horizon_row = (int32_t)std::clamp<int64_t>((int64_t)horizon_row - dy, 0, height - 1);
     }
 }

@@ -105,6 +105,9 @@ bool parse_flight_path(const std::string& text, const std::string& name, flight_
             if (!out.keys.empty() && k.ms <= out.keys.back().ms)
                 return fail("a key's time must come after the one before (" + std::to_string(out.keys.back().ms) +
                             " ms), not " + std::to_string(k.ms));
+            if (!out.keys.empty() && k.ms - out.keys[0].ms > MAX_FLIGHT_MS)
+                return fail("a path lasts at most 24 hours (" + std::to_string(MAX_FLIGHT_MS) +
+                            " ms from its first key), not " + std::to_string(k.ms - out.keys[0].ms));
             out.keys.push_back(k);
         } else {
             return fail("expected 'level', 'size' or 'key', not '" + line + "'");

@@ -30,7 +30,11 @@ struct flight_path {
     std::vector<path_key> keys;
 };
 
-// Strict, as walks are read: "NAME line N: expected ..." on a fault.
+// The longest flight: a day from its first key to its last.
+constexpr uint32_t MAX_FLIGHT_MS = 24u * 60 * 60 * 1000;
+
+// Strict, as walks are read: "NAME line N: expected ..." on a fault, or a
+// key more than MAX_FLIGHT_MS after the first.
 bool parse_flight_path(const std::string& text, const std::string& name, flight_path& out, std::string& error);
 bool read_flight_path(const std::string& path, flight_path& out, std::string& error);
 

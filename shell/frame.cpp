@@ -154,7 +154,9 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
         }
         // The clock wraps after 49.7 days: compare by the signed distance
         // between the two readings, so the ticks keep their rate across the
-        // wrap and a frame never catches up more than half the clock's range.
+        // wrap. A frame catches up at most a minute; movement held over a
+        // longer gap (a machine that slept) is dropped.
+        if ((int32_t)(frame_clock - tick_clock) > MAX_CATCH_UP_MS) tick_clock = frame_clock - MAX_CATCH_UP_MS;
         while ((int32_t)(frame_clock - tick_clock) > 0) {
             move_viewer();
             tick_clock += 14;

@@ -6,6 +6,8 @@
 #include "render/compositor.h"
 
 extern uint32_t tick_clock;
+// The most movement one frame catches up: a minute of ticks.
+constexpr int32_t MAX_CATCH_UP_MS = 60000;
 extern uint32_t frame_count;
 extern uint32_t fps_tenths;
 extern uint32_t fps_clock, fps_frames;

@@ -15,6 +15,7 @@
 #include "level/loader.h"
 #include "level/nodes.h"
 #include "level/records.h"
+#include "render/bsp.h"
 #include "render/events.h"
 #include "render/hidden_pass.h"
 #include "render/thing_reach.h"
@@ -42,32 +43,38 @@ int check_level_name(const wad_choice& wads) {
     const char* level = wads.level.c_str();
     const bool ok = run_protected([&wads, level] {
         open_chosen_wads(wads);
-        const int last = last_wad_slot();
-        const std::vector<std::string> names = wad_list_files(wads.list);
-        auto file_at = [&](int slot) { return slot >= 0 && (size_t)slot < names.size() ? names[(size_t)slot] : "?"; };
-        std::string all, holder;
+        std::string all;
         for (const level_marker& m : level_markers()) {
-            const bool named = std::strncmp(m.name, level, 8) == 0;
-            if (named && m.slot == last) return;
-            if (named && holder.empty()) holder = file_at(m.slot);
+            if (std::strncmp(m.name, level, 8) == 0) return;
             if (!all.empty()) all += ' ';
             all += m.name;
         }
-        const std::string last_name = file_at(last);
-        const std::string where =
-            holder.empty() ? ""
-                           : "; '" + std::string(level) + "' is in '" + holder + "': the level's file must come last";
-        fatal_error("no level '%s' in '%s', the last file of the list; the set has: %s%s", level, last_name.c_str(),
-                    all.empty() ? "no levels" : all.c_str(), where.c_str());
+        fatal_error("no level '%s' in any file of the list; the set has: %s", level,
+                    all.empty() ? "no levels" : all.c_str());
     });
     wad_reset();
     heap_release_all();
     return ok ? 1 : 0;
 }
 
+namespace {
+
+// While a level loads, every failure says first which level of which file
+// it is.
+struct level_load_context {
+    level_load_context() {
+        if (level_slot >= 0)
+            set_error_context(std::string("level ") + level_name_loaded() + " in '" + wad_file_name(level_slot) + "'");
+    }
+    ~level_load_context() { set_error_context(""); }
+};
+
+}  // namespace
+
 int init(const wad_choice& wads) {
     return run_protected([&wads] {
         open_chosen_wads(wads);
+        const level_load_context context;
         check_base_first();
         // Read only to fail early: the palette upload reads it again.
         heap_free(load_playpal());
@@ -76,6 +83,7 @@ int init(const wad_choice& wads) {
         load_level();
         prepare_hidden_pass();
         prepare_thing_reach();
+        prepare_node_walk();
         allocate_event_pools();
         view_x = start_x;
         view_y = start_y;

@@ -13,9 +13,9 @@ void open_chosen_wads(const wad_choice& wads);
 
 // For a level named on the command line (not through WADLEVEL, which
 // keeps falling back to the first level): opens the WAD set and fails
-// unless wads.level is a marker of the list's last file, naming the levels
-// the set has and, when another file holds it, that file. 1 when it is
-// there, 0 after the failure reported in error.log. Leaves the set closed.
+// unless wads.level is a marker of one of its files, naming the levels the
+// set has. 1 when it is there, 0 after the failure reported in error.log.
+// Leaves the set closed.
 int check_level_name(const wad_choice& wads);
 
 // Forgets the loaded level and frees its memory, so that another can be

@@ -11,8 +11,8 @@
 #include "base/text_file.h"
 #include "platform/key_map.h"
 #include "render/frame_limits.h"
-#include "wad/wad_identity.h"
 #include "shell/wad_choice.h"
+#include "wad/wad_identity.h"
 
 namespace {
 
@@ -197,9 +197,10 @@ struct reader {
             if (missing) return fail(std::string("expected a '") + missing + "' line before 'frames'");
             part = frames;
         } else {
-            return fail("expected a header line (wad, level, size, view, ticks, level-time, counter, sector, side, "
-                        "borrowed, mover or frames), not '" +
-                        text + "'");
+            return fail(
+                "expected a header line (wad, level, size, view, ticks, level-time, counter, sector, side, "
+                "borrowed, mover or frames), not '" +
+                text + "'");
         }
         return true;
     }
@@ -219,9 +220,10 @@ struct reader {
             if (!unescaped(value, f.level) || f.level.empty() || f.level.size() > 8)
                 return fail("expected level=NAME (at most 8 characters), not '" + word + "'");
         } else {
-            return fail("expected an event (size=WxH, counter=on|off, time=stopped|goes-on, level=NAME or reload), "
-                        "not '" +
-                        word + "'");
+            return fail(
+                "expected an event (size=WxH, counter=on|off, time=stopped|goes-on, level=NAME or reload), "
+                "not '" +
+                word + "'");
         }
         return true;
     }
@@ -241,6 +243,7 @@ struct reader {
         f.line = line;
         if (v.size() < 3 || !whole(v[0], f.clock))
             return fail("expected a frame 'CLOCK KEYS DX,DY [EVENT ...]' or 'end FRAMES', not '" + text + "'");
+        if (!clock_follows(f.clock)) return false;
         if (v[1] != "-") {
             for (size_t at = 0;;) {
                 const size_t comma = v[1].find(',', at);
@@ -258,6 +261,23 @@ struct reader {
         for (size_t i = 3; i < v.size(); i++)
             if (!event(v[i], f)) return false;
         w.frames.push_back(std::move(f));
+        return true;
+    }
+
+    // The frames' clock goes on, by at most a minute a frame (the clock
+    // is read modulo 2^32, as the frame driver reads it): what a frame
+    // catches up stays bounded. The first frame goes on from the ticks.
+    bool clock_follows(uint32_t clock) {
+        const uint32_t before = w.frames.empty() ? w.ticks : w.frames.back().clock;
+        const int32_t step = (int32_t)(clock - before);
+        const char* what = w.frames.empty() ? "the ticks" : "the frame before";
+        // The ticks run up to a tick ahead of the frame clock.
+        if (step < (w.frames.empty() ? -MAX_TICK_LEAD_MS : 0))
+            return fail("the clock goes back from " + std::to_string(before) + " (" + what + ") to " +
+                        std::to_string(clock));
+        if (step > MAX_WALK_CLOCK_STEP_MS)
+            return fail("the clock jumps " + std::to_string(step) + " ms after " + what + " (at most " +
+                        std::to_string(MAX_WALK_CLOCK_STEP_MS) + ")");
         return true;
     }
 
@@ -358,8 +378,9 @@ bool walk_wads_match(const walk& w, const std::string& list, const std::string& 
         const walk_wad &a = here[i], &b = w.wads[i];
         if (a.size == b.size && a.directory_hash == b.directory_hash) continue;
         error = name + " line " + std::to_string(2 + i) + ": '" + a.path + "' differs from the walk's '" + b.path +
-                "': " + (a.size != b.size ? "size " + std::to_string(a.size) + ", expected " + std::to_string(b.size)
-                                          : "directory " + hex(a.directory_hash) + ", expected " + hex(b.directory_hash));
+                "': " +
+                (a.size != b.size ? "size " + std::to_string(a.size) + ", expected " + std::to_string(b.size)
+                                  : "directory " + hex(a.directory_hash) + ", expected " + hex(b.directory_hash));
         return false;
     }
     return true;

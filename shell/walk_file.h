@@ -30,6 +30,11 @@
 #include "shell/cli_values.h"
 
 constexpr const char* WALK_FORMAT_LINE = "qax walk 1";
+// The most a walk's clock may step from one frame to the next (and from
+// its ticks to its first frame): a minute.
+constexpr int32_t MAX_WALK_CLOCK_STEP_MS = 60000;
+// How far the ticks may run ahead of the frame clock: less than one tick.
+constexpr int32_t MAX_TICK_LEAD_MS = 13;
 
 struct walk_wad {
     std::string path;
@@ -99,8 +104,9 @@ struct walk {
 uint8_t walk_key_code(int bit);
 int walk_key_count();
 
-// Reads a walk strictly: a wrong format line, a malformed line or an unknown
-// key is refused with "NAME line N: ..." saying what was expected. A walk
+// Reads a walk strictly: a wrong format line, a malformed line, an unknown
+// key or a clock that goes back or jumps more than a minute is refused
+// with "NAME line N: ..." saying what was expected. A walk
 // without its end line is cut short: it keeps the frames before the cut (a
 // last line without its newline is taken as cut) and complete stays false.
 bool parse_walk(const std::string& text, const std::string& name, walk& out, std::string& error);

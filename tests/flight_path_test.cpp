@@ -34,6 +34,11 @@ TEST(flight_path, faults_are_refused_with_the_line) {
         {std::string(HEADER) + "key 100 1 2 40 0 100\nkey 100 5 2 40 0 100\n",
          "t.path line 5: a key's time must come after the one before (100 ms), not 100"},
         {std::string(HEADER) + "fly 1\n", "t.path line 4: expected 'level', 'size' or 'key'"},
+        // 257 million frames at 60 a second: a day is the most.
+        {std::string(HEADER) + "key 0 1 2 40 0 100\nkey 4294967295 5 2 40 0 100\n",
+         "t.path line 5: a path lasts at most 24 hours (86400000 ms from its first key), not 4294967295"},
+        {std::string(HEADER) + "key 1000 1 2 40 0 100\nkey 86401001 5 2 40 0 100\n",
+         "t.path line 5: a path lasts at most 24 hours (86400000 ms from its first key), not 86400001"},
         {std::string(HEADER), "the path has no key"},
         {"qax path 1\nkey 0 1 2 40 0 100\n", "the path names no level"},
     };
@@ -43,6 +48,11 @@ TEST(flight_path, faults_are_refused_with_the_line) {
         EXPECT_FALSE(parse_flight_path(c.text, "t.path", p, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+TEST(flight_path, a_path_of_a_whole_day_is_flown) {
+    const flight_path p = path_of("key 1000 1 2 40 0 100\nkey 86401000 5 2 40 0 100\n");
+    EXPECT_EQ(flight_length_ms(p), MAX_FLIGHT_MS);
 }
 
 TEST(flight_path, each_key_is_passed_at_its_time_from_rest_to_rest) {
@@ -95,9 +105,8 @@ TEST(flight_path, a_key_after_another_is_timed_by_the_distance_or_the_turn) {
     b.ms = 2500;
     b.x = 12.5;
     b.eye_height = 55;
-    ASSERT_TRUE(parse_flight_path(flight_path_header("MAP07", 640, 400) + flight_path_key_line(a) +
-                                      flight_path_key_line(b),
-                                  "t.path", p, error))
+    ASSERT_TRUE(parse_flight_path(
+        flight_path_header("MAP07", 640, 400) + flight_path_key_line(a) + flight_path_key_line(b), "t.path", p, error))
         << error;
     EXPECT_EQ(p.level, "MAP07");
     EXPECT_EQ(p.height, 400);

@@ -71,6 +71,26 @@ TEST_F(frame_driver_test, ticks_and_counter_keep_their_rate_across_the_clock_wra
     }
 }
 
+// However far the clock runs ahead of the ticks, a frame catches up at most
+// a minute of movement (4286 ticks); longer gaps drop what lies before.
+TEST_F(frame_driver_test, a_frame_catches_up_a_minute_at_most) {
+    load_fixture(room_fixture());
+    struct {
+        uint32_t gap;
+        int ticks;
+    } cases[] = {{100, 8}, {59990, 4285}, {60000, 4286}, {60001, 4286}, {600000, 4286}, {2147483647, 4286}};
+    for (const auto& c : cases) {
+        frame_clock = tick_clock = 1000;
+        ASSERT_EQ(frame_at(0, 0, 0), 1);
+        key_down[KEY_CTRL] = key_down[KEY_LEFT] = 0x80;  // 4 units north a tick
+        frame_clock = 1000 + c.gap;
+        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        EXPECT_EQ(view_y, (fixed)(4 * c.ticks) << 16) << c.gap;
+        EXPECT_EQ((int32_t)(tick_clock - frame_clock) >= 0 && (int32_t)(tick_clock - frame_clock) < 14, true) << c.gap;
+        key_down[KEY_CTRL] = key_down[KEY_LEFT] = 0;
+    }
+}
+
 TEST_F(frame_driver_test, overlay_digits) {
     load_fixture(room_fixture());
     struct {

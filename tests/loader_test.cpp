@@ -168,7 +168,15 @@ TEST_F(loader_test, door_lines_with_a_back_side_make_movers) {
     EXPECT_EQ(movers_made(), 1u);
 }
 
-// A spoiled room and the message its load must end with ({wad}: the file).
+// What a failed load of the level in a file says: which level of which
+// file, then the message itself (unless it names them already).
+std::string in_level(const std::string& message, const std::string& file, const std::string& level = "MAP01") {
+    const std::string where = "level " + level + " in '" + file + "'";
+    return message.rfind(where, 0) == 0 ? message : where + ": " + message;
+}
+
+// A spoiled room and the message its load must end with ({wad}: the file),
+// after the level and its file.
 struct spoiled_level {
     const char* what;
     std::function<void(level_fixture&)> spoil;
@@ -176,6 +184,13 @@ struct spoiled_level {
 };
 
 const spoiled_level malformed_levels[] = {
+    // With classic nodes too: the map draws every line from its vertexes.
+    {"line vertex", [](level_fixture& f) { f.linedefs[2].end_vertex = 9; }, "bad vertex index in linedef 2"},
+    {"line vertex of a line no seg lies on",
+     [](level_fixture& f) {
+         f.linedefs.push_back({0, 4, 1, 0, 0, 0, NO_SIDE});
+     },
+     "bad vertex index in linedef 4"},
     {"right side", [](level_fixture& f) { f.linedefs[2].right_side = 4; }, "bad right side in linedef 2"},
     {"left side", [](level_fixture& f) { f.linedefs[2].left_side = 7; }, "bad left side in linedef 2"},
     {"sector", [](level_fixture& f) { f.sidedefs[1].sector = 1; }, "bad sector index in sidedef 1"},
@@ -270,7 +285,7 @@ TEST_F(loader_test, malformed_levels_give_clear_errors) {
         EXPECT_EQ(load(), 0) << c.what;
         std::string expected = c.message;
         if (size_t at = expected.find("{wad}"); at != std::string::npos) expected.replace(at, 5, path("main.wad"));
-        EXPECT_EQ(last_error(), expected) << c.what;
+        EXPECT_EQ(last_error(), in_level(expected, path("main.wad"))) << c.what;
         headless_reset();
     }
 }
@@ -310,7 +325,7 @@ TEST_F(loader_test, malformed_node_trees_give_clear_errors) {
         c.spoil(f);
         use(f);
         EXPECT_EQ(load(), 0) << c.what;
-        EXPECT_EQ(last_error(), c.message) << c.what;
+        EXPECT_EQ(last_error(), in_level(c.message, path("main.wad"))) << c.what;
         headless_reset();
     }
 }
@@ -390,7 +405,7 @@ TEST_F(loader_test, extended_nodes_load_as_the_classic_ones_and_hostile_ones_are
             EXPECT_EQ(subsectors[0].sector, 0u);
         } else {
             EXPECT_EQ(load(), 0) << c.what;
-            EXPECT_EQ(last_error(), c.message) << c.what;
+            EXPECT_EQ(last_error(), in_level(c.message, path("main.wad"))) << c.what;
         }
         headless_reset();
     }
@@ -488,8 +503,9 @@ TEST_F(pwad_test, a_base_texture2_reads_the_base_pnames) {
 TEST_F(pwad_test, a_list_that_puts_the_pwad_first_says_the_base_must_come_first) {
     use_pair(room_level_without({}), true);
     EXPECT_EQ(load(), 0);
-    EXPECT_EQ(last_error(), "the first file must be the base WAD (with PLAYPAL, the palette): '" + path("base.wad") +
-                                "' has it, '" + path("pwad.wad") + "' comes first");
+    EXPECT_EQ(last_error(), in_level("the first file must be the base WAD (with PLAYPAL, the palette): '" +
+                                         path("base.wad") + "' has it, '" + path("pwad.wad") + "' comes first",
+                                     path("base.wad")));
 }
 
 // DOOMWAD and WADLEVEL are read into the choice as they stand: unset, the

@@ -267,7 +267,7 @@ TEST_F(node_builder_test, extended_nodes_made_for_other_vertexes_are_rebuilt) {
 // Levels a map editor can save while it is being drawn, or that a hostile
 // file holds: each builds a sound tree, or is refused by name.
 TEST_F(node_builder_test, hostile_levels_build_sound_trees_or_are_refused_by_name) {
-    const std::string cannot = "cannot build the nodes of level MAP01 in '{wad}': ";
+    const std::string cannot = "level MAP01 in '{wad}': cannot build the nodes: ";
     struct {
         const char* what;
         level_fixture f;
@@ -296,7 +296,7 @@ TEST_F(node_builder_test, hostile_levels_build_sound_trees_or_are_refused_by_nam
          lines_level({{-32768, -32767}, {32767, 32767}, {-1000, 1000}, {-999, 1001}}, {{0, 1}, {2, 3}}, -1000, 999),
          cannot + "a line it must be parted along is too long for a partition line"},
         {"a line to a vertex it lacks", lines_level(room_corners, with(square(0), {{1, 99}})),
-         "bad vertex index in linedef 4"},
+         "level MAP01 in '{wad}': bad vertex index in linedef 4"},
         {"no line of any length", lines_level(room_corners, {{0, 0}, {1, 1}}), cannot + "it has no line of any length"},
     };
     for (const auto& c : cases) {
@@ -325,8 +325,8 @@ TEST_F(node_builder_test, work_past_the_bound_ends_the_build_with_a_refusal) {
     headless_reset();
     node_build_work_cap = needed / 2;
     EXPECT_EQ(load(), 0);
-    EXPECT_EQ(last_error(), "cannot build the nodes of level MAP01 in '" + wad_path() +
-                                "': it takes more work than any level should");
+    EXPECT_EQ(last_error(), "level MAP01 in '" + wad_path() +
+                                "': cannot build the nodes: it takes more work than any level should");
     EXPECT_LE(node_build_work(), needed / 2 + 1);
 }
 

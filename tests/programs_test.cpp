@@ -10,14 +10,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "shell/option_pairs.h"
 #include "tests/test_env.h"
 
 namespace {
@@ -82,7 +86,8 @@ TEST_F(programs_test, bad_lists_and_files_end_with_one_clear_entry) {
         {"an empty file", path("empty.wad"), "MAP01", quoted("", path("empty.wad"), " is too short for a wad header")},
         {"not a wad", path("notes.txt"), "MAP01", quoted("directory beyond end of ", path("notes.txt"), "")},
         {"cut in the directory", path("cut.wad"), "MAP01", quoted("directory beyond end of ", path("cut.wad"), "")},
-        {"cut in a lump", path("cut-lump.wad"), "MAP01", "lump 'VERTEXES' beyond end of file"},
+        {"cut in a lump", path("cut-lump.wad"), "MAP01",
+         quoted("level MAP01 in ", path("cut-lump.wad"), ": lump 'VERTEXES' beyond end of file")},
         {"six names", g + ";" + g + ";" + g + ";" + g + ";" + g + ";" + g, "MAP01", "2 many wads"},
         {"an empty name", g + ";;" + g, "MAP01", "cannot open '': No such file or directory"},
         {"an empty list", "", "MAP01", "cannot open '': No such file or directory"},
@@ -169,10 +174,11 @@ TEST_F(programs_test, the_viewer_ignores_arguments_it_does_not_know_and_refuses_
         {"--view ''", "qax: --view needs a value"},
         {"--size 10x10", "--size must be WxH"},
         {"--wad", "--wad"},
-        {"--play missing.walk", "qax: cannot read 'missing.walk'"},
+        {"--play missing.walk", "qax: cannot open 'missing.walk': No such file or directory"},
         {"--play good.wad", "qax: good.wad line 1: expected the format line 'qax walk 1'"},
         {"--play ''", "qax: --play needs a value"},
-        {"--play a.walk --record b.walk", "qax: --record and --play go one at a time"},
+        {"--play /dev/zero", "qax: cannot open '/dev/zero': not a regular file"},
+        {"--play a.walk --record b.walk", "qax: --record has no effect with --play"},
     };
     for (const auto& c : bad) {
         r = run(QAX_VIEWER, path("good.wad"), "MAP01", c.args);
@@ -181,6 +187,82 @@ TEST_F(programs_test, the_viewer_ignores_arguments_it_does_not_know_and_refuses_
     }
     r = run(QAX_VIEWER, path("good.wad"), "MAP01", "--help");
     EXPECT_EQ(r.status, 0);
+}
+
+// Every pair of options that do not go together is refused with status 2
+// and a message naming both, before anything is read or written: an option
+// beside a kind of run it has no part in, or without the option it needs.
+TEST_F(programs_test, options_that_do_nothing_together_are_refused) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    const std::map<std::string, std::string> value = {
+        {"--wad", path("good.wad")},
+        {"--level", "MAP01"},
+        {"--map", path("m.png")},
+        {"--size", "320x200"},
+        {"--frames", "2"},
+        {"--frame-ms", "28"},
+        {"--view", "128,128,0"},
+        {"--keys", "0:Up"},
+        {"--out", path("o-%d.png")},
+        {"--out-every", "2"},
+        {"--steps", path("s-%d.png")},
+        {"--pick", "10,10"},
+        {"--freeze-after", "1"},
+        {"--threads", "1"},
+        {"--play", path("a.walk")},
+        {"--path", path("a.path")},
+        {"--video", path("v.mp4")},
+        {"--record", path("r.walk")},
+    };
+    int pairs = 0;
+    for (const option_table* table : {&render_option_table, &viewer_option_table}) {
+        const std::string program = table == &viewer_option_table ? QAX_VIEWER : QAX_RENDER;
+        for (const option_conflict& c : option_conflicts(*table)) {
+            std::string args;
+            for (const std::string& o :
+                 c.needs ? std::vector<std::string>{c.option} : std::vector<std::string>{c.option, c.others[0]}) {
+                const auto v = value.find(o);
+                args += " " + o + (v == value.end() ? "" : " '" + v->second + "'");
+            }
+            const run_result r = run(program, path("good.wad"), "MAP01", args);
+            EXPECT_EQ(r.status, 2) << program << args;
+            EXPECT_EQ(r.err, std::string(table->program) + ": " + conflict_message(c) + "\n") << program << args;
+            EXPECT_EQ(r.out, "") << program << args;
+            for (const auto& e : std::filesystem::directory_iterator(dir))
+                EXPECT_TRUE(e.path().filename() == "good.wad") << args << " made " << e.path();
+            pairs++;
+        }
+    }
+    RecordProperty("pairs", pairs);
+}
+
+// The manual names every option both programs take, and says what the
+// help says of the thread count's default (by the frame's size) and of 0.
+TEST_F(programs_test, the_manual_names_every_option_and_the_threads_default) {
+    const std::string manual = read_file(std::string(QAX_WALKS) + "/../README.md");
+    ASSERT_FALSE(manual.empty());
+    for (const option_table* table : {&render_option_table, &viewer_option_table})
+        for (const char* option : table->options) {
+            bool named = false;
+            for (size_t at = manual.find(option); at != std::string::npos && !named; at = manual.find(option, at + 1)) {
+                const char after = manual[at + std::strlen(option)];
+                named = !std::isalnum((unsigned char)after) && after != '-';
+            }
+            EXPECT_TRUE(named) << table->program << " " << option;
+        }
+    struct {
+        std::string program, help_says;
+    } helps[] = {{QAX_VIEWER, "(default, and 0: by the frame's size"},
+                 {QAX_RENDER, "(default, and 0: by the frame's size"}};
+    for (const auto& h : helps) {
+        const run_result r = run(h.program, "", "", "--help");
+        EXPECT_NE(r.out.find(h.help_says), std::string::npos) << h.program << ": " << r.out;
+    }
+    const size_t row = manual.find("| `--threads N` |");
+    ASSERT_NE(row, std::string::npos);
+    const std::string threads = manual.substr(row, manual.find('\n', row) - row);
+    EXPECT_NE(threads.find("Default, and `--threads 0`: by the frame's size"), std::string::npos) << threads;
+    EXPECT_EQ(threads.find("default 1"), std::string::npos) << threads;
 }
 
 // A DISPLAY that names no server: the viewer says so and ends, instead of
@@ -252,6 +334,19 @@ TEST_F(tool_options_test, file_patterns_format_only_the_number) {
 TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_deserve) {
     write_file(path("good.wad"), room_fixture().wad().build());
     mkdir(path("adir").c_str(), 0755);
+    mkfifo(path("fifo").c_str(), 0644);
+    // Sparse: a walk file larger than any walk, on no disk space.
+    if (FILE* big = std::fopen(path("big.walk").c_str(), "w")) {
+        ftruncate(fileno(big), (65 << 20) + 1);
+        std::fclose(big);
+    }
+    const auto no_file = [&](const std::string& p) { return "cannot open '" + p + "': not a regular file"; };
+    // A walk made on a FIFO: its file is not waited for when the walk's
+    // files are checked.
+    std::ofstream(path("fifo-wad.walk")) << "qax walk 1\nwad " << path("fifo")
+                                         << " 100 00000000000000aa\nlevel MAP01\nsize 320x200\n"
+                                            "view 10,20,90,40,100,60,45\nticks 0\nlevel-time 0 0 goes-on\n"
+                                            "counter on 0 0 0 0\nframes\n0 - 0,0\nend 1\n";
     struct {
         std::string args;
         int status;
@@ -299,6 +394,15 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
         {"--out 'w-%2147483648d.png'", 2, "a file pattern may hold one %d", ""},
         {"--out 'w-%99999999999999999999d.png'", 2, "a file pattern may hold one %d", ""},
         {"--out " + path("w-%99d.png"), 0, "", ""},
+        // Walks and paths are opened as WAD files are: only a regular file,
+        // never waited for, and no larger than a walk can be.
+        {"--play " + path("fifo"), 2, no_file(path("fifo")), ""},
+        {"--path " + path("fifo"), 2, no_file(path("fifo")), ""},
+        {"--play " + path("adir"), 2, no_file(path("adir")), ""},
+        {"--play /dev/zero", 2, no_file("/dev/zero"), ""},
+        {"--path /dev/zero", 2, no_file("/dev/zero"), ""},
+        {"--play " + path("big.walk"), 2, "cannot read '" + path("big.walk") + "': it is larger than 64 MiB", ""},
+        {"--play " + path("fifo-wad.walk"), 2, "cannot read the WAD file '" + path("fifo") + "'", ""},
     };
     for (const auto& c : cases) expect_run(c.args, c.status, c.message, c.made);
 }

@@ -88,7 +88,7 @@ TEST_F(surfaces_test, dash_is_no_texture_but_dash_with_more_is_a_name) {
     f.sidedefs[3] = side("-", "-", "-X", 0);
     use(f);
     EXPECT_EQ(load(), 0);
-    EXPECT_EQ(last_error(), "find_texdef(-X)==NULL");
+    EXPECT_EQ(last_error(), "level MAP01 in '" + path("main.wad") + "': find_texdef(-X)==NULL");
 }
 
 // More than 200 distinct names, each named by two sidedefs: every one is
@@ -209,7 +209,7 @@ TEST_F(sprite_test, lumps_without_a_slot_are_skipped) {
 TEST_F(sprite_test, no_usable_lump_stops_with_nstates_zero) {
     load_troo({{"TROOZ9", solid_picture(2, 2, 1)}});
     EXPECT_EQ(ok, 0);
-    EXPECT_EQ(last_error(), "nstates 0! spr TROO");
+    EXPECT_EQ(last_error(), "level MAP01 in '" + path("main.wad") + "': nstates 0! spr TROO");
 }
 
 TEST_F(sprite_test, post_rows_outside_the_picture_are_dropped) {

@@ -57,6 +57,59 @@ case "$got" in
 esac
 echo "video: a 1.5 s flight is 91 frames, its video $got"
 
+# Frames too wide to scale up toward 1080 rows: as far as the encoder's
+# sides (8192) allow, with a line saying so; a name as long as a folder
+# takes leaves room for the partial video beside it.
+long_name=$(printf 'v%.0s' $(seq 250)).mp4
+for v in "3840x8 wide.mp4 7680,16 scaled 2 times rather than 135" "320x200 $long_name 1440,1080 -"; do
+  set -- $v
+  size=$1 name=$2 dims=$3
+  shift 3
+  note="$*"
+  "$render" --wad "$doom/freedoom1.wad" --path fly.path --size "$size" --video "$name" >out.txt 2>err.txt ||
+    fail "$size ${name:0:20}: status $?"
+  if [ "$note" = - ]; then
+    grep -q "scaled" out.txt && fail "$size: $(cat out.txt)"
+  else
+    grep -q "the video is ${dims/,/x}, its frames $note" out.txt || fail "$size: no line for the scale: $(cat out.txt)"
+  fi
+  got=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 "$name")
+  [ "$got" = "$dims" ] || fail "$size ${name:0:20}: ffprobe says $got, expected $dims"
+  rm -f "$name"
+done
+echo "video: 3840x8 frames make a 7680x16 video, and a name of 254 characters is written"
+
+# A run ended by SIGINT, SIGTERM or SIGHUP ends ffmpeg and leaves neither
+# the partial video nor the temporary folder.
+printf 'qax path 1\nlevel E1M1\nsize 320x200\nkey 0 -160 304 40 0 100\nkey 60000 200 304 50 45 90\n' >long.path
+mkdir signalled tmp
+for sig in INT TERM HUP; do
+  # With job control, as from a terminal: a background job of a script
+  # would start with SIGINT ignored.
+  set -m
+  TMPDIR="$work/tmp" "$render" --wad "$doom/freedoom1.wad" --path long.path --video signalled/long.mp4 \
+    >out.txt 2>err.txt &
+  pid=$!
+  set +m
+  partial=""
+  for _ in $(seq 300); do
+    partial=$(ls -A signalled)
+    [ -n "$partial" ] && [ -s "signalled/$partial" ] && break
+    sleep 0.1
+  done
+  [ -n "$partial" ] && [ -s "signalled/$partial" ] || fail "SIG$sig: the video never began"
+  ffmpeg_pid=$(pgrep -P "$pid" ffmpeg)
+  [ -n "$ffmpeg_pid" ] || fail "SIG$sig: no ffmpeg under the run"
+  kill -"$sig" "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" = $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig: status $status"
+  kill -0 "$ffmpeg_pid" 2>/dev/null && fail "SIG$sig: ffmpeg still runs"
+  [ -z "$(ls -A signalled)" ] || fail "SIG$sig: left $(ls -A signalled)"
+  [ -z "$(ls -A tmp)" ] || fail "SIG$sig: left $(ls -A tmp) in the temporary folder"
+done
+echo "video: SIGINT, SIGTERM and SIGHUP end ffmpeg and leave no file"
+
 # A standard walk: 1469 frames of 28 ms, 41132 ms, 2468 frames at 60 a
 # second; at 20 s (frame 1200) it shows its frame 714 (19992 ms).
 standard="$(dirname "$0")/../walks/freedoom1-e1m1.walk"

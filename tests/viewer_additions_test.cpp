@@ -3,8 +3,11 @@
 // screenshots, the printed view, the hole highlight and the hidden counter.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +30,13 @@
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/cli_values.h"
+#include "shell/flight_path.h"
 #include "shell/frame.h"
 #include "shell/frame_text.h"
 #include "shell/startup.h"
 #include "tests/frame_env.h"
 #include "tools/headless_run.h"
+#include "viewer/flights.h"
 #include "viewer/level_swap.h"
 #include "viewer/messages.h"
 #include "viewer/viewer.h"
@@ -76,24 +81,31 @@ protected:
     wad_choice level(const std::string& name) const { return choice_with_level(wads, name); }
 };
 
-TEST_F(viewer_additions_test, a_level_named_on_the_command_line_must_be_in_the_last_file) {
+// A level named on the command line is looked for in every file of the
+// list, the last first, as every name is; only a name no file has as a
+// marker is refused.
+TEST_F(viewer_additions_test, a_level_named_on_the_command_line_is_found_in_any_file) {
     two_levels().write(path("a.wad"));
     level_fixture other = room_fixture();
     other.marker = "E1M1";
     other.wad().write(path("b.wad"));
+    wad_builder().add("TEXTURE1", room_fixture().texture1).write(path("textures.wad"));
     struct {
         const char* list;
         const char* level;
         const char* message;  // "" when the level is there
+        const char* holder;   // the file it loads from
     } cases[] = {
-        {"a.wad", "MAP02", ""},
-        {"a.wad", "MAP03", "no level 'MAP03' in 'a.wad', the last file of the list; the set has: MAP01 MAP02"},
-        {"a.wad", "map01", "no level 'map01' in 'a.wad'"},  // markers are matched as written
-        {"b.wad;a.wad", "E1M1",
-         "no level 'E1M1' in 'a.wad', the last file of the list; the set has: E1M1 MAP01 MAP02; 'E1M1' is in "
-         "'b.wad': the level's file must come last"},
-        {"a.wad;b.wad", "E1M1", ""},
-        {"missing.wad", "MAP01", "cannot open 'missing.wad'"},
+        {"a.wad", "MAP02", "", "a.wad"},
+        {"a.wad", "MAP03", "no level 'MAP03' in any file of the list; the set has: MAP01 MAP02", ""},
+        {"a.wad", "map01", "no level 'map01' in any file of the list", ""},  // markers are matched as written
+        {"b.wad;a.wad", "E1M1", "", "b.wad"},
+        {"a.wad;b.wad", "E1M1", "", "b.wad"},
+        // A file of resources last, over the levels of the one before.
+        {"a.wad;textures.wad", "MAP02", "", "a.wad"},
+        {"b.wad;a.wad;textures.wad", "MAP04", "no level 'MAP04' in any file of the list; the set has: E1M1 MAP01 MAP02",
+         ""},
+        {"missing.wad", "MAP01", "cannot open 'missing.wad'", ""},
     };
     for (const auto& c : cases) {
         choose(c.list, c.level);  // as the programs choose from --wad and --level
@@ -104,6 +116,11 @@ TEST_F(viewer_additions_test, a_level_named_on_the_command_line_must_be_in_the_l
             EXPECT_NE(last_error().find(c.message), std::string::npos) << last_error();
         }
         EXPECT_EQ(heap_bytes_held(), 0u) << "the set stays closed";
+        if (!expected) continue;
+        ASSERT_EQ(load(), 1) << c.list << " " << c.level << ": " << error_log();
+        EXPECT_STREQ(level_name_loaded(), c.level) << c.list;
+        EXPECT_STREQ(wad_file_name(level_slot), c.holder) << c.list << " " << c.level;
+        headless_reset();
     }
 }
 
@@ -165,7 +182,7 @@ TEST_F(viewer_additions_test, a_reload_whose_level_is_gone_fails_and_keeps_the_l
     // The file now holds MAP01 only: the first level must not be shown as MAP02.
     room_fixture().wad().write(path("main.wad"));
     EXPECT_FALSE(swap_level(level("MAP02"), true, why));
-    EXPECT_NE(why.find("no level 'MAP02' in '" + path("main.wad") + "'"), std::string::npos) << why;
+    EXPECT_NE(why.find("no level 'MAP02' in any file of the list; the set has: MAP01"), std::string::npos) << why;
     EXPECT_STREQ(level_name_loaded(), "MAP02");
     EXPECT_EQ(things[0].x, 64) << "MAP02's own things, from its copy";
     EXPECT_EQ(view_x, 64 << 16);
@@ -691,6 +708,79 @@ TEST_F(map_view_test, lines_things_and_the_eye_are_drawn_where_they_are_in_their
     EXPECT_DOUBLE_EQ(whole.centre_y, 128);
     EXPECT_LE(whole.scale * 512, 130);
     EXPECT_LE(whole.scale * 256, 64);
+}
+
+// K writes the whole path anew through a temporary file: a write that
+// fails (the file size limit stands for a full disk) leaves the path as it
+// was, or no path at all, and nothing else in the folder.
+TEST_F(viewer_additions_test, a_key_that_cannot_be_written_leaves_the_path_as_it_was) {
+    load_fixture(room_fixture());
+    const std::string name = path_file_name("MAP01");
+    struct {
+        const char* what;
+        int keys_before;  // 0: no path yet
+        long room;        // bytes the path may grow by; -1: no limit
+        int keys_after;   // 0: no path after
+    } cases[] = {
+        {"a first key on a full disk", 0, 0, 0},
+        {"a third key on a full disk", 2, 10, 2},
+        {"a third key", 2, -1, 3},
+    };
+    for (const auto& c : cases) {
+        std::remove(name.c_str());
+        for (int k = 0; k < c.keys_before; k++) {
+            view_x = (64 + 32 * k) << 16;
+            add_path_key("MAP01", 320, 200);
+        }
+        const std::string before = read_file(path(name));
+        struct rlimit was {};
+        getrlimit(RLIMIT_FSIZE, &was);
+        void (*xfsz)(int) = signal(SIGXFSZ, SIG_IGN);
+        if (c.room >= 0) {
+            struct rlimit limit = was;
+            limit.rlim_cur = (rlim_t)(before.size() + (size_t)c.room);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+        view_x = 200 << 16;
+        add_path_key("MAP01", 320, 200);
+        setrlimit(RLIMIT_FSIZE, &was);
+        signal(SIGXFSZ, xfsz);
+        flight_path p;
+        std::string error;
+        if (c.keys_after == 0) {
+            EXPECT_NE(access(name.c_str(), F_OK), 0) << c.what;
+        } else {
+            ASSERT_TRUE(read_flight_path(name, p, error)) << c.what << ": " << error;
+            EXPECT_EQ(p.keys.size(), (size_t)c.keys_after) << c.what;
+            if (c.keys_after == c.keys_before) {
+                EXPECT_EQ(read_file(path(name)), before) << c.what;
+            }
+        }
+        size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename() != name && e.path().filename() != "main.wad" && e.path().filename() != "error.log")
+                files++;
+        EXPECT_EQ(files, 0u) << c.what << ": a temporary file is left";
+    }
+}
+
+// G on a path that is not a regular file (a FIFO, a folder) is refused at
+// once: the viewer never waits for it.
+TEST_F(viewer_additions_test, g_on_a_path_that_is_no_file_is_refused_at_once) {
+    load_fixture(room_fixture());
+    const std::string name = path_file_name("MAP01");
+    for (const char* kind : {"fifo", "folder"}) {
+        std::remove(name.c_str());
+        rmdir(name.c_str());
+        ASSERT_EQ(std::string(kind) == "fifo" ? mkfifo(name.c_str(), 0644) : mkdir(name.c_str(), 0755), 0) << kind;
+        start_flight("MAP01");
+        EXPECT_FALSE(flying()) << kind;
+        add_path_key("MAP01", 320, 200);
+        struct stat st {};
+        ASSERT_EQ(stat(name.c_str(), &st), 0) << kind;
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << kind << ": K left the FIFO or folder in place";
+    }
+    rmdir(name.c_str());
 }
 
 }  // namespace

@@ -24,13 +24,19 @@ for program in "$qax" "$render --info"; do
   $program --wad "$doom/freedoom1.wad" --level E9M9 >out.txt 2>err.txt
   [ $? = 1 ] || fail "$program: unknown level: status"
   grep -q "init failed.. see error.log" out.txt || fail "$program: unknown level: no console line"
-  grep -q "no level 'E9M9' in '$doom/freedoom1.wad'.*E1M1 E1M2" error.log || fail "$program: unknown level: log"
+  grep -q "no level 'E9M9' in any file of the list; the set has: E1M1 E1M2" error.log ||
+    fail "$program: unknown level: log"
   grep -q "no level 'E9M9'" err.txt || fail "$program: unknown level: not on standard error"
+  # A level of an earlier file loads (the viewer, without a display, stops
+  # after loading).
   rm -f error.log
-  $program --wad "$doom/freedoom1.wad;$doom/freedoom2.wad" --level E1M2 >out.txt 2>err.txt
-  [ $? = 1 ] || fail "$program: level of another file: status"
-  grep -q "'E1M2' is in '$doom/freedoom1.wad': the level's file must come last" error.log ||
-    fail "$program: level of another file: log"
+  env -u DISPLAY -u WAYLAND_DISPLAY $program --wad "$doom/freedoom1.wad;$doom/freedoom2.wad" --level E1M2 \
+    >out.txt 2>err.txt
+  status=$?
+  grep -q "init failed" out.txt && fail "$program: level of another file: $(cat error.log)"
+  [ ! -s error.log ] || fail "$program: level of another file: $(cat error.log)"
+  [ "$program" = "$qax" ] && { [ $status = 1 ] || fail "$program: level of another file: status $status"; }
+  [ "$program" = "$qax" ] || grep -q '"level": *"E1M2"' out.txt || fail "$program: level of another file: $(cat out.txt)"
 done
 echo "command line: help, version and level errors as expected"
 

@@ -1,6 +1,8 @@
 // WAD files and levels built in code for the tests.
 #include "tests/wad_builder.h"
 
+#include <algorithm>
+
 #include <zlib.h>
 
 #include "wad/wad.h"
@@ -157,16 +159,18 @@ sector sector_of(int16_t floor, int16_t ceiling, const std::string& floor_flat, 
 
 void level_fixture::add_level(wad_builder& w) const {
     w.add(marker);
-    w.add("THINGS", records(things));
-    w.add("LINEDEFS", records(linedefs));
-    w.add("SIDEDEFS", records(sidedefs));
-    w.add("VERTEXES", records(vertexes));
-    w.add("SEGS", records(segs));
-    w.add("SSECTORS", records(subsectors));
-    w.add("NODES", records(nodes));
-    w.add("SECTORS", records(sectors));
-    w.add("REJECT");
-    w.add("BLOCKMAP");
+    const std::pair<const char*, bytes> lumps[] = {{"THINGS", records(things)},
+                                                   {"LINEDEFS", records(linedefs)},
+                                                   {"SIDEDEFS", records(sidedefs)},
+                                                   {"VERTEXES", records(vertexes)},
+                                                   {"SEGS", records(segs)},
+                                                   {"SSECTORS", records(subsectors)},
+                                                   {"NODES", records(nodes)},
+                                                   {"SECTORS", records(sectors)},
+                                                   {"REJECT", {}},
+                                                   {"BLOCKMAP", {}}};
+    for (const auto& [name, data] : lumps)
+        if (std::find(left_out.begin(), left_out.end(), name) == left_out.end()) w.add(name, data);
     for (const auto& l : level_extra) w.add(l.name, l.data);
 }
 
@@ -323,6 +327,43 @@ wad_builder with_extended_nodes(const level_fixture& f, const std::string& signa
         if (l.name == "SEGS") l.data.clear();
         if (l.name == "NODES") l.data = gl ? bytes{} : extended_nodes(f, signature);
         if (l.name == "SSECTORS") l.data = gl ? extended_nodes(f, signature) : bytes{};
+    }
+    return w;
+}
+
+wad_builder deep_chain_room(uint32_t depth) {
+    const level_fixture f = room_fixture();
+    bytes b;
+    put32(b, (int64_t)f.vertexes.size());
+    put32(b, 0);
+    // Subsectors 0 .. depth - 1 are the chain's empty far sides (each takes
+    // the sector of seg 0); the room is the last.
+    put32(b, (int64_t)depth + 1);
+    for (uint32_t i = 0; i < depth; i++) put32(b, 0);
+    put32(b, (int64_t)f.segs.size());
+    put32(b, (int64_t)f.segs.size());
+    for (const map_seg& g : f.segs) {
+        put32(b, g.start_vertex);
+        put32(b, g.end_vertex);
+        put16(b, g.linedef);
+        b.push_back((uint8_t)g.side);
+    }
+    // Every partition runs north along x = -1000: the whole room is on its
+    // right, so the right child is always the near one.
+    put32(b, depth);
+    for (uint32_t i = 0; i < depth; i++) {
+        for (int v : {-1000, 0, 0, 256}) put16(b, v);
+        for (int v : {256, 0, 0, 256}) put16(b, v);        // right box: the room
+        for (int v : {256, 0, -2000, -1500}) put16(b, v);  // left box: far to the west
+        put32(b, i == 0 ? (int64_t)(SUBSECTOR_BIT | depth) : (int64_t)i - 1);
+        put32(b, (int64_t)(SUBSECTOR_BIT | i));
+    }
+    bytes nodes_lump{'X', 'N', 'O', 'D'};
+    nodes_lump.insert(nodes_lump.end(), b.begin(), b.end());
+    wad_builder w = f.wad();
+    for (auto& l : w.lumps) {
+        if (l.name == "SEGS" || l.name == "SSECTORS") l.data.clear();
+        if (l.name == "NODES") l.data = nodes_lump;
     }
     return w;
 }

@@ -79,6 +79,9 @@ struct level_fixture {
     bytes texture2;
     // Lumps of the level after its usual ones (BEHAVIOR, TEXTMAP...).
     std::vector<wad_builder::lump> level_extra;
+    // Usual lumps the level is written without (as a builder of GL nodes
+    // alone leaves out SEGS, SSECTORS and NODES).
+    std::vector<std::string> left_out;
 
     // The level lumps in their usual order after the marker.
     void add_level(wad_builder& w) const;
@@ -104,3 +107,8 @@ level_fixture room_fixture();
 // Two rooms side by side joined by a two-sided line at x = 256, split by
 // one node: sector 0 is 0..256, sector 1 is 256..512.
 level_fixture two_room_fixture();
+
+// The room with a node tree (XNOD) that is one chain depth nodes deep: from
+// anywhere in the room each node's near child is the next node down, its far
+// child an empty subsector.
+wad_builder deep_chain_room(uint32_t depth);

@@ -8,8 +8,8 @@
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
 #include "tests/test_env.h"
-#include "wad/wad.h"
 #include "tools/headless_run.h"
+#include "wad/wad.h"
 
 namespace {
 
@@ -108,15 +108,34 @@ TEST_F(wad_test, a_levels_lumps_are_its_own_and_marker_case_counts) {
     EXPECT_EQ(b, bytes{1});
 }
 
-TEST_F(wad_test, only_the_last_file_is_searched_for_the_marker) {
+TEST_F(wad_test, the_marker_is_looked_for_in_every_file_the_last_first) {
     wad_builder().add("MAP01").add("THINGS", {1}).add("MAP02").add("THINGS", {2}).write(path("a.wad"));
     wad_builder().add("MAP01").add("THINGS", {5}).write(path("b.wad"));
-    ASSERT_TRUE(open(path("a.wad") + ";" + path("b.wad"), "MAP02"));
-    EXPECT_EQ(wad_set[0].level_marker, 0);
-    EXPECT_EQ(level_slot, 1);  // b.wad has no MAP02: its first level
-    bytes b;
-    ASSERT_TRUE(level_lump("THINGS", b));
-    EXPECT_EQ(b, bytes{5});
+    wad_builder().add("TEXTURE1", {7}).write(path("c.wad"));
+    struct {
+        std::string list, level;
+        int slot;
+        uint8_t things;
+    } cases[] = {
+        {"a.wad;b.wad", "MAP02", 0, 2},        // only the earlier file has it
+        {"a.wad;b.wad", "MAP01", 1, 5},        // both have it: the last file's
+        {"a.wad;c.wad", "MAP02", 0, 2},        // behind a file of resources
+        {"a.wad;b.wad", "MAP09", 1, 5},        // no file has it: the last file's first level
+        {"b.wad;a.wad;c.wad", "MAP01", 1, 1},  // the nearest to the end
+    };
+    for (const auto& c : cases) {
+        std::string list;
+        for (const std::string& name : wad_list_files(c.list)) {
+            if (!list.empty()) list += ';';
+            list += path(name);
+        }
+        ASSERT_TRUE(open(list, c.level.c_str())) << c.list << " " << c.level;
+        EXPECT_EQ(level_slot, c.slot) << c.list << " " << c.level;
+        bytes b;
+        ASSERT_TRUE(level_lump("THINGS", b)) << c.list << " " << c.level;
+        EXPECT_EQ(b, bytes{c.things}) << c.list << " " << c.level;
+        headless_reset();
+    }
 }
 
 TEST_F(wad_test, the_named_level_of_the_last_file_is_found_after_every_file_is_open) {

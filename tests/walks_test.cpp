@@ -48,6 +48,8 @@ struct bad_walk {
 
 TEST(walk_file, faults_are_refused_with_the_line_and_what_was_expected) {
     const std::string frames = HEADER + "frames\n";
+    const std::string ticks_at_100 =
+        HEADER.substr(0, HEADER.find("ticks")) + "ticks 100\nlevel-time 0 0 goes-on\ncounter on 0 0 0 0\nframes\n";
     const bad_walk cases[] = {
         {"another format", "qax walk 2\n" + HEADER.substr(11) + "frames\n0 - 0,0\nend 1\n",
          "expected the format line 'qax walk 1', not 'qax walk 2'", 1},
@@ -78,6 +80,17 @@ TEST(walk_file, faults_are_refused_with_the_line_and_what_was_expected) {
         {"a line after the end", frames + "0 - 0,0\nend 1\n5 - 0,0\n", "expected nothing after the end line", 12},
         {"a cut in the header", HEADER, "the walk ends before its 'frames' line", 8},
         {"a bad escape in a level name", frames + "0 - 0,0 level=E1%G1\n", "expected level=NAME", 10},
+        // What one frame catches up stays bounded.
+        {"a clock that goes back", frames + "100 - 0,0\n99 - 0,0\n",
+         "the clock goes back from 100 (the frame before) to 99", 11},
+        {"a clock that jumps more than a minute", frames + "0 - 0,0\n60001 - 0,0\n",
+         "the clock jumps 60001 ms after the frame before (at most 60000)", 11},
+        {"clocks that swing across half their range", frames + "0 - 0,0\n2147483647 - 0,0\n0 - 0,0\n",
+         "the clock jumps 2147483647 ms after the frame before", 11},
+        {"a first frame long after the ticks", frames + "60029 - 0,0\n", "the clock jumps 60029 ms after the ticks",
+         10},
+        {"a first frame before the ticks", ticks_at_100 + "86 - 0,0\n",
+         "the clock goes back from 100 (the ticks) to 86", 10},
     };
     for (const bad_walk& c : cases) {
         walk w;
@@ -87,6 +100,18 @@ TEST(walk_file, faults_are_refused_with_the_line_and_what_was_expected) {
         EXPECT_EQ(error.rfind(prefix, 0), 0u) << c.what << ": " << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
+}
+
+// A minute a frame, across the clock's wrap, and ticks a little ahead of
+// the first frame, as the frame driver leaves them.
+TEST(walk_file, a_clock_may_step_a_minute_and_wrap) {
+    const std::string text = HEADER.substr(0, HEADER.find("ticks")) +
+                             "ticks 4294967290\nlevel-time 0 0 goes-on\ncounter on 0 0 0 0\nframes\n"
+                             "4294967280 - 0,0\n4 - 0,0\n60004 - 0,0\nend 3\n";
+    walk w;
+    std::string error;
+    ASSERT_TRUE(parse_walk(text, "t.walk", w, error)) << error;
+    EXPECT_EQ(w.frames.size(), 3u);
 }
 
 TEST(walk_file, a_walk_cut_short_keeps_the_frames_before_the_cut) {
@@ -121,7 +146,7 @@ TEST(walk_file, what_is_written_reads_back) {
     w.width = 640;
     w.height = 400;
     w.view_text = "10.5,-20.25,90,41,180,70,50";
-    w.ticks = 99;
+    w.ticks = 3999999940u;  // near the top of the clock's range
     w.level_time = 80;
     w.frozen_ms = 19;
     w.frozen = true;
@@ -135,9 +160,9 @@ TEST(walk_file, what_is_written_reads_back) {
     w.borrowed = {{11, 3}};
     w.movers = {{2, 1}};
     std::vector<walk_frame> frames(3);
-    frames[0].clock = 99;
+    frames[0].clock = 3999999944u;
     frames[0].keys = 0;
-    frames[1].clock = 127;
+    frames[1].clock = 3999999972u;
     frames[1].keys = (1u << 0) | (1u << 4) | (1u << 14);
     frames[1].dx = -3;
     frames[1].dy = 4;
@@ -178,7 +203,7 @@ TEST(walk_file, what_is_written_reads_back) {
     EXPECT_EQ(r.view_text, w.view_text);
     EXPECT_EQ(r.view.horizon_row, 180);
     EXPECT_EQ(r.view.fov_x, 70);
-    EXPECT_EQ(r.ticks, 99u);
+    EXPECT_EQ(r.ticks, 3999999940u);
     EXPECT_EQ(r.level_time, 80u);
     EXPECT_EQ(r.frozen_ms, 19u);
     EXPECT_TRUE(r.frozen);
@@ -245,9 +270,7 @@ TEST_F(walk_test, the_files_must_be_the_walks_and_a_mismatch_names_the_file) {
 // that move, turn, look up and step.
 const char* const E1M1_KEYS = "0-40:Up;41-60:Left,Shift;61-100:Up;101-120:Home;121-160:Ctrl,Right;161-200:PgUp,Down";
 
-uint64_t shown_hash() {
-    return frame_hash(frame_memory(), display_width(), display_height(), display_stride());
-}
+uint64_t shown_hash() { return frame_hash(frame_memory(), display_width(), display_height(), display_stride()); }
 
 // The run of the key script on the headless display, hashed frame by
 // frame; from frame `from` on, each frame's line is kept in out as a
@@ -285,12 +308,13 @@ std::vector<uint64_t> played_hashes(const walk& w, const wad_choice& wads, int t
     std::vector<uint64_t> hashes;
     frame_times* times = new frame_times;
     std::string why;
-    EXPECT_TRUE(play_walk(w, wads, *times,
-                          [&](uint32_t, const uint8_t* p, int width, int height, int stride) {
-                              hashes.push_back(frame_hash(p, width, height, stride));
-                              return true;
-                          },
-                          why))
+    EXPECT_TRUE(play_walk(
+        w, wads, *times,
+        [&](uint32_t, const uint8_t* p, int width, int height, int stride) {
+            hashes.push_back(frame_hash(p, width, height, stride));
+            return true;
+        },
+        why))
         << why;
     delete times;
     return hashes;
@@ -329,7 +353,8 @@ TEST_F(walk_test, a_walk_naming_parts_the_level_lacks_is_refused) {
         headless_reset();
         frame_times* times = new frame_times;
         std::string why;
-        EXPECT_FALSE(play_walk(bad, wads, *times, [](uint32_t, const uint8_t*, int, int, int) { return true; }, why));
+        EXPECT_FALSE(play_walk(
+            bad, wads, *times, [](uint32_t, const uint8_t*, int, int, int) { return true; }, why));
         delete times;
         EXPECT_NE(why.find("100000"), std::string::npos) << why;
     }
@@ -422,4 +447,3 @@ TEST_F(walk_test, the_standard_walks_play_as_blessed) {
 }
 
 }  // namespace
-

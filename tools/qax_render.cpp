@@ -35,10 +35,11 @@
 #include "render/workers.h"
 #include "shell/cli_checks.h"
 #include "shell/cli_values.h"
+#include "shell/flight_path.h"
 #include "shell/frame.h"
+#include "shell/option_pairs.h"
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
-#include "shell/flight_path.h"
 #include "shell/startup.h"
 #include "shell/walk_file.h"
 #include "shell/walk_play.h"
@@ -161,7 +162,8 @@ void add_walk_options(CLI::App& app, options& o);
 void add_options(CLI::App& app, options& o) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
-                   "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
+                   "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL), looked for in the last file first; it must "
+                   "be a level of one of the files");
     app.add_flag("--build-nodes", always_build_nodes,
                  "build the level's nodes with QAX's own node builder even when it has its own (to compare); a "
                  "level without nodes, with only GL nodes in GL_ lumps or with nodes that do not fit its lines "
@@ -218,11 +220,12 @@ void add_walk_options(CLI::App& app, options& o) {
                    "render a smooth flight through the keyframes of a path file (qax's K writes them), 60 frames a "
                    "second of the path's time, with the level's movers on that clock; at the path's size unless "
                    "--size is given; its level unless --level is; with --out, --hashes, --video");
-    app.add_option("--video", o.video,
-                   "with --play or --path: write the walk as a video through ffmpeg, MP4, WebM or GIF by the name's ending, at "
-                   "60 frames per second (GIF: 50) with each frame lasting its recorded time, pixels scaled up "
-                   "sharp as the window shows them (320x200 becomes 1440x1080); a video that cannot be written "
-                   "ends with its reason and status 1 and leaves no file under its name");
+    app.add_option(
+        "--video", o.video,
+        "with --play or --path: write the walk as a video through ffmpeg, MP4, WebM or GIF by the name's ending, at "
+        "60 frames per second (GIF: 50) with each frame lasting its recorded time, pixels scaled up "
+        "sharp as the window shows them (320x200 becomes 1440x1080); a video that cannot be written "
+        "ends with its reason and status 1 and leaves no file under its name");
     app.add_option("--record", o.record,
                    "keep the run of --keys (and --frozen, --freeze-after, --no-fps) as a walk file that --play and "
                    "qax --play play again");
@@ -260,9 +263,9 @@ void add_report_options(CLI::App& app, options& o) {
                                      "the level's time goes on for K frames, then stands still (a lift half-way)")
                           ->transform(decimal_number_check);
     app.add_option("--threads", o.threads,
-                   "threads that compose each frame, by bands of columns (default: by the frame's size, 1 below "
-                   "640x480, 4 from 640x480, 8 from 2560x1440, at most the machine's cores); the frames are the same "
-                   "for any number")
+                   "threads that compose each frame, by bands of columns (default, and 0: by the frame's size, 1 "
+                   "below 640x480, 4 from 640x480, 8 from 2560x1440, at most the machine's cores); the frames are the "
+                   "same for any number")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     o.view_option = app.get_option("--view");
@@ -324,8 +327,8 @@ struct run_record {
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
     walk_writer* walk = nullptr;  // --record: the walk being written
-    bool failed = false;        // a frame failed (render returned 0)
-    bool write_failed = false;  // a picture could not be written
+    bool failed = false;          // a frame failed (render returned 0)
+    bool write_failed = false;    // a picture could not be written
 };
 
 void note_pools(run_record& r) {
@@ -581,6 +584,12 @@ bool write_hole_pictures(options& o, const wad_choice& wads, run_record& r) {
     return true;
 }
 
+// A video made smaller than its frames would be scaled to says so.
+void say_video_size(const video_writer& video) {
+    const std::string note = video_size_note(video.size);
+    if (!note.empty()) std::printf("qax-render: %s\n", note.c_str());
+}
+
 // The video's last frame held for last_ms and the file made whole; false
 // after the failure printed.
 bool finish_video(video_writer& video, double last_ms) {
@@ -624,6 +633,7 @@ int play_run(const options& o) {
                 write_failed = true;
                 return false;
             }
+            if (n == 0) say_video_size(video);
             if (!add_video_frame(video, pixels, width, height, stride, display_palette(),
                                  w.frames[n].clock - w.frames[0].clock, why)) {
                 std::fprintf(stderr, "qax-render: %s: %s\n", o.video.c_str(), why.c_str());
@@ -681,8 +691,8 @@ int play_run(const options& o) {
         std::printf(
             "timedemo %s (%s, %dx%d): %llu frames in %.2f s, %.1f frames per second, %.3f ms median, %.3f ms p99, "
             "floor %.3f ms, median %.2fx the floor\n",
-            o.play.c_str(), w.level.c_str(), w.width, w.height, (unsigned long long)times.frames, times.total_ms / 1000.0, fps, median_ms, p99_ms, floor,
-            ratio);
+            o.play.c_str(), w.level.c_str(), w.width, w.height, (unsigned long long)times.frames,
+            times.total_ms / 1000.0, fps, median_ms, p99_ms, floor, ratio);
     }
     return 0;
 }
@@ -707,11 +717,11 @@ int path_run(const options& o, wad_choice wads, bool size_given) {
     size_frame(width, height);
     const uint32_t frames = (uint32_t)((uint64_t)flight_length_ms(p) * 60 / 1000) + 1;
     video_writer video;
-    if (!o.video.empty() &&
-        !open_video(video, o.video, width, height, display_palette(), frames, error)) {
+    if (!o.video.empty() && !open_video(video, o.video, width, height, display_palette(), frames, error)) {
         std::fprintf(stderr, "qax-render: %s\n", error.c_str());
         return 1;
     }
+    if (!o.video.empty()) say_video_size(video);
     for (uint32_t n = 0; n < frames; n++) {
         const double ms = n * 1000.0 / 60;
         place_flight_view(flight_view_at(p, ms, height));
@@ -765,6 +775,12 @@ int run(int argc, char** argv) {
         // --help and --version end with 0; a malformed command line with 2.
         return app.exit(e) == 0 ? 0 : 2;
     }
+    std::string error;
+    if (!options_go_together(
+            render_option_table, [&app](const char* name) { return app.get_option(name)->count() > 0; }, error)) {
+        std::fprintf(stderr, "qax-render: %s\n", error.c_str());
+        return 2;
+    }
     if (!check_options(o)) return 2;
 
     wad_choice wads = wad_choice_from_environment();
@@ -782,10 +798,6 @@ int run(int argc, char** argv) {
 
     if (!o.play.empty()) return play_run(o);
     if (!o.path.empty()) return path_run(o, wads, app.get_option("--size")->count() > 0);
-    if (!o.record.empty() && o.tour) {
-        std::fprintf(stderr, "qax-render: --record keeps a run of keys; a tour's views are not keys\n");
-        return 2;
-    }
 
     auto t0 = std::chrono::steady_clock::now();
     if (!start_run(o, wads)) return 1;

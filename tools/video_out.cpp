@@ -4,8 +4,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +28,20 @@ extern char** environ;
 namespace {
 
 constexpr int VIDEO_HEIGHT = 1080;  // what a frame is scaled up toward
+// What the encoders take: H.264 and VP9 here refuse a side over 8192, and
+// a frame is held whole in memory (twice, with the pipe's).
+constexpr int MAX_VIDEO_SIDE = 8192;
+constexpr uint64_t MAX_VIDEO_FRAME_BYTES = 32ull << 20;
+
+// What a signal that ends the run must clean up, in plain memory: the
+// handler may only make calls that are safe at any moment.
+struct signal_cleanup {
+    volatile pid_t ffmpeg;
+    char partial[PATH_MAX], log[PATH_MAX], palette[PATH_MAX], folder[PATH_MAX];
+};
+signal_cleanup on_signal;
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction signals_before[3];
 
 std::string ending_of(const std::string& path) {
     const size_t slash = path.rfind('/'), dot = path.rfind('.');
@@ -81,6 +99,7 @@ std::string ffmpeg_end(video_writer& v) {
     while ((got = waitpid(v.ffmpeg, &status, 0)) < 0 && errno == EINTR) {
     }
     v.ffmpeg = -1;
+    on_signal.ffmpeg = -1;
     if (got < 0) return std::string("ffmpeg was lost: ") + std::strerror(errno);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
     const std::string tail = log_tail(v.log_path);
@@ -114,32 +133,141 @@ void show_progress(video_writer& v, bool last) {
     if (!last && now - v.shown < std::chrono::milliseconds(200)) return;
     v.shown = now;
     const double elapsed = std::chrono::duration<double>(now - v.started).count();
-    const double left = v.frames_in ? elapsed / v.frames_in * (v.total_frames - std::min(v.frames_in, v.total_frames)) : 0;
+    const double left =
+        v.frames_in ? elapsed / v.frames_in * (v.total_frames - std::min(v.frames_in, v.total_frames)) : 0;
     std::fprintf(stderr, "\rvideo: %u / %u frames, %d:%02d left   %s", v.frames_in, v.total_frames, (int)left / 60,
                  (int)left % 60, last ? "\n" : "");
     std::fflush(stderr);
 }
 
+void keep_name(char (&to)[PATH_MAX], const std::string& name) { std::snprintf(to, sizeof to, "%s", name.c_str()); }
+
+// SIGINT, SIGTERM or SIGHUP while a video is written: FFmpeg is ended, the
+// partial video and the temporary folder are removed, and the signal then
+// ends the run as it would have.
+void end_video_on_signal(int signal_number) {
+    const pid_t ffmpeg = on_signal.ffmpeg;
+    if (ffmpeg > 0) {
+        kill(ffmpeg, SIGKILL);
+        while (waitpid(ffmpeg, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    for (const char* file : {on_signal.partial, on_signal.log, on_signal.palette})
+        if (file[0]) unlink(file);
+    if (on_signal.folder[0]) rmdir(on_signal.folder);
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+// A signal the run was started ignoring (nohup's SIGHUP, a background
+// job's SIGINT) stays ignored.
+void catch_ending_signals() {
+    struct sigaction a {};
+    a.sa_handler = end_video_on_signal;
+    sigemptyset(&a.sa_mask);
+    for (int s : ENDING_SIGNALS) sigaddset(&a.sa_mask, s);
+    for (size_t i = 0; i < 3; i++) {
+        sigaction(ENDING_SIGNALS[i], nullptr, &signals_before[i]);
+        if (signals_before[i].sa_handler != SIG_IGN) sigaction(ENDING_SIGNALS[i], &a, nullptr);
+    }
+}
+
+void release_ending_signals() {
+    for (size_t i = 0; i < 3; i++)
+        if (signals_before[i].sa_handler != SIG_IGN) sigaction(ENDING_SIGNALS[i], &signals_before[i], nullptr);
+    on_signal = {};
+}
+
 void remove_files(video_writer& v) {
-    if (!v.partial.empty()) unlink(v.partial.c_str());
-    if (!v.log_path.empty()) unlink(v.log_path.c_str());
-    if (!v.palette_path.empty()) unlink(v.palette_path.c_str());
-    v.partial.clear();
+    release_ending_signals();
+    for (std::string* file : {&v.partial, &v.log_path, &v.palette_path}) {
+        if (!file->empty()) unlink(file->c_str());
+        file->clear();
+    }
+    if (!v.folder.empty()) rmdir(v.folder.c_str());
+    v.folder.clear();
+}
+
+// The folder for FFmpeg's log and a GIF's palette, where the system keeps
+// temporary files.
+bool make_folder(video_writer& v, std::string& why) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/qax-video-XXXXXX";
+    if (!mkdtemp(name.data())) {
+        why = std::string("cannot make a folder for ffmpeg's log: ") + std::strerror(errno);
+        return false;
+    }
+    v.folder = name;
+    keep_name(on_signal.folder, name);
+    v.log_path = name + "/ffmpeg.log";
+    const int fd = open(v.log_path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) close(fd);
+    keep_name(on_signal.log, v.log_path);
+    if (fd >= 0) return true;
+    why = std::string("cannot make a log for ffmpeg: ") + std::strerror(errno);
     v.log_path.clear();
-    v.palette_path.clear();
+    return false;
+}
+
+// The partial video beside the final name, so that the rename stays on its
+// file system, under a short name of its own: any name the folder takes
+// leaves room for it. Made here, so that a folder that cannot take it
+// fails now.
+bool make_partial(video_writer& v, const std::string& path, std::string& why) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "" : path.substr(0, slash);
+    std::string name = dir + "/.qax-XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        why = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    // mkstemp makes it private; a video is as any file the user writes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0644 & ~mask);
+    close(fd);
+    v.partial = name;
+    keep_name(on_signal.partial, name);
+    return true;
 }
 
 }  // namespace
 
-void video_size_for(int width, int height, int& out_width, int& out_height) {
+bool video_size_for(int width, int height, video_size& out, std::string& why) {
+    out = {};
     if (has_tall_pixels(width, height)) {
-        out_width = VIDEO_HEIGHT * 4 / 3;
-        out_height = VIDEO_HEIGHT;
-        return;
+        out = {VIDEO_HEIGHT * 4 / 3, VIDEO_HEIGHT, 0, 0};
+        return true;
     }
-    const int k = std::max(1, VIDEO_HEIGHT / height);
-    out_width = (width * k + 1) / 2 * 2;
-    out_height = (height * k + 1) / 2 * 2;
+    // The largest whole factor within 1080 rows, then within what the
+    // encoders take; even sides, as they want them.
+    const int toward = std::max(1, VIDEO_HEIGHT / height);
+    auto fits = [&](int k) {
+        const uint64_t w = (uint64_t)(width * k + 1) / 2 * 2, h = (uint64_t)(height * k + 1) / 2 * 2;
+        return w <= MAX_VIDEO_SIDE && h <= MAX_VIDEO_SIDE && w * h * 3 <= MAX_VIDEO_FRAME_BYTES;
+    };
+    int k = toward;
+    while (k > 1 && !fits(k)) k--;
+    if (!fits(k)) {
+        why = "a video of " + std::to_string(width) + "x" + std::to_string(height) +
+              " frames cannot be made: a side of a video is at most " + std::to_string(MAX_VIDEO_SIDE) +
+              " pixels and a frame at most " + std::to_string(MAX_VIDEO_FRAME_BYTES >> 20) + " MiB";
+        return false;
+    }
+    out.width = (width * k + 1) / 2 * 2;
+    out.height = (height * k + 1) / 2 * 2;
+    out.factor = k;
+    out.wanted_factor = toward;
+    return true;
+}
+
+std::string video_size_note(const video_size& size) {
+    if (size.factor == 0 || size.factor == size.wanted_factor) return "";
+    return "the video is " + std::to_string(size.width) + "x" + std::to_string(size.height) + ", its frames scaled " +
+           std::to_string(size.factor) + " times rather than " + std::to_string(size.wanted_factor) +
+           ": a side of a video is at most " + std::to_string(MAX_VIDEO_SIDE) + " pixels and a frame at most " +
+           std::to_string(MAX_VIDEO_FRAME_BYTES >> 20) + " MiB";
 }
 
 bool open_video(video_writer& v, const std::string& path, int width, int height, const uint8_t* palette_rgb,
@@ -152,55 +280,56 @@ bool open_video(video_writer& v, const std::string& path, int width, int height,
     }
     v.path = path;
     v.rate = ending == "gif" ? 50 : 60;  // a GIF counts its delays in hundredths
-    video_size_for(width, height, v.out_width, v.out_height);
+    if (!video_size_for(width, height, v.size, why)) return false;
+    v.out_width = v.size.width;
+    v.out_height = v.size.height;
     v.total_frames = total_frames;
     v.progress = isatty(2);
-    // Beside the final name, so that the rename stays on its file system;
-    // made here first, so that a folder that cannot take it fails now.
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    v.partial = dir + "/." + base + ".partial-" + std::to_string(getpid()) + "." + ending;
-    const int fd = open(v.partial.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) {
-        why = "cannot write '" + path + "': " + std::strerror(errno);
-        v.partial.clear();
+    catch_ending_signals();
+    if (!make_partial(v, path, why) || !make_folder(v, why)) {
+        remove_files(v);
         return false;
     }
-    close(fd);
-    char log_name[] = "/tmp/qax-ffmpeg-XXXXXX";
-    const int log_fd = mkstemp(log_name);
+    const int log_fd = open(v.log_path.c_str(), O_WRONLY | O_TRUNC);
     if (log_fd < 0) {
         why = std::string("cannot make a log for ffmpeg: ") + std::strerror(errno);
         remove_files(v);
         return false;
     }
-    v.log_path = log_name;
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                     "-pix_fmt", "rgb24", "-s",
-                                     std::to_string(v.out_width) + "x" + std::to_string(v.out_height), "-framerate",
-                                     std::to_string(v.rate), "-i", "pipe:0"};
+    std::vector<std::string> args = {"ffmpeg",
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgb24",
+                                     "-s",
+                                     std::to_string(v.out_width) + "x" + std::to_string(v.out_height),
+                                     "-framerate",
+                                     std::to_string(v.rate),
+                                     "-i",
+                                     "pipe:0"};
     if (ending == "gif") {
         // The level's own palette, used as it is: every colour of a frame
         // is one of it.
-        char palette_name[] = "/tmp/qax-palette-XXXXXX";
-        const int pfd = mkstemp(palette_name);
-        if (pfd >= 0) close(pfd);
-        v.palette_path = palette_name;
+        v.palette_path = v.folder + "/palette.png";
+        keep_name(on_signal.palette, v.palette_path);
         uint8_t indices[256];
         for (int i = 0; i < 256; i++) indices[i] = (uint8_t)i;
         std::string png_why;
-        if (pfd < 0 || !write_png(palette_name, indices, 16, 16, 16, palette_rgb, true, &png_why)) {
-            why = "cannot write the palette for the GIF: " + (pfd < 0 ? std::string(std::strerror(errno)) : png_why);
+        if (!write_png(v.palette_path.c_str(), indices, 16, 16, 16, palette_rgb, true, &png_why)) {
+            why = "cannot write the palette for the GIF: " + png_why;
             close(log_fd);
             remove_files(v);
             return false;
         }
-        args.insert(args.end(), {"-f", "png_pipe", "-i", std::string("file:") + palette_name, "-lavfi",
+        args.insert(args.end(), {"-f", "png_pipe", "-i", "file:" + v.palette_path, "-lavfi",
                                  "[0:v][1:v]paletteuse=dither=none", "-f", "gif"});
     } else if (ending == "webm") {
-        args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "realtime",
-                                 "-cpu-used", "8", "-row-mt", "1", "-pix_fmt", "yuv420p", "-f", "webm"});
+        args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "realtime", "-cpu-used",
+                                 "8", "-row-mt", "1", "-pix_fmt", "yuv420p", "-f", "webm"});
     } else {
         args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p",
                                  "-movflags", "+faststart", "-f", "mp4"});
@@ -236,11 +365,11 @@ bool open_video(video_writer& v, const std::string& path, int width, int height,
         remove_files(v);
         return false;
     }
+    on_signal.ffmpeg = v.ffmpeg;
     v.pipe_fd = fds[1];
     // A write to an FFmpeg that has ended says so instead of ending us.
     signal(SIGPIPE, SIG_IGN);
-    v.rgb.resize((size_t)v.out_width * v.out_height * 3);
-    v.held.resize(v.rgb.size());
+    v.held.resize((size_t)v.out_width * v.out_height * 3);
     return true;
 }
 
@@ -305,5 +434,6 @@ void abandon_video(video_writer& v) {
         }
     }
     v.ffmpeg = -1;
+    on_signal.ffmpeg = -1;
     remove_files(v);
 }

@@ -11,21 +11,28 @@
 #include <string>
 #include <vector>
 
+// A video's frame size for frames of a size: the factor they are scaled
+// by, and the one they would be scaled by but for what the encoders take.
+struct video_size {
+    int width, height;
+    int factor, wanted_factor;  // 0 for tall pixels, shown at 4:3
+};
+
 struct video_writer {
-    std::string path, partial, log_path, palette_path;
+    std::string path, partial, folder, log_path, palette_path;
+    video_size size{};
     int out_width = 0, out_height = 0, rate = 60;
     pid_t ffmpeg = -1;
     int pipe_fd = -1;
     // The frame held until the next one says how long it lasts.
     std::vector<uint8_t> held;
     bool has_held = false;
-    double held_ms = 0;      // its time from the video's start
-    uint64_t written = 0;    // output frames written
+    double held_ms = 0;    // its time from the video's start
+    uint64_t written = 0;  // output frames written
     // Columns and rows of the source for each output pixel, for the size
     // the table was made for.
     std::vector<int32_t> source_x, source_y;
     int table_width = 0, table_height = 0;
-    std::vector<uint8_t> rgb;  // one output frame
     uint32_t total_frames = 0, frames_in = 0;
     bool progress = false;
     std::chrono::steady_clock::time_point started, shown;  // for the progress line
@@ -34,13 +41,21 @@ struct video_writer {
 
 // The output size for frames of width by height: 320x200 and 640x400
 // shown at 4:3 (1440x1080), others scaled by the largest whole factor that
-// keeps them within 1080 rows, at least 1; even, as the encoders want.
-void video_size_for(int width, int height, int& out_width, int& out_height);
+// keeps them within 1080 rows and within what the encoders take (sides of
+// at most 8192, a frame of at most 32 MiB), at least 1; even, as the
+// encoders want. false with the reason when not even a factor of 1 fits.
+bool video_size_for(int width, int height, video_size& out, std::string& why);
+
+// What to say of a size whose factor is smaller than 1080 rows would give
+// ("" when it is not).
+std::string video_size_note(const video_size& size);
 
 // Starts FFmpeg writing path (its ending chooses the format: .mp4, .webm,
 // .gif) for frames of width by height to come, total_frames of them (for
 // the progress line, shown when standard error is a terminal). false with
-// the reason.
+// the reason. Until the video is closed or abandoned, SIGINT, SIGTERM and
+// SIGHUP end FFmpeg and remove the partial video and the temporary folder
+// before they end the run.
 bool open_video(video_writer& v, const std::string& path, int width, int height, const uint8_t* palette_rgb,
                 uint32_t total_frames, std::string& why);
 // One frame, shown from ms after the video's start until the next frame's

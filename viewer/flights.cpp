@@ -1,13 +1,12 @@
 // Keyframes written by the viewer, and flights through them.
 #include "viewer/flights.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "base/new_file.h"
+#include "base/text_file.h"
 #include "platform/screenshot.h"
 #include "render/view.h"
 #include "shell/flight_path.h"
@@ -43,30 +42,27 @@ void add_path_key(const std::string& level, int width, int height) {
     k.horizon_row = horizon_row;
     flight_path p;
     std::string error, text;
-    size_t count = 1;
-    if (access(name.c_str(), F_OK) == 0) {
-        if (!read_flight_path(name, p, error)) return say("not added to " + name + ": " + error, true);
+    const bool exists = access(name.c_str(), F_OK) == 0;
+    if (exists) {
+        if (!read_text_file(name, text, error) || !parse_flight_path(text, name, p, error))
+            return say("not added to " + name + ": " + error, true);
         if (p.level != level || p.width != width || p.height != height)
             return say("not added to " + name + ": it is a path of " + p.level + " at " + std::to_string(p.width) +
                            "x" + std::to_string(p.height),
                        true);
         k.ms = next_key_time(p.keys.back(), k);
-        text = flight_path_key_line(k);
-        count = p.keys.size() + 1;
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += flight_path_key_line(k);
     } else {
         text = flight_path_header(level, width, height) + flight_path_key_line(k);
     }
-    // Appended, or made anew; never over a file made meanwhile.
-    const int fd = count == 1 ? open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644)
-                              : open(name.c_str(), O_WRONLY | O_APPEND);
-    if (fd < 0) return say("cannot write '" + name + "': " + std::strerror(errno), true);
-    const bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
-    const int saved = errno;
-    close(fd);
-    if (!ok) return say("cannot write '" + name + "': " + std::strerror(saved), true);
+    // What is written must fly: a key past the path's longest is not added.
+    if (!parse_flight_path(text, name, p, error)) return say("not added to " + name + ": " + error, true);
+    // Whole or not at all; made anew, never over a file made meanwhile.
+    if (!write_whole_file(name, text, exists, error)) return say(error, true);
     char at[64];
     std::snprintf(at, sizeof at, " at %.2f s", k.ms / 1000.0);
-    say("key " + std::to_string(count) + " of " + name + at, false);
+    say("key " + std::to_string(p.keys.size()) + " of " + name + at, false);
 }
 
 void start_flight(const std::string& level) {

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "render/compositor.h"
 #include "shell/cli_checks.h"
+#include "shell/option_pairs.h"
 #include "viewer/main_loop.h"
 
 #ifndef QAX_VERSION
@@ -45,11 +46,13 @@ int run(int argc, char** argv) {
         "Added keys: F2 frame size, F11 or Alt+Enter fullscreen, F12 screenshot, ] and [ next and previous "
         "level, F5 reload, P print the view, H highlight holes, T stop the level's time, N map (= and - zoom), "
         "C crosshair, I say what is under it (or under the free pointer), O messages on the frame, F frame-rate "
-        "counter, W record a walk (again: stop), K add the view to the level's flight path, G fly the path, click to turn with the mouse, M to let it go."};
+        "counter, W record a walk (again: stop), K add the view to the level's flight path, G fly the path, click to "
+        "turn with the mouse, M to let it go."};
     viewer_options o;
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
-                   "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
+                   "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL), looked for in the last file first; it must "
+                   "be a level of one of the files");
     app.add_option("--size", o.size_text,
                    "frame size WxH, from " + frame_size_range() +
                        " (default 320x200), or native: the screen's own pixels, fullscreen, following the window");
@@ -58,8 +61,9 @@ int run(int argc, char** argv) {
                  "build every level's nodes with QAX's own node builder, also when it has its own (to compare)");
     app.add_option("--view", o.view_text, VIEW_HELP);
     app.add_option("--threads", o.threads,
-                   "threads that compose each frame, by bands of columns (default: by the frame's size, 1 below "
-                   "640x480, 4 from 640x480, 8 from 2560x1440, at most the machine's cores)")
+                   "threads that compose each frame, by bands of columns (default, and 0: by the frame's size, "
+                   "chosen again when it changes, 1 below 640x480, 4 from 640x480, 8 from 2560x1440, at most the "
+                   "machine's cores)")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     app.add_option("--record", o.record,
@@ -83,6 +87,11 @@ int run(int argc, char** argv) {
     viewer_setup setup{
         wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, o.fullscreen, o.threads, false, {}, false, {}, nullptr};
     std::string error;
+    if (!options_go_together(
+            viewer_option_table, [&app](const char* name) { return app.get_option(name)->count() > 0; }, error)) {
+        std::fprintf(stderr, "qax: %s\n", error.c_str());
+        return 2;
+    }
     if (!options_have_values(app, {"--size", "--view", "--play", "--record"}, "qax")) return 2;
     if (!take_viewer_options(o.wad, o.level, o.size_text, o.view_text, setup, error)) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());

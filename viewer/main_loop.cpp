@@ -39,16 +39,10 @@ bool take_viewer_options(const std::string& wad, const std::string& level, const
     return true;
 }
 
-bool take_walk_options(const std::string& play_path, const std::string& record_path, bool force,
-                       const std::string& wad, walk& played, viewer_setup& setup, std::string& error) {
+bool take_walk_options(const std::string& play_path, const std::string& record_path, bool force, const std::string& wad,
+                       walk& played, viewer_setup& setup, std::string& error) {
     setup.record = record_path;
     if (play_path.empty()) return true;
-    // A walk being played turns the view itself: its recording would keep
-    // none of that.
-    if (!record_path.empty()) {
-        error = "--record and --play go one at a time";
-        return false;
-    }
     if (!read_walk(play_path, played, error)) return false;
     const std::string list = wad.empty() ? walk_wad_list(played) : wad;
     if (!force && !walk_wads_match(played, list, play_path, error)) {

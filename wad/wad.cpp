@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "base/little_endian.h"
+#include "base/regular_file.h"
 
 #include <algorithm>
 #include <string>
@@ -48,23 +49,13 @@ std::string file_names[MAX_WADS];
 // Why the file of a one-file list that was skipped could not be opened.
 std::string skipped_name, skipped_why;
 
-// Opens a file of the list for reading. Without blocking: a FIFO or a
-// device named in the list (or put in a file's place while the viewer
-// watches it) must not hold up the program; only regular files are WADs.
-// Null, with the reason in why, when it cannot be opened.
+// Opens a file of the list for reading, as every file the user names is
+// opened: a FIFO or a device named in the list (or put in a file's place
+// while the viewer watches it) must not hold up the program; only regular
+// files are WADs. Null, with the reason in why, when it cannot be opened.
 FILE* open_wad_file(const char* path, std::string& why) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return nullptr;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int fd = open_regular_file(path, why);
+    if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "rb");
     if (!f) {
         why = std::strerror(errno);
@@ -115,18 +106,19 @@ int32_t first_marker_of(const wad_slot& w) {
     return -1;
 }
 
-// The level: the named marker in the last file, else that file's first
-// level, else the first level of the nearest file before it with one.
+// The level: the named marker in the last file that has it (the last file
+// first, as every name is looked for), else the last file's first level,
+// else the first level of the nearest file before it with one.
 void find_level(int last, const char* level_name) {
     level_slot = -1;
     if (last < 0) return;
-    wad_slot& w = wad_set[last];
-    if (level_name) {
+    for (int s = last; level_name && s >= 0; s--) {
+        wad_slot& w = wad_set[s];
         for (int32_t i = 0; i < w.lump_count; i++) {
             if (std::strncmp(w.directory[i].name, level_name, 8) == 0 && is_marker_at(w, i)) {
                 w.level_marker = i;
                 w.level_end = level_end_after(w, i);
-                level_slot = last;
+                level_slot = s;
                 return;
             }
         }

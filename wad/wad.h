@@ -29,9 +29,9 @@ struct wad_slot {
 extern wad_slot wad_set[MAX_WADS];
 
 // Opens every file of the ';'-separated list (changed in place) and finds
-// the level marker in the last file: the named one, else the file's first
-// level (or, when the last file has none, the first level of the nearest
-// file before it that has one). Failures are fatal.
+// the level marker: the named one in the last file that has it, else the
+// last file's first level (or, when the last file has none, the first level
+// of the nearest file before it that has one). Failures are fatal.
 void open_wad_list(char* list, const char* level_name);
 
 // The slot whose file holds the level, -1 when the set has no level.
@@ -82,8 +82,8 @@ struct level_marker {
 // Every marker of the open set, file by file in list order, each file's in
 // directory order.
 std::vector<level_marker> level_markers();
-// The slot of the last file of the list, where the level is looked for;
-// -1 when no file is open.
+// The slot of the last file of the list, where a level is looked for
+// first; -1 when no file is open.
 int last_wad_slot();
 
 // The first lump of the name in the file at one slot, read into a fresh heap

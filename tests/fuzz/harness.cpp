@@ -10,22 +10,26 @@
 #include <set>
 #include <string>
 
-#include "base/error.h"
 #include "anim/level_clock.h"
+#include "base/error.h"
 #include "base/keys.h"
 #include "level/records.h"
 #include "level/thing_types.h"
 #include "render/bands.h"
+#include "render/compositor.h"
+#include "render/map_view.h"
+#include "render/pick.h"
 #include "render/view.h"
+#include "shell/flight_path.h"
 #include "shell/frame.h"
+#include "shell/pick_answer.h"
 #include "shell/startup.h"
+#include "shell/walk_file.h"
 #include "surfaces/colormaps.h"
 #include "tests/node_checks.h"
 #include "tests/wad_builder.h"
 #include "tools/headless_run.h"
 #include "tools/walk_run.h"
-#include "shell/flight_path.h"
-#include "shell/walk_file.h"
 #include "wad/wad.h"
 
 namespace {
@@ -230,8 +234,31 @@ bytes lines_with_valid_sides(const std::vector<uint8_t>& lines) {
 // Whether a refusal is one the node builder names (or the line check
 // before it).
 bool refused_by_name(const std::string& message) {
-    return message.rfind("cannot build the nodes of level MAP01 in '", 0) == 0 ||
-           message.rfind("bad vertex index in linedef ", 0) == 0;
+    const std::string context = "level MAP01 in '";
+    const size_t end = message.find("': ");
+    if (message.rfind(context, 0) != 0 || end == std::string::npos) return false;
+    const std::string why = message.substr(end + 3);
+    return why.rfind("cannot build the nodes: ", 0) == 0 || why.rfind("bad vertex index in linedef ", 0) == 0;
+}
+
+// The map of the whole level and close round the start, and what two
+// pixels of a frame from the start show: every line's vertexes and each
+// owner a pick names must be in range.
+void map_and_picks() {
+    static uint8_t map[320 * 200];
+    const map_colours colours{0, 1, 2, 3, 4, 5, 6, 7};
+    draw_map(map, 320, 200, 320, whole_level_window(320, 200), colours, true);
+    draw_map(map, 320, 200, 320, {view_x / 65536.0, view_y / 65536.0, 4.0}, colours, true);
+    static uint8_t target[320 * 200];
+    keep_list_heads = true;
+    begin_pick(160, 100);
+    if (headless_frame(target, 320, 200) == 1) {
+        describe_pick(end_pick());
+        describe_pick(pick_again(17, 190));
+    } else {
+        end_pick();
+    }
+    keep_list_heads = false;
 }
 
 }  // namespace
@@ -311,7 +338,10 @@ int fuzz_pictures(const uint8_t* data, size_t size) {
 
 int fuzz_render_frames(const uint8_t* data, size_t size) {
     enter();
-    if (load_level(data, size)) frames();
+    if (load_level(data, size)) {
+        frames();
+        map_and_picks();
+    }
     finish();
     return 0;
 }
@@ -378,12 +408,13 @@ int fuzz_walk_files(const uint8_t* data, size_t size) {
         for (walk_frame& f : w.frames)
             if (f.width) f.width = std::min(f.width, 320), f.height = std::min(f.height, 200);
         frame_times* times = new frame_times;
-        verdict.loaded = play_walk(w, wads, *times,
-                                   [](uint32_t, const uint8_t*, int, int, int) {
-                                       verdict.frames++;
-                                       return true;
-                                   },
-                                   error);
+        verdict.loaded = play_walk(
+            w, wads, *times,
+            [](uint32_t, const uint8_t*, int, int, int) {
+                verdict.frames++;
+                return true;
+            },
+            error);
         delete times;
         if (!verdict.loaded) std::snprintf(last_error_message, sizeof last_error_message, "%s", error.c_str());
     } else if (parse_flight_path(text, "in.path", p, error)) {

@@ -13,7 +13,8 @@ int fuzz_wad_bytes(const uint8_t* data, size_t size);
 int fuzz_level_lumps(const uint8_t* data, size_t size);
 // TEXTURE1, PNAMES and picture lumps from the input, over a fixture level.
 int fuzz_pictures(const uint8_t* data, size_t size);
-// As fuzz_level_lumps, then frames from the player start and fixed views.
+// As fuzz_level_lumps, then frames from the player start and fixed views,
+// the map, and picks of two pixels of a frame.
 int fuzz_render_frames(const uint8_t* data, size_t size);
 // VERTEXES and LINEDEFS from the input (each line's sides made valid, its
 // vertexes as given) and no nodes: QAX builds them. A level that loads

@@ -16,6 +16,8 @@ import puppeteer from "puppeteer-core";
 
 const site = process.env.QAX_WEB_SITE;
 const render = process.env.QAX_RENDER;
+// Writes fixture levels as files (build/tests/write_fixture).
+const write_fixture = process.env.QAX_WRITE_FIXTURE || path.join(path.dirname(render || "."), "tests", "write_fixture");
 const doom = process.env.QAX_FREEDOOM_DIR || "/usr/share/games/doom";
 assert.ok(site && fs.existsSync(path.join(site, "qax.wasm")), "QAX_WEB_SITE must name the built site");
 assert.ok(render && fs.existsSync(render), "QAX_RENDER must name qax-render");
@@ -313,6 +315,25 @@ test("a file that is not a WAD is refused on the page, and freedoom2 MAP01 loads
   await page.close();
 });
 
+test("a level whose node tree is a chain a million nodes deep draws as qax-render draws it", async () => {
+  const chain = path.join(work, "chain.wad");
+  execFileSync(write_fixture, ["deep-chain", "1000000", chain]);
+  execFileSync(render, ["--wad", chain, "--no-fps", "--rgb", "--out", path.join(work, "chain.png")], { cwd: work });
+  const page = await open_page("");
+  const input = await page.$("#files");
+  await input.uploadFile(chain);
+  await page.waitForFunction(() => document.title.includes("chain.wad"), { timeout: 60000 });
+  assert.equal(await page.$eval("#error", e => e.textContent), "");
+  // The counter and the load's message are not in qax-render's frame.
+  await page.keyboard.press("KeyF");
+  await page.keyboard.press("KeyO");
+  await more_frames(page, 3);
+  const r = await compare_with_png(page, "/work/chain.png");
+  assert.equal(r.size, undefined, r.size);
+  assert.equal(r.differ, 0, `${r.differ} of ${r.pixels} pixels differ, the first at ${r.first}`);
+  await page.close();
+});
+
 test("options in the page's address are checked as on the command line", async () => {
   const page = await browser.newPage();
   page.on("pageerror", e => console_errors.push("page error: " + e.message));
@@ -323,7 +344,7 @@ test("options in the page's address are checked as on the command line", async (
   await page.goto(base + "?level=MAP01");
   await page.waitForFunction(() => document.getElementById("error").textContent !== "", { timeout: 30000 });
   assert.match(await page.$eval("#error", e => e.textContent),
-               /^init failed: no level 'MAP01' in '\/wads\/0-0-freedoom1\.wad', the last file of the list; the set has: E1M1 /);
+               /^init failed: no level 'MAP01' in any file of the list; the set has: E1M1 /);
   await page.close();
 });
 
