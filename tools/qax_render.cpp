@@ -55,6 +55,10 @@
 #include "tools/walk_run.h"
 #include "wad/wad.h"
 
+#ifndef QAX_VERSION
+#define QAX_VERSION "0"
+#endif
+
 namespace {
 
 // Opens the WAD set as init would, for listing only.
@@ -769,6 +773,7 @@ int run(int argc, char** argv) {
         "The WAD list and level come from DOOMWAD and WADLEVEL, as for the viewer."};
     options o;
     add_options(app, o);
+    app.set_version_flag("--version", "qax-render " QAX_VERSION);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
