@@ -14,6 +14,7 @@
 #include "level/node_walk.h"
 #include "level/nodes.h"
 #include "level/records.h"
+#include "level/thing_filter.h"
 #include "level/thing_types.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
@@ -126,8 +127,9 @@ uint32_t measure_tree_depth() {
 
 angle_t facing_angle(uint16_t facing) { return (angle_t)((facing / 45) * ANGLE_EIGHTH); }
 
-// The player start sets the view; every thing shown on the hardest skill
-// in single play gets its sprite, in the subsector it stands in.
+// The player start sets the view; every thing shown at the chosen skill
+// and play (the hardest, single, by default) gets its sprite, in the
+// subsector it stands in.
 void place_things() {
     for (uint32_t i = 0; i < num_things; i++) {
         const thing& t = things[i];
@@ -138,7 +140,7 @@ void place_things() {
         }
         const char* sprite = thing_sprite_name(t.type);
         if (!sprite) continue;
-        if (!(t.flags & THING_HARD_SKILL) || (t.flags & THING_MULTIPLAYER)) continue;
+        if (!thing_is_shown(t.flags)) continue;
         tobj* o = (tobj*)heap_calloc(sizeof(tobj));
         if (!o) fatal_error("cannot alloc tobj");
         const fixed x = map_to_fixed(t.x), y = map_to_fixed(t.y);

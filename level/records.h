@@ -96,8 +96,6 @@ enum : uint16_t {
     LINE_LOWER_UNPEGGED = 16,
     NO_SIDE = 0xFFFF,
     MAP_SUBSECTOR_BIT = 0x8000,
-    THING_HARD_SKILL = 4,
-    THING_MULTIPLAYER = 16,
 };
 
 constexpr uint32_t SUBSECTOR_BIT = 0x80000000u;

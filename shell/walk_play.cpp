@@ -41,6 +41,8 @@ bool walk_of_now(const std::string& list, const std::string& level, int width, i
     out.frame_count = frame_count;
     out.fps_clock = fps_clock;
     out.fps_frames = fps_frames;
+    out.skill = shown_things.skill;
+    out.multiplayer = shown_things.multiplayer;
     const level_state& was = loaded_state;
     if (was.sector_copy.size() == num_sectors)
         for (uint32_t i = 0; i < num_sectors; i++) {

@@ -179,6 +179,12 @@ TEST_F(programs_test, the_viewer_ignores_arguments_it_does_not_know_and_refuses_
         {"--play ''", "qax: --play needs a value"},
         {"--play /dev/zero", "qax: cannot open '/dev/zero': not a regular file"},
         {"--play a.walk --record b.walk", "qax: --record has no effect with --play"},
+        {"--goto ''", "qax: --goto needs a value"},
+        {"--goto 'line 3:x'", "qax: --goto must be line N[:front|back[:upper|middle|lower]]"},
+        {"--goto 'line 4'", "qax: --goto line 4: the level has no line 4 (it has 4)"},
+        {"--goto 'line 0:back'", "qax: --goto line 0:back: line 0 has no back side"},
+        {"--skill 6", "--skill"},
+        {"-warp", "qax: -warp needs E M"},
     };
     for (const auto& c : bad) {
         r = run(QAX_VIEWER, path("good.wad"), "MAP01", c.args);
@@ -213,6 +219,12 @@ TEST_F(programs_test, options_that_do_nothing_together_are_refused) {
         {"--path", path("a.path")},
         {"--video", path("v.mp4")},
         {"--record", path("r.walk")},
+        {"--skill", "3"},
+        {"-skill", "3"},
+        {"-iwad", path("good.wad")},
+        {"-file", path("good.wad")},
+        {"-warp", "1"},
+        {"--goto", "line 0"},
     };
     int pairs = 0;
     for (const option_table* table : {&render_option_table, &viewer_option_table}) {

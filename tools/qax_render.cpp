@@ -21,6 +21,7 @@
 #include "base/keys.h"
 #include "level/nodes.h"
 #include "level/records.h"
+#include "level/thing_filter.h"
 #include "platform/key_map.h"
 #include "platform/platform.h"
 #include "platform/platform_headless.h"
@@ -37,6 +38,7 @@
 #include "shell/cli_values.h"
 #include "shell/flight_path.h"
 #include "shell/frame.h"
+#include "shell/goto_place.h"
 #include "shell/option_pairs.h"
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
@@ -140,6 +142,10 @@ struct options {
     bool show_holes = false, no_fps = false, hashes = false, frozen = false, holes_report = false;
     uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1, threads = 0, freeze_after = 0;
     int width = 0, height = 0;
+    int skill = DEFAULT_SKILL;
+    bool multiplayer = false;
+    std::string goto_text;
+    goto_target target;
     std::vector<key_range> script;
     std::vector<std::string> pick_texts;
     struct point {
@@ -150,6 +156,7 @@ struct options {
     CLI::Option* tour_option = nullptr;
     CLI::Option* view_option = nullptr;
     CLI::Option* freeze_option = nullptr;
+    CLI::Option* goto_option = nullptr;
     // The second run of a holes report with --out: the frames to write,
     // with their holes painted, instead of every frame.
     std::vector<uint32_t> picture_frames;
@@ -172,6 +179,7 @@ void add_options(CLI::App& app, options& o) {
                  "build the level's nodes with QAX's own node builder even when it has its own (to compare); a "
                  "level without nodes, with only GL nodes in GL_ lumps or with nodes that do not fit its lines "
                  "always gets them built");
+    add_thing_options(app, o.skill, o.multiplayer);
     app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
     app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
     app.add_option("--map", o.map_out,
@@ -186,6 +194,7 @@ void add_options(CLI::App& app, options& o) {
         ->capture_default_str()
         ->transform(decimal_number_check);
     app.add_option("--view", o.view_text, VIEW_HELP);
+    app.add_option("--goto", o.goto_text, GOTO_HELP);
     app.add_option("--keys", o.keys_text,
                    "keys held per frame range, e.g. '0-70:Up;71-90:Left,Shift;91-120:Ctrl,Right' (names: " +
                        script_key_names() + ")");
@@ -273,6 +282,7 @@ void add_report_options(CLI::App& app, options& o) {
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     o.view_option = app.get_option("--view");
+    o.goto_option = app.get_option("--goto");
 }
 
 // Checks the values that CLI11 leaves as text; false with the message
@@ -291,6 +301,10 @@ bool check_options(options& o) {
     if (o.view_option->count() > 0 &&
         (!parse_view(o.view_text, o.place, error) || !view_fits_frame(o.place, o.height, error))) {
         std::fprintf(stderr, "qax-render: --view %s\n", error.c_str());
+        return false;
+    }
+    if (o.goto_option->count() > 0 && !parse_goto(o.goto_text, o.target, error)) {
+        std::fprintf(stderr, "qax-render: --goto %s\n", error.c_str());
         return false;
     }
     for (const std::string& text : o.pick_texts) {
@@ -568,8 +582,18 @@ bool start_run(const options& o, const wad_choice& wads) {
         std::printf("init failed.. see error.log\n");
         return false;
     }
-    if (o.view_text.empty() || place_view_in_frame(o.place, o.width, o.height)) return true;
-    std::printf("init failed.. see error.log\n");
+    if (!o.goto_option->count()) {
+        if (o.view_text.empty() || place_view_in_frame(o.place, o.width, o.height)) return true;
+        std::printf("init failed.. see error.log\n");
+        return false;
+    }
+    view_place place;
+    std::string why;
+    if (goto_place(o.target, fov_x, fov_y, place, why)) {
+        place_view(place);
+        return true;
+    }
+    std::fprintf(stderr, "qax-render: --goto %s: %s\n", o.goto_text.c_str(), why.c_str());
     return false;
 }
 
@@ -774,23 +798,26 @@ int run(int argc, char** argv) {
     options o;
     add_options(app, o);
     app.set_version_flag("--version", "qax-render " QAX_VERSION);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        // --help and --version end with 0; a malformed command line with 2.
-        return app.exit(e) == 0 ? 0 : 2;
-    }
+    app.footer(EDITOR_ARGUMENTS_HELP);
+    editor_arguments editor;
+    // --help and --version end with 0; a malformed command line with 2.
+    const int parsed = parse_command_line(app, argc, argv, editor, "qax-render");
+    if (parsed >= 0) return parsed;
     std::string error;
-    if (!options_go_together(
-            render_option_table, [&app](const char* name) { return app.get_option(name)->count() > 0; }, error)) {
+    if (!options_go_together(render_option_table, option_given(app, editor), error)) {
         std::fprintf(stderr, "qax-render: %s\n", error.c_str());
         return 2;
     }
     if (!check_options(o)) return 2;
 
     wad_choice wads = wad_choice_from_environment();
+    take_editor_choice(editor, wads.list, o.wad, o.level, o.skill);
+    shown_things = {o.skill, o.multiplayer};
     if (!o.wad.empty()) wads.list = o.wad;
     if (!o.level.empty()) wads = choice_with_level(wads, o.level);
+    std::string note;
+    if (o.play.empty() && put_base_first(wads, note))
+        std::fprintf(stderr, "qax-render: %s\n", shown_text(note).c_str());
 
     if (o.list) {
         if (!open_for_listing(wads)) {

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
+#include "base/error.h"
 #include "base/keys.h"
+#include "level/thing_filter.h"
 #include "platform/platform.h"
 #include "render/frame_limits.h"
 #include "render/view.h"
@@ -19,7 +21,8 @@
 #endif
 
 bool take_viewer_options(const std::string& wad, const std::string& level, const std::string& size_text,
-                         const std::string& view_text, viewer_setup& setup, std::string& error) {
+                         const std::string& view_text, const std::string& goto_text, viewer_setup& setup,
+                         std::string& error) {
     setup.level = level.c_str();
     std::string why;
     setup.native = size_text == "native";
@@ -32,6 +35,11 @@ bool take_viewer_options(const std::string& wad, const std::string& level, const
     const int height = setup.native ? MAX_FRAME_HEIGHT : setup.height;
     if (setup.place && (!parse_view(view_text, setup.view, why) || !view_fits_frame(setup.view, height, why))) {
         error = "--view " + why;
+        return false;
+    }
+    setup.go_to = !goto_text.empty();
+    if (setup.go_to && !parse_goto(goto_text, setup.target, why)) {
+        error = "--goto " + why;
         return false;
     }
     if (!wad.empty()) setup.wads.list = wad;
@@ -55,6 +63,7 @@ bool take_walk_options(const std::string& play_path, const std::string& record_p
     wad_choice files;
     files.list = list;
     setup.wads = choice_with_level(files, played.level);
+    shown_things = {played.skill, played.multiplayer};
     setup.width = played.width;
     setup.height = played.height;
     setup.native = false;
@@ -67,11 +76,22 @@ bool take_walk_options(const std::string& play_path, const std::string& record_p
 int open_viewer(const viewer_setup& setup) {
     std::printf("QAX by Ostvel\n");
     std::fflush(stdout);
+    // The base file first, wherever the list names it (a walk's files are
+    // in the order it was recorded on).
+    wad_choice wads = setup.wads;
+    std::string note;
+    if (!setup.play && put_base_first(wads, note)) std::fprintf(stderr, "qax: %s\n", shown_text(note).c_str());
     // A level named on the command line must be there (WADLEVEL keeps its
     // fallback to the first level).
-    if ((setup.level[0] && !check_level_name(setup.wads)) || !init(setup.wads)) {
+    if ((setup.level[0] && !check_level_name(wads)) || !init(wads)) {
         std::printf("init failed.. see error.log\n");
         return 1;
+    }
+    // A target the level lacks is said before any window opens.
+    std::string why;
+    if (setup.go_to && !go_to_target(setup.target, why)) {
+        std::fprintf(stderr, "qax: --goto %s: %s\n", goto_text(setup.target).c_str(), why.c_str());
+        return 2;
     }
     set_display_size(setup.width, setup.height);
     viewer_threads = setup.threads;
@@ -92,15 +112,14 @@ int open_viewer(const viewer_setup& setup) {
         return 1;
     }
     install_key_handler();
-    viewer_start(setup.wads);
+    viewer_start(wads);
     frame_clock = tick_clock = clock_ms();
-    std::string why;
     if (setup.play && !start_playing(*setup.play, why)) {
         set_text_mode();
         std::fprintf(stderr, "qax: cannot play the walk: %s\n", why.c_str());
         return 1;
     }
-    if (!setup.record.empty() && !start_recording(setup.record, setup.wads.list, viewer_level(), why)) {
+    if (!setup.record.empty() && !start_recording(setup.record, wads.list, viewer_level(), why)) {
         set_text_mode();
         std::fprintf(stderr, "qax: %s\n", why.c_str());
         return 1;

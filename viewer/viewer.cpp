@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "base/keys.h"
 #include "level/nodes.h"
+#include "level/thing_filter.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "render/compositor.h"
@@ -233,6 +234,13 @@ void viewer_screenshot() {
 
 std::string view_text() { return view_arguments(display_width(), display_height()); }
 
+bool go_to_target(const goto_target& target, std::string& why) {
+    view_place place;
+    if (!goto_place(target, fov_x, fov_y, place, why)) return false;
+    place_view(place);
+    return true;
+}
+
 int viewer_threads;
 
 void viewer_start(const wad_choice& loaded) {
@@ -389,7 +397,8 @@ bool viewer_play_walk(const std::string& path, bool force, std::string& why) {
     if (!read_walk(path, w, why) || (!force && !walk_wads_match(w, shown_wads.list, path, why))) return false;
     stop_playing("another walk begins");
     stop_flight("a walk begins");
-    // From the walk's level as it loads, at the walk's size.
+    // From the walk's level as it loads, with its things, at the walk's size.
+    shown_things = {w.skill, w.multiplayer};
     load(w.level, false, "load");
     if (std::strncmp(current_level.c_str(), w.level.c_str(), 8) != 0) {
         why = "the level " + w.level + " did not load";
@@ -441,6 +450,8 @@ void viewer_load_level(const std::string& level) { load(level, false, "load"); }
 bool viewer_open_files(const std::string& list, std::string& why) {
     wad_choice next;
     next.list = list;
+    std::string note;
+    if (put_base_first(next, note)) std::fprintf(stderr, "qax: %s\n", shown_text(note).c_str());
     // A walk is of one set of files.
     stop_recording();
     // A failure leaves the level before, and the list it came from.

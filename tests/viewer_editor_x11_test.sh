@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The viewer as a map editor's test program, in an X server: the ports'
+# arguments open the PWAD's level over the IWAD, a list that names the
+# IWAD after the PWAD opens too (and says it put the IWAD first), and
+# --goto shows what qax-render shows from the same place.
+set -u
+qax=$(realpath "$1")
+render=$(realpath "$2")
+probe=$(realpath "$3")
+same=$(realpath "$4")
+fixture=$(realpath "$5")
+doom=$6
+# shellcheck source=tests/x11_session.sh
+. "$(dirname "$0")/x11_session.sh"
+start_x_server 1024x768
+
+# my.wad: freedoom2's MAP03 saved alone as MAP01, as an editor saves a map.
+"$fixture" pwad "$doom/freedoom2.wad" MAP03 MAP01 my.wad || fail "write_fixture pwad"
+cp "$doom/freedoom2.wad" freedoom2.wad
+# Where my.wad's MAP01 starts (freedoom2's own MAP01 starts elsewhere).
+start=$("$render" --wad 'freedoom2.wad;my.wad' --level MAP01 --info | sed -n 's/.*"start":\[\([-0-9]*\),\([-0-9]*\),.*/\1,\2/p')
+own=$("$render" --wad freedoom2.wad --level MAP01 --info | sed -n 's/.*"start":\[\([-0-9]*\),\([-0-9]*\),.*/\1,\2/p')
+[ -n "$start" ] && [ "$start" != "$own" ] || fail "my.wad's MAP01 starts at '$start', freedoom2's at '$own'"
+title() { "$probe" name QAX 2>/dev/null; }
+title_has() { title | grep -q -- "$1"; }
+
+# shows ARGS...: the viewer started with them shows MAP01 of my.wad over
+# freedoom2.wad, from my.wad's player start, and ends on Escape.
+shows() {
+  "$qax" "$@" >out.txt 2>err.txt &
+  pid=$!
+  "$probe" wait QAX 30 >/dev/null || fail "$*: no window"
+  wait_for "$*: the title is '$(title)'" title_has "QAX - MAP01 - freedoom2.wad;my.wad - "
+  press p
+  wait_for "$*: P printed no view" out_has "^--view $start,"
+  press Escape
+  wait $pid
+  local status=$?
+  pid=
+  [ $status = 0 ] || fail "$*: status $status"
+}
+
+shows -iwad freedoom2.wad -file my.wad -warp 1
+echo "-iwad freedoom2.wad -file my.wad -warp 1: my.wad's MAP01"
+shows --wad 'my.wad;freedoom2.wad'
+grep -q "^qax: the base WAD 'freedoom2.wad' (with PLAYPAL, the palette) goes first: freedoom2.wad;my.wad$" err.txt ||
+  fail "no word of the base put first: $(cat err.txt)"
+echo "--wad 'my.wad;freedoom2.wad': opens, and says $(grep -o 'the base WAD.*' err.txt)"
+
+# --goto: the viewer stands where qax-render's --goto puts the view (P
+# says where; qax-render's frame from there is its --goto frame).
+target='line 179:back:lower'
+"$render" --wad freedoom2.wad --level MAP26 --goto "$target" --frozen --no-fps --out goto.png >/dev/null 2>&1 ||
+  fail "qax-render --goto"
+"$qax" --wad freedoom2.wad --level MAP26 --goto "$target" >out.txt 2>err.txt &
+pid=$!
+"$probe" wait QAX 30 >/dev/null || fail "--goto: no window"
+press p
+wait_for "--goto: P printed no view" out_has "^--view "
+press Escape
+wait $pid
+pid=
+# shellcheck disable=SC2046
+"$render" --wad freedoom2.wad --level MAP26 $(grep -m1 '^--view ' out.txt) --frozen --no-fps --out there.png \
+  >/dev/null 2>&1 || fail "qax-render --view"
+"$same" there.png goto.png || fail "--goto: the viewer stands elsewhere: $(grep -m1 '^--view ' out.txt)"
+echo "--goto $target: the viewer stands where qax-render puts the view ($(grep -m1 '^--view ' out.txt))"
