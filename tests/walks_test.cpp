@@ -57,6 +57,7 @@ TEST(walk_file, faults_are_refused_with_the_line_and_what_was_expected) {
         {"a hash that is not hex", "qax walk 1\nwad /x/main.wad 100 00000000000000ag\n",
          "expected 'wad PATH SIZE DIRECTORY-HASH'", 2},
         {"an unknown header line", HEADER + "speed 3\n", "expected a header line", 9},
+        {"a mover's carry beyond three quarters", HEADER + "mover 0 1 4\n", "expected 'mover K DIRECTION [CARRY]'", 9},
         {"a size beyond the limits", "qax walk 1\nwad a 1 0000000000000001\nlevel E1M1\nsize 5000x200\n",
          "expected 'size WxH' within", 4},
         {"a short view", "qax walk 1\nwad a 1 0000000000000001\nlevel E1M1\nsize 320x200\nview 1,2,3\n",
@@ -133,7 +134,7 @@ TEST(walk_file, what_is_written_reads_back) {
     w.sectors = {{4, -8, 72, 160}};
     w.sides = {{9, 33, -2}};
     w.borrowed = {{11, 3}};
-    w.movers = {{2, 1}};
+    w.movers = {{2, 1, 0}};
     std::vector<walk_frame> frames(3);
     frames[0].clock = 99;
     frames[0].keys = 0;
@@ -325,7 +326,7 @@ TEST_F(walk_test, a_walk_naming_parts_the_level_lacks_is_refused) {
         walk bad = w;
         if (part == 0) bad.sectors.push_back({100000, 0, 0, 0});
         if (part == 1) bad.sides.push_back({100000, 0, 0});
-        if (part == 2) bad.movers.push_back({100000, 0});
+        if (part == 2) bad.movers.push_back({100000, 0, 0});
         headless_reset();
         frame_times* times = new frame_times;
         std::string why;
