@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "anim/generalized_movers.h"
+#include "anim/generalized_types.h"
 #include "anim/neighbours.h"
 #include "base/error.h"
 #include "base/heap.h"
@@ -200,8 +202,13 @@ int16_t highest_neighbour_floor(uint16_t s) {
 }
 
 void init_movers() {
+    generalized_scratch scratch;
     for (uint32_t i = 0; i < num_linedefs; i++) {
         const linedef& l = linedefs[i];
+        if (is_generalized(l.special)) {
+            make_generalized_movers(i, scratch);
+            continue;
+        }
         if (l.special == 0 || l.special > 141) continue;
         bool door;
         const mover_rule* rule = linedef_rule(l.special, door);
@@ -220,8 +227,11 @@ void init_movers() {
             sectors[s].tag = 0;
         }
     }
+    // A generalized sector special keeps the classic effect in its low
+    // bits, beside damage, secret and other bits that move nothing.
     for (uint32_t s = 0; s < num_sectors; s++)
-        if (const mover_rule* rule = sector_rule(sectors[s].special)) make_mover((uint16_t)s, *rule);
+        if (const mover_rule* rule = sector_rule(classic_sector_effect(sectors[s].special)))
+            make_mover((uint16_t)s, *rule);
 }
 
 void step_movers() {
