@@ -18,60 +18,60 @@ namespace {
 using gc = generalized_class;
 
 // Each class's fields from specials put together bit by bit.
+struct decoding {
+    uint16_t special;
+    gc kind;
+    int trigger, speed, door_kind, delay, target, up, change, crush, monster, lock, skull_is_card, step, ignore, silent;
+    int quarters, wait;
+    const char* words;
+};
+const decoding DECODINGS[] = {
+    // 0x3C00 + PR 7 + monster 0x80 + delay 1 << 8: door 1's own fields.
+    {0x3D87, gc::door, 7, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 4, 150,
+     "generalized door, slow, open-wait-close, 4 s wait, PR"},
+    // freedoom1 E3M7's: WR 1 + fast 2 << 3 + delay 2 << 8.
+    {0x3E11, gc::door, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 300,
+     "generalized door, fast, open-wait-close, 9 s wait, WR"},
+    // S1 2 + turbo 3 << 3 + close-stay 3 << 5 + delay 3 << 8: no wait.
+    {0x3F7A, gc::door, 2, 3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, "generalized door, turbo, close-stay, S1"},
+    // PR 7 + fast 0x10 + stay 0x20 + blue skull 5 << 6 + skull=card 0x200.
+    {0x3B77, gc::locked_door, 7, 2, 1, 0, 0, 0, 0, 0, 0, 5, 1, 0, 0, 0, 16, 0,
+     "generalized locked door, fast, open-stay, blue key, PR"},
+    {0x3808, gc::locked_door, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 150,
+     "generalized locked door, normal, open-wait-close, any key, 4 s wait, W1"},
+    // freedoom2 MAP26's: SR 3 + fast 2 << 3, delay 0, target 0.
+    {0x3413, gc::lift, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 35,
+     "generalized lift, fast, down to lowest floor, 1 s wait, SR"},
+    // WR 1 + normal 1 << 3 + delay 1 << 6: lift 88's fields.
+    {0x3449, gc::lift, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 105,
+     "generalized lift, normal, down to lowest floor, 3 s wait, WR"},
+    {0x37E0, gc::lift, 0, 0, 0, 3, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0,
+     "generalized lift, slow, perpetual between lowest and highest floor, W1"},
+    // S1 2 + normal 8 + up 0x40 + NnF 2 << 7 + crush 0x1000.
+    {0x714A, gc::floor, 2, 1, 0, 0, 2, 1, 0, 1, 0, 0, 0, 0, 0, 0, 8, 0,
+     "generalized floor, normal, up to next neighbour floor, crushes, S1"},
+    // Every field at its top: PR, turbo, numeric model, up, by 32, change 3, crush.
+    {0x7FFF, gc::floor, 7, 3, 0, 0, 7, 1, 3, 1, 1, 0, 0, 0, 0, 0, 32, 0,
+     "generalized floor, turbo, up by 32, crushes, PR"},
+    {0x6000, gc::floor, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0,
+     "generalized floor, slow, down to highest neighbour floor, W1"},
+    // WR 1 + turbo 0x18 + down + F 4 << 7 + change 1 << 10.
+    {0x4619, gc::ceiling, 1, 3, 0, 0, 4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 32, 0,
+     "generalized ceiling, turbo, down to floor, WR"},
+    {0x5FFF, gc::ceiling, 7, 3, 0, 0, 7, 1, 3, 1, 1, 0, 0, 0, 0, 0, 32, 0,
+     "generalized ceiling, turbo, up by 32, crushes, PR"},
+    // W1 + monster 0x20 + step 16 (2 << 6) + up 0x100 + ignore 0x200.
+    {0x33A0, gc::stairs, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 2, 1, 0, 1, 0,
+     "generalized stairs, slow, up in steps of 16, over any flat, W1"},
+    {0x3019, gc::stairs, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0,
+     "generalized stairs, turbo, down in steps of 4, WR"},
+    // SR 3 + turbo 0x18 + monster 0x20 + silent 0x40.
+    {0x2FFB, gc::crusher, 3, 3, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 32, 0, "generalized crusher, turbo, silent, SR"},
+    {0x2F80, gc::crusher, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, "generalized crusher, slow, W1"},
+};
+
 TEST(generalized_types, fields_decode_as_worked_by_hand) {
-    struct row {
-        uint16_t special;
-        gc kind;
-        int trigger, speed, door_kind, delay, target, up, change, crush, monster, lock, skull_is_card, step, ignore,
-            silent;
-        int quarters, wait;
-        const char* words;
-    } rows[] = {
-        // 0x3C00 + PR 7 + monster 0x80 + delay 1 << 8: door 1's own fields.
-        {0x3D87, gc::door, 7, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 4, 150,
-         "generalized door, slow, open-wait-close, 4 s wait, PR"},
-        // freedoom1 E3M7's: WR 1 + fast 2 << 3 + delay 2 << 8.
-        {0x3E11, gc::door, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 300,
-         "generalized door, fast, open-wait-close, 9 s wait, WR"},
-        // S1 2 + turbo 3 << 3 + close-stay 3 << 5 + delay 3 << 8: no wait.
-        {0x3F7A, gc::door, 2, 3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, "generalized door, turbo, close-stay, S1"},
-        // PR 7 + fast 0x10 + stay 0x20 + blue skull 5 << 6 + skull=card 0x200.
-        {0x3B77, gc::locked_door, 7, 2, 1, 0, 0, 0, 0, 0, 0, 5, 1, 0, 0, 0, 16, 0,
-         "generalized locked door, fast, open-stay, blue key, PR"},
-        {0x3808, gc::locked_door, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 150,
-         "generalized locked door, normal, open-wait-close, any key, 4 s wait, W1"},
-        // freedoom2 MAP26's: SR 3 + fast 2 << 3, delay 0, target 0.
-        {0x3413, gc::lift, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 35,
-         "generalized lift, fast, down to lowest floor, 1 s wait, SR"},
-        // WR 1 + normal 1 << 3 + delay 1 << 6: lift 88's fields.
-        {0x3449, gc::lift, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 105,
-         "generalized lift, normal, down to lowest floor, 3 s wait, WR"},
-        {0x37E0, gc::lift, 0, 0, 0, 3, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0,
-         "generalized lift, slow, perpetual between lowest and highest floor, W1"},
-        // S1 2 + normal 8 + up 0x40 + NnF 2 << 7 + crush 0x1000.
-        {0x714A, gc::floor, 2, 1, 0, 0, 2, 1, 0, 1, 0, 0, 0, 0, 0, 0, 8, 0,
-         "generalized floor, normal, up to next neighbour floor, crushes, S1"},
-        // Every field at its top: PR, turbo, numeric model, up, by 32, change 3, crush.
-        {0x7FFF, gc::floor, 7, 3, 0, 0, 7, 1, 3, 1, 1, 0, 0, 0, 0, 0, 32, 0,
-         "generalized floor, turbo, up by 32, crushes, PR"},
-        {0x6000, gc::floor, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0,
-         "generalized floor, slow, down to highest neighbour floor, W1"},
-        // WR 1 + turbo 0x18 + down + F 4 << 7 + change 1 << 10.
-        {0x4619, gc::ceiling, 1, 3, 0, 0, 4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 32, 0,
-         "generalized ceiling, turbo, down to floor, WR"},
-        {0x5FFF, gc::ceiling, 7, 3, 0, 0, 7, 1, 3, 1, 1, 0, 0, 0, 0, 0, 32, 0,
-         "generalized ceiling, turbo, up by 32, crushes, PR"},
-        // W1 + monster 0x20 + step 16 (2 << 6) + up 0x100 + ignore 0x200.
-        {0x33A0, gc::stairs, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 2, 1, 0, 1, 0,
-         "generalized stairs, slow, up in steps of 16, over any flat, W1"},
-        {0x3019, gc::stairs, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0,
-         "generalized stairs, turbo, down in steps of 4, WR"},
-        // SR 3 + turbo 0x18 + monster 0x20 + silent 0x40.
-        {0x2FFB, gc::crusher, 3, 3, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 32, 0,
-         "generalized crusher, turbo, silent, SR"},
-        {0x2F80, gc::crusher, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, "generalized crusher, slow, W1"},
-    };
-    for (const row& r : rows) {
+    for (const decoding& r : DECODINGS) {
         const generalized_type g = decode_generalized(r.special);
         SCOPED_TRACE(r.words);
         EXPECT_EQ(g.kind, r.kind);
