@@ -491,7 +491,7 @@ void print_report(const options& o, const run_record& r, const char* level_name,
     // two figures of one machine in one state.
     floor_order order = floor_order::columns;
     const double floor = o.bench ? floor_ms(o.width, o.height, 201, order) : 0;
-    const char* order_name = order == floor_order::columns ? "columns" : "four columns";
+    const char* order_name = floor_order_name(order);
     const double ratio = floor > 0 ? median_ms / floor : 0;
     if (o.bench && !o.json) {
         std::printf(
