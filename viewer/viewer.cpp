@@ -50,7 +50,7 @@ uint32_t last_follow;
 std::string current_level;  // its marker's name
 
 void choose_threads() {
-    compose_threads = viewer_threads ? viewer_threads : default_compose_threads(display_width(), display_height());
+    compose_threads = compose_threads_for(viewer_threads, display_width(), display_height());
 }
 uint8_t was_down[128];
 bool highlight_holes;
