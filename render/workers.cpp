@@ -2,8 +2,13 @@
 // job's number and how many bands it has, first spinning for a while
 // (frames come one after the other, and waking a sleeping thread costs
 // 15-20 microseconds of the frame), then asleep on a condition. A frame's
-// walk starts the watch again, so it lasts through the walk. The caller
-// spins until the last band is done.
+// walk starts the watch again, so it lasts through the walk.
+//
+// Bands are not tied to threads: each is taken by whoever comes for it
+// first, the caller too once its first band is done, so a worker that the
+// system has not run yet (the machine busy with other work, a sleeper not
+// yet awake) delays no band it has not taken. The caller spins until the
+// last band is done.
 //
 // Watching takes a core: where the job's workers are more than the cores
 // the caller leaves (the process may use fewer than the machine has), they
@@ -11,10 +16,11 @@
 // while it waits, and a walk's start wakes no one.
 //
 // A worker reads the number and the band count in one load, so a worker
-// that wakes late never mixes one job's count with another's, and only the
-// workers with a band of the job read the job at all. The caller changes
-// the job only after every one of those has finished, so each band of each
-// job runs exactly once.
+// that wakes late never mixes one job's count with another's, and takes a
+// band only while the job is still the one it read: the number and the next
+// band share one word, taken by one exchange. The caller changes the job
+// only after every band has finished, so each band of each job runs exactly
+// once.
 #include "render/workers.h"
 
 #include <algorithm>
@@ -55,7 +61,8 @@ struct worker_pool {
     std::vector<std::thread> threads;
     void (*job)(int) = nullptr;
     std::atomic<uint64_t> posted{0};  // job number << COUNT_BITS | band count
-    std::atomic<int> running{0};      // bands 1 .. count - 1 not yet done
+    std::atomic<uint64_t> claim{0};   // the job's number (its low 32 bits) << 32 | the next band to take
+    std::atomic<int> running{0};      // bands not yet done
     std::atomic<int> sleeping{0};
     std::atomic<uint32_t> bell{0};     // rings as a walk begins: watch (again) for its job
     std::atomic<bool> watching{true};  // whether the last job's workers each have a core to watch on
@@ -94,10 +101,26 @@ struct worker_pool {
             }
             if (stopping.load(std::memory_order_acquire)) return;
             seen = posted.load(std::memory_order_acquire);
-            if (index < (int)(seen & ((1u << COUNT_BITS) - 1))) {
-                job(index);
-                running.fetch_sub(1, std::memory_order_acq_rel);
-            }
+            const int count = (int)(seen & ((1u << COUNT_BITS) - 1));
+            if (index < count) run_bands((uint32_t)(seen >> COUNT_BITS), count);
+        }
+    }
+
+    // The next band of the job numbered number, or -1 when none is left or
+    // the job is another by now.
+    int take_band(uint32_t number, int count) {
+        uint64_t c = claim.load(std::memory_order_acquire);
+        for (;;) {
+            if ((uint32_t)(c >> 32) != number || (int)(uint32_t)c >= count) return -1;
+            if (claim.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel)) return (int)(uint32_t)c;
+        }
+    }
+
+    // Bands of the job, one after the other, until none is left to take.
+    void run_bands(uint32_t number, int count) {
+        for (int band; (band = take_band(number, count)) >= 0;) {
+            job(band);
+            running.fetch_sub(1, std::memory_order_acq_rel);
         }
     }
 
@@ -155,9 +178,11 @@ void run_on_workers(void (*job)(int index), int count) {
     pool.job = job;
     const bool watch = count - 1 <= usable_cores() - 1;
     pool.watching.store(watch, std::memory_order_relaxed);
-    pool.running.store(count - 1, std::memory_order_relaxed);
-    pool.post(((last >> COUNT_BITS) + 1) << COUNT_BITS | (uint64_t)count);
-    job(0);
+    pool.running.store(count, std::memory_order_relaxed);
+    const uint64_t number = (last >> COUNT_BITS) + 1;
+    pool.claim.store((uint64_t)(uint32_t)number << 32, std::memory_order_relaxed);
+    pool.post(number << COUNT_BITS | (uint64_t)count);
+    pool.run_bands((uint32_t)number, count);
     int spins = watch ? 0 : PAUSE_ROUNDS;
     while (pool.running.load(std::memory_order_acquire) != 0) {
         wait_a_little(spins);

@@ -2,9 +2,10 @@
 // hands them a job and waits, with no thread made and nothing allocated.
 #pragma once
 
-// Runs job(0) .. job(count - 1), job(0) on the calling thread and the
-// others on workers, and returns when all are done. count is at most the
-// compositor's thread limit.
+// Runs job(0) .. job(count - 1), each once, on the calling thread and
+// count - 1 workers, each band taken by whichever of them comes for it
+// first, and returns when all are done. count is at most the compositor's
+// thread limit.
 void run_on_workers(void (*job)(int index), int count);
 
 // Wakes the workers that have fallen asleep and starts the watch of those
