@@ -127,7 +127,7 @@ bool keep_good_copies(const wad_choice& loaded, std::string& why) {
     std::vector<wad_snapshot> files;
     if (!wad_files_never_change) {
         files.resize(wad_list_files(loaded.list).size());
-        for (size_t i = 0; i < files.size(); i++) {
+        for (size_t i = 0; i < files.size() && i < MAX_WADS; i++) {
             if (!wad_set[i].open) {
                 files[i].why = std::strerror(ENOENT);
                 continue;
@@ -221,9 +221,9 @@ namespace {
 bool take_events() {
     if (!events_on) return false;
     bool any = false;
-    const bool whole = take_file_news(news);
+    const bool counted = take_file_news(news);
     for (size_t i = 0; i < news.size(); i++) {
-        const file_news n = whole ? news[i] : file_news::written;
+        const file_news n = counted ? news[i] : file_news::written;
         if (n == file_news::none) continue;
         latest[i] = n;
         written_since_load[i] = 1;
