@@ -1,5 +1,6 @@
 // What the frames change in a loaded level: sector heights and lights (the
-// movers), sidedef offsets and borrowed textures, the movers' directions.
+// movers), sidedef offsets and borrowed textures, the movers' directions
+// and the fractions of a step they carry.
 // Kept to put a level back as it was (after a failed reload, or before
 // each variant of a comparison).
 #pragma once
@@ -13,6 +14,7 @@ struct level_state {
     std::vector<sidedef> side_copy;
     std::vector<uint8_t> borrowed_copy;
     std::vector<uint16_t> directions;
+    std::vector<uint16_t> carries;
 };
 
 level_state save_level_state();

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "anim/generalized_movers.h"
+#include "anim/generalized_types.h"
+#include "anim/neighbours.h"
 #include "base/error.h"
 #include "base/heap.h"
 #include "level/records.h"
@@ -15,25 +18,6 @@ mover* mover_list;
 namespace {
 
 uint32_t mover_count;
-
-// What a mover changes in one tick: a height by one map unit, a light
-// level by eight.
-constexpr int16_t HEIGHT_STEP = 1;
-constexpr int16_t LIGHT_STEP = 8;
-
-// Calls visit(neighbour sector index) once per two-sided line that has s on
-// exactly one side.
-template <class Visit>
-void for_each_neighbour(uint16_t s, Visit visit) {
-    for (uint32_t i = 0; i < num_linedefs; i++) {
-        const linedef& l = linedefs[i];
-        if (!(l.flags & LINE_TWO_SIDED)) continue;
-        uint16_t r = sidedefs[l.right_side].sector;
-        uint16_t left = sidedefs[l.left_side].sector;
-        if (r == s && left != s) visit(left);
-        if (left == s && r != s) visit(r);
-    }
-}
 
 enum limit_rule {
     LOWEST_NEIGHBOUR_CEILING_LESS_4,
@@ -78,22 +62,8 @@ int16_t limit(limit_rule rule, uint16_t s) {
 }
 
 void make_mover(uint16_t s, const mover_rule& rule) {
-    mover* m = (mover*)heap_alloc(sizeof(mover));
-    if (!m) fatal_error("out of mem");
-    m->kind = rule.kind;
-    m->sector = &sectors[s];
-    int16_t upper = limit(rule.upper, s), lower = limit(rule.lower, s);
-    // A target on the wrong side of the start (a floor that lowers to a
-    // neighbour above it, a door whose neighbours' ceilings are below its
-    // floor) would make the value jump between the two every frame: a
-    // strobe. The value moves between the two heights instead.
-    if (upper < lower) std::swap(upper, lower);
-    m->upper_limit = upper;
-    m->lower_limit = lower;
-    m->direction = rule.direction;
-    m->next = mover_list;
-    mover_list = m;
-    mover_count++;
+    add_mover(s, rule.kind, rule.direction, limit(rule.upper, s), limit(rule.lower, s),
+              rule.kind == MOVES_LIGHT ? LIGHT_SPEED : HEIGHT_SPEED);
 }
 
 const mover_rule door_rule = {MOVES_CEILING, RISING, LOWEST_NEIGHBOUR_CEILING_LESS_4, FLOOR};
@@ -181,6 +151,26 @@ int16_t neighbour_extreme(uint16_t s, sector_value which, pick p, int16_t start,
 
 }  // namespace
 
+void add_mover(uint16_t s, uint16_t kind, uint16_t direction, int16_t upper, int16_t lower, uint16_t speed) {
+    mover* m = (mover*)heap_alloc(sizeof(mover));
+    if (!m) fatal_error("out of mem");
+    m->kind = kind;
+    m->sector = &sectors[s];
+    // A target on the wrong side of the start (a floor that lowers to a
+    // neighbour above it, a door whose neighbours' ceilings are below its
+    // floor) would make the value jump between the two every frame: a
+    // strobe. The value moves between the two heights instead.
+    if (upper < lower) std::swap(upper, lower);
+    m->upper_limit = upper;
+    m->lower_limit = lower;
+    m->direction = direction;
+    m->speed = speed;
+    m->carry = 0;
+    m->next = mover_list;
+    mover_list = m;
+    mover_count++;
+}
+
 int16_t darker_neighbour_light(uint16_t s) {
     const int16_t v = neighbour_extreme(s, sector_value::light, pick::lowest, NO_NEIGHBOUR_HIGH);
     return v < sectors[s].light ? v : 0;
@@ -212,8 +202,13 @@ int16_t highest_neighbour_floor(uint16_t s) {
 }
 
 void init_movers() {
+    generalized_scratch scratch;
     for (uint32_t i = 0; i < num_linedefs; i++) {
         const linedef& l = linedefs[i];
+        if (is_generalized(l.special)) {
+            make_generalized_movers(i, scratch);
+            continue;
+        }
         if (l.special == 0 || l.special > 141) continue;
         bool door;
         const mover_rule* rule = linedef_rule(l.special, door);
@@ -232,8 +227,11 @@ void init_movers() {
             sectors[s].tag = 0;
         }
     }
+    // A generalized sector special keeps the classic effect in its low
+    // bits, beside damage, secret and other bits that move nothing.
     for (uint32_t s = 0; s < num_sectors; s++)
-        if (const mover_rule* rule = sector_rule(sectors[s].special)) make_mover((uint16_t)s, *rule);
+        if (const mover_rule* rule = sector_rule(classic_sector_effect(sectors[s].special)))
+            make_mover((uint16_t)s, *rule);
 }
 
 void step_movers() {
@@ -242,7 +240,9 @@ void step_movers() {
                        : m->kind == MOVES_FLOOR ? offsetof(sector, floor_height)
                                                 : offsetof(sector, light);
         char* value = (char*)m->sector + field;
-        int16_t step = m->kind == MOVES_LIGHT ? LIGHT_STEP : HEIGHT_STEP;
+        const uint32_t quarters = (uint32_t)m->carry + m->speed;
+        const int16_t step = (int16_t)(quarters >> 2);
+        m->carry = (uint16_t)(quarters & 3);
         int16_t v;
         std::memcpy(&v, value, 2);
         if (m->direction == RISING) {

@@ -15,12 +15,26 @@ struct mover {
     int16_t upper_limit;
     int16_t lower_limit;
     uint16_t direction;
+    // Quarters of a unit (a map unit, a light level) moved each step: 4
+    // for a height, 32 for a light; a generalized line's speed may give
+    // less than a unit a step, so the quarters not yet moved are carried.
+    uint16_t speed;
+    uint16_t carry;  // 0 to 3
 };
 
 extern mover* mover_list;  // newest first
 
+// What one step moves a height and a light, in quarters.
+constexpr uint16_t HEIGHT_SPEED = 4;
+constexpr uint16_t LIGHT_SPEED = 32;
+
 void init_movers();
 void step_movers();
+
+// A mover for sector s, put at the head of mover_list; limits on the
+// wrong side of each other are taken in order.
+void add_mover(uint16_t s, uint16_t kind, uint16_t direction, int16_t upper, int16_t lower,
+               uint16_t speed = HEIGHT_SPEED);
 
 // Neighbour searches over the two-sided lines, as the records stand.
 int16_t darker_neighbour_light(uint16_t s);

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-int open_regular_file(const char* path, std::string& why) {
+int open_regular_file(const char* path, std::string& why, struct stat* seen) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         why = std::strerror(errno);
@@ -21,5 +21,6 @@ int open_regular_file(const char* path, std::string& why) {
         return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (seen) *seen = st;
     return fd;
 }

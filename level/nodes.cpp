@@ -1,6 +1,7 @@
 // The level's nodes, read from whichever format the node builder wrote.
 #include "level/nodes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -257,41 +258,92 @@ void read_extended_nodes(node_reader& r, bool fixed_partition) {
     }
 }
 
-// The body of a Z format: zlib data after the four-byte signature.
-std::vector<uint8_t> inflate_nodes(const uint8_t* data, uint32_t size, const char* format) {
+#ifndef QAX_NO_ZLIB
+// A zlib stream inflated a piece at a time, never further than asked: the
+// stream is outside input, and what it holds is taken only as far as its
+// own counts say the nodes go.
+class node_inflater {
+public:
+    node_inflater(const uint8_t* data, uint32_t size, const char* format) : format_(format) {
+        if (inflateInit(&z_) != Z_OK) fatal_error("cannot inflate %s nodes", format);
+        z_.next_in = const_cast<uint8_t*>(data);
+        z_.avail_in = size;
+    }
+    ~node_inflater() { inflateEnd(&z_); }
+    node_inflater(const node_inflater&) = delete;
+    node_inflater& operator=(const node_inflater&) = delete;
+
+    // The next n bytes into dest, or thrown away when dest is null; what
+    // names them when the stream ends first.
+    void take(uint8_t* dest, uint64_t n, const char* what) {
+        while (n > 0) {
+            uint8_t* out = dest ? dest : window_;
+            const uint32_t step = (uint32_t)std::min<uint64_t>(n, dest ? UINT32_MAX : sizeof window_);
+            z_.next_out = out;
+            z_.avail_out = step;
+            const int rc = inflate(&z_, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                fatal_error("bad %s nodes: the compressed data is damaged", format_);
+            const uint32_t got = step - z_.avail_out;
+            if (got == 0) fatal_error("bad %s nodes: %s", format_, what);
+            n -= got;
+            if (dest) dest += got;
+        }
+    }
+    uint32_t u32(const char* what) {
+        uint8_t b[4];
+        take(b, 4, what);
+        return read_u32(b);
+    }
+    // A count of records of record_size bytes, then their bytes thrown
+    // away; length, the bytes counted so far, grows by them, and may not
+    // grow past most.
+    void skip_counted(uint64_t record_size, const char* what, uint64_t& length, uint64_t most) {
+        const uint32_t n = u32("data ends early");
+        length += 4 + n * record_size;
+        if (length > most) fatal_error("bad %s nodes: more than %u bytes inflated", format_, (unsigned)most);
+        char why[64];
+        std::snprintf(why, sizeof why, "%u %s do not fit", n, what);
+        take(nullptr, n * record_size, why);
+    }
+
+private:
+    z_stream z_{};
+    const char* format_;
+    uint8_t window_[65536];
+};
+#endif
+
+// The body of a Z format: zlib data after the four-byte signature. The
+// stream is read twice: first to learn from its counts how long the nodes
+// are, each count's records inflated and thrown away, so that a count the
+// data does not bear out is refused having kept nothing; then into a block
+// of exactly that length. Whatever follows the nodes is never inflated.
+std::vector<uint8_t> inflate_nodes(const uint8_t* data, uint32_t size, const char* format, bool wide_segs,
+                                   bool fixed_partition) {
 #ifdef QAX_NO_ZLIB
     (void)data;
     (void)size;
+    (void)wide_segs;
+    (void)fixed_partition;
     fatal_error("compressed %s nodes are not supported in this build", format);
 #else
-    // Nothing a real level needs comes near this; a hostile stream stops here.
+    // Nothing a real level needs comes near this.
     constexpr uint64_t MAX_INFLATED = 256u << 20;
-    std::vector<uint8_t> out;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) fatal_error("cannot inflate %s nodes", format);
-    z.next_in = const_cast<uint8_t*>(data);
-    z.avail_in = size;
-    int rc = Z_OK;
-    uint8_t chunk[65536];
-    while (rc != Z_STREAM_END) {
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
-        rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&z);
-            fatal_error("bad %s nodes: the compressed data is damaged", format);
-        }
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-        if (out.size() > MAX_INFLATED) {
-            inflateEnd(&z);
-            fatal_error("bad %s nodes: more than %u bytes inflated", format, (unsigned)MAX_INFLATED);
-        }
-        if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
-            inflateEnd(&z);
-            fatal_error("bad %s nodes: data ends early", format);
-        }
+    uint64_t length = 4;
+    {
+        node_inflater counts(data, size, format);
+        counts.u32("data ends early");  // the map's own vertexes
+        counts.skip_counted(8, "vertexes", length, MAX_INFLATED);
+        counts.skip_counted(4, "subsectors", length, MAX_INFLATED);
+        counts.skip_counted(wide_segs ? 13 : 11, "segs", length, MAX_INFLATED);
+        counts.skip_counted(fixed_partition ? 40 : 32, "nodes", length, MAX_INFLATED);
     }
-    inflateEnd(&z);
+    std::vector<uint8_t> out;
+    out.reserve(length);
+    out.resize(length);
+    node_inflater body(data, size, format);
+    body.take(out.data(), length, "data ends early");
     return out;
 #endif
 }
@@ -317,7 +369,7 @@ void read_extended(const format_info& f, const uint8_t* data, uint32_t size) {
     std::vector<uint8_t> inflated;
     node_reader r{data + 4, (uint64_t)size - 4, f.signature};
     if (f.compressed) {
-        inflated = inflate_nodes(data + 4, size - 4, f.signature);
+        inflated = inflate_nodes(data + 4, size - 4, f.signature, f.wide_lines, f.fixed_partition);
         r = {inflated.data(), inflated.size(), f.signature};
     }
     read_added_vertexes(r);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "anim/generalized_types.h"
 #include "base/error.h"
 #include "level/records.h"
 #include "level/thing_filter.h"
@@ -34,6 +35,7 @@ void describe_wall(pick_answer& a, uint32_t line, uint16_t side, wall_part part)
     a.part = part;
     const linedef& l = linedefs[line];
     a.line_special = l.special;
+    a.line_special_words = generalized_words(l.special);
     a.line_tag = l.tag;
     const uint16_t own = side ? l.left_side : l.right_side, other = side ? l.right_side : l.left_side;
     if (own == NO_SIDE) return;
@@ -82,12 +84,13 @@ std::string sector_text(const picked_sector& s) {
 }
 
 std::string wall_text(const pick_answer& a) {
-    char text[256];
+    char text[384];
     const std::string texture =
         a.texture.empty() ? (a.borrowed ? "missing (drawn with the middle texture)" : "missing") : a.texture;
-    std::snprintf(text, sizeof text, "line %u %s %s, texture %s, offsets %d,%d, line special %d, tag %d", a.line,
+    const std::string words = a.line_special_words.empty() ? "" : " (" + a.line_special_words + ")";
+    std::snprintf(text, sizeof text, "line %u %s %s, texture %s, offsets %d,%d, line special %d%s, tag %d", a.line,
                   a.side ? "back" : "front", wall_part_name(a.part), texture.c_str(), a.x_offset, a.y_offset,
-                  a.line_special, a.line_tag);
+                  a.line_special, words.c_str(), a.line_tag);
     std::string out = text;
     if (a.has_sector) out += "\n  this side's " + sector_text(a.sector);
     if (a.has_back) out += "\n  other side's " + sector_text(a.back);

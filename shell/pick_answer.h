@@ -28,6 +28,7 @@ struct pick_answer {
     bool borrowed;        // missing, drawn with the side's middle texture
     int x_offset, y_offset;
     int line_special, line_tag;
+    std::string line_special_words;  // a generalized special in words, else ""
     // A wall's own sector and the one behind it; a floor's, ceiling's or
     // the sky's sector.
     bool has_sector, has_back;

@@ -186,8 +186,9 @@ struct reader {
             w.borrowed.push_back(b);
         } else if (key == "mover") {
             walk_mover m{};
-            if (v.size() != 3 || !whole(v[1], m.index) || !whole(v[2], m.direction) || m.direction > 1)
-                return fail("expected 'mover K DIRECTION' (0 or 1), not '" + text + "'");
+            if ((v.size() != 3 && v.size() != 4) || !whole(v[1], m.index) || !whole(v[2], m.direction) ||
+                m.direction > 1 || (v.size() == 4 && (!whole(v[3], m.carry) || m.carry > 3)))
+                return fail("expected 'mover K DIRECTION [CARRY]' (0 or 1, and 0 to 3), not '" + text + "'");
             w.movers.push_back(m);
         } else if (key == "frames") {
             if (v.size() != 1) return fail("expected 'frames' alone, not '" + text + "'");
@@ -428,7 +429,8 @@ bool write_walk_header(FILE* file, const walk& w, std::string& why) {
     for (const walk_borrowed& b : w.borrowed)
         text += "borrowed " + std::to_string(b.index) + " " + std::to_string(b.flags) + "\n";
     for (const walk_mover& m : w.movers)
-        text += "mover " + std::to_string(m.index) + " " + std::to_string(m.direction) + "\n";
+        text += "mover " + std::to_string(m.index) + " " + std::to_string(m.direction) +
+                (m.carry ? " " + std::to_string(m.carry) : "") + "\n";
     text += "frames\n";
     errno = 0;
     return written(file, (int)std::fwrite(text.data(), 1, text.size(), file) == (int)text.size() ? 0 : -1, why);

@@ -13,7 +13,7 @@
 //   sector I FLOOR CEILING LIGHT          what the frames before changed
 //   side I XOFFSET YOFFSET
 //   borrowed I FLAGS
-//   mover K DIRECTION
+//   mover K DIRECTION [CARRY]              CARRY: quarters of a unit, when not 0
 //   frames
 //   CLOCK KEYS DX,DY [EVENT ...]          one line a frame
 //   end N
@@ -71,6 +71,7 @@ struct walk_borrowed {
 struct walk_mover {
     uint32_t index;
     uint16_t direction;
+    uint16_t carry;  // quarters of a unit moved but not yet whole, 0 to 3
 };
 
 // A screenshot taken after frame `after` (counted from 0).

@@ -61,7 +61,8 @@ bool walk_of_now(const std::string& list, const std::string& level, int width, i
             if (side_borrowed[i]) out.borrowed.push_back({i, side_borrowed[i]});
     uint32_t k = 0;
     for (const mover* m = mover_list; m; m = m->next, k++)
-        if (k >= was.directions.size() || m->direction != was.directions[k]) out.movers.push_back({k, m->direction});
+        if (k >= was.directions.size() || m->direction != was.directions[k] || m->carry != was.carries[k])
+            out.movers.push_back({k, m->direction, m->carry});
     return true;
 }
 
@@ -115,7 +116,7 @@ bool start_walk_state(const walk& w, std::string& why) {
     uint32_t k = 0, next = 0;
     for (mover* m = mover_list; m && next < w.movers.size(); m = m->next, k++)
         for (const walk_mover& wm : w.movers)
-            if (wm.index == k) m->direction = wm.direction, next++;
+            if (wm.index == k) m->direction = wm.direction, m->carry = wm.carry, next++;
     return true;
 }
 

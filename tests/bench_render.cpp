@@ -57,8 +57,9 @@ void BM_floor_one_pass(benchmark::State& state) {
 }
 BENCHMARK(BM_floor_one_pass)->Args({320, 200})->Args({800, 600});
 
-// The floor as the wall drawers would meet it: column by column, and four
-// neighbouring columns side by side. The faster of the two is the floor.
+// The floor as the wall drawers would meet it: column by column, four
+// neighbouring columns side by side, and so in bands of 256 rows. The
+// fastest is the floor.
 template <floor_order order>
 void BM_floor(benchmark::State& state) {
     drawer_setup d;
@@ -76,12 +77,22 @@ BENCHMARK(BM_floor<floor_order::columns>)
     ->Name("BM_floor_columns")
     ->Args({320, 200})
     ->Args({640, 400})
-    ->Args({800, 600});
+    ->Args({800, 600})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160});
 BENCHMARK(BM_floor<floor_order::four_columns>)
     ->Name("BM_floor_four_columns")
     ->Args({320, 200})
     ->Args({640, 400})
-    ->Args({800, 600});
+    ->Args({800, 600})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160});
+BENCHMARK(BM_floor<floor_order::row_bands>)
+    ->Name("BM_floor_row_bands")
+    ->Args({320, 200})
+    ->Args({800, 600})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160});
 
 // 320 columns of one strip, opaque or with every third texel a hole.
 template <void (*draw)(uint8_t*, const wall_event*), bool holes>

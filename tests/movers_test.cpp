@@ -286,4 +286,189 @@ TEST_F(movers_test, sector_door_specials_fall_from_the_start) {
     EXPECT_EQ(sec[0].tag, 0);
 }
 
+// Generalized floors, ceilings, lifts and crushers by their heights over
+// the first steps: the target their bits name, the direction, and the
+// speed as a part or a multiple of the classic line's one unit a step.
+TEST_F(movers_test, generalized_types_move_to_their_targets_at_their_speeds) {
+    struct {
+        const char* what;
+        uint16_t special;
+        int16_t sector::*field;
+        int upper, lower;
+        std::vector<int> heights;
+    } cases[] = {
+        // Sector 0: floor 16, ceiling 100; its neighbours' floors 8 and 24,
+        // ceilings 200 and 300.
+        {"floor up to next neighbour floor, normal", 0x614A, &sector::floor_height, 24, 16, {18, 20, 22, 24, 22, 20}},
+        {"floor down by 24, turbo", 0x6318, &sector::floor_height, 16, -8, {8, 0, -8, 0, 8, 16, 8}},
+        {"floor up to lowest ceiling, slow", 0x61C0, &sector::floor_height, 100, 16, {17, 18, 19, 20}},
+        {"floor down to lowest neighbour floor, fast", 0x6090, &sector::floor_height, 16, 8, {12, 8, 12, 16, 12}},
+        {"ceiling down to floor, fast", 0x4211, &sector::ceiling_height, 100, 16, {96, 92, 88, 84}},
+        {"ceiling up to highest neighbour ceiling, normal", 0x4048, &sector::ceiling_height, 300, 100, {102, 104}},
+        {"ceiling up to next neighbour ceiling, turbo", 0x4158, &sector::ceiling_height, 200, 100, {108, 116}},
+        // Lift 88's fields: one unit a step, as lift 88.
+        {"lift down to lowest floor, normal", 0x3449, &sector::floor_height, 16, 8, {15, 14, 13, 12, 11, 10, 9, 8, 9}},
+        // Slow: half a unit a step, the half carried to the next.
+        {"lift down to lowest floor, slow", 0x3441, &sector::floor_height, 16, 8, {16, 15, 15, 14, 14, 13}},
+        {"lift down to next floor, fast", 0x3513, &sector::floor_height, 16, 8, {14, 12, 10, 8, 10}},
+        {"lift between lowest and highest floor, turbo",
+         0x3718,
+         &sector::floor_height,
+         24,
+         8,
+         {12, 8, 12, 16, 20, 24, 20}},
+        {"crusher, normal", 0x2F88, &sector::ceiling_height, 100, 24, {98, 96, 94}},
+        {"crusher, turbo", 0x2F98, &sector::ceiling_height, 100, 24, {92, 84, 76}},
+    };
+    for (const auto& c : cases) {
+        make({sector_of(16, 100, "F", "C", 160, 0, 1), sector_of(8, 200, "F", "C"), sector_of(24, 300, "F", "C")});
+        lines.clear();
+        join(0, 1);
+        join(0, 2);
+        join(0, -1, c.special, 1);
+        build();
+        ASSERT_EQ(count(), 1) << c.what;
+        EXPECT_EQ(mover_list->upper_limit, c.upper) << c.what;
+        EXPECT_EQ(mover_list->lower_limit, c.lower) << c.what;
+        EXPECT_EQ(sec[0].tag, 0) << c.what;
+        EXPECT_EQ(run((int)c.heights.size(), 0, c.field), c.heights) << c.what;
+        headless_reset();
+    }
+}
+
+// A generalized line with the fields of a classic line moves its sector
+// exactly as the classic line does.
+TEST_F(movers_test, generalized_types_with_a_classic_lines_fields_move_as_it_does) {
+    struct {
+        uint16_t classic, generalized;
+    } pairs[] = {
+        {88, 0x3449},  // WR lift, normal, 3 s, lowest floor
+        {62, 0x344B},  // SR lift
+        {23, 0x6080},  // W1 floor down to lowest neighbour floor, slow
+        {19, 0x6000},  // W1 floor down to highest neighbour floor
+        {18, 0x6140},  // W1 floor up to next neighbour floor
+        {5, 0x61C0},   // W1 floor up to lowest ceiling
+        {25, 0x2F80},  // W1 crusher, slow
+    };
+    for (const auto& p : pairs) {
+        std::vector<std::vector<int>> runs;
+        for (uint16_t special : {p.classic, p.generalized}) {
+            make({sector_of(16, 100, "F", "C", 160, 0, 1), sector_of(8, 200, "F", "C"), sector_of(24, 300, "F", "C")});
+            lines.clear();
+            join(0, 1);
+            join(0, 2);
+            join(0, -1, special, 1);
+            build();
+            std::vector<int> heights = run(300, 0, &sector::floor_height);
+            for (int c : run(300, 0, &sector::ceiling_height)) heights.push_back(c);
+            runs.push_back(heights);
+            headless_reset();
+        }
+        EXPECT_EQ(runs[1], runs[0]) << p.classic;
+        EXPECT_NE(runs[0], std::vector<int>(runs[0].size(), runs[0][0])) << p.classic;  // it does move
+    }
+}
+
+// Which sectors a generalized line moves: a pushed line the one behind it,
+// the others the sectors of its tag, each taken once as by classic lines;
+// and targets that do not exist move nothing.
+TEST_F(movers_test, generalized_lines_choose_their_sectors_as_classic_lines_do) {
+    struct {
+        const char* what;
+        std::vector<uint16_t> specials;  // on lines from sector 1 to sector 0, tag 1
+        bool back_side;
+        std::vector<int> moved;  // sectors given a mover, newest first
+    } cases[] = {
+        {"pushed door: the back sector, whatever the tag", {0x3D87}, true, {0}},
+        {"pushed door without a back side", {0x3D87}, false, {}},
+        {"switched door: the tagged sectors", {0x3D82}, true, {2}},
+        {"a second line of the tag finds it taken", {0x3D82, 0x6002}, true, {2}},
+        {"pushed floor, then a tagged one", {0x6006, 0x6002}, true, {2, 0}},
+        {"floor up to next floor with none higher", {0x6142}, true, {}},
+        {"lift down to next floor with none lower", {0x3512}, true, {}},
+    };
+    for (const auto& c : cases) {
+        // Sector 2 (tag 1) is highest and lowest of its own: its only
+        // neighbour is level with it.
+        make({sector_of(0, 0, "F", "C"), sector_of(0, 128, "F", "C"), sector_of(0, 128, "F", "C", 160, 0, 1)});
+        lines.clear();
+        join(1, c.back_side ? 0 : -1);
+        join(1, 2);
+        for (uint16_t special : c.specials)
+            lines.push_back({0, 0, (uint16_t)(c.back_side ? LINE_TWO_SIDED : 1), special, 1, 1,
+                             c.back_side ? (uint16_t)0 : (uint16_t)NO_SIDE});
+        build();
+        std::vector<int> moved;
+        for (mover* m = mover_list; m; m = m->next) moved.push_back((int)(m->sector - sec.data()));
+        EXPECT_EQ(moved, c.moved) << c.what;
+        headless_reset();
+    }
+}
+
+// Stairs: from the tagged sector on through the sector behind the first
+// line each step is the front of, while the flat stays the same; each step
+// moves between its floor and the stair's height there.
+TEST_F(movers_test, generalized_stairs_climb_from_step_to_step) {
+    struct {
+        const char* what;
+        uint16_t special;
+        std::vector<std::pair<int, int>> limits;  // per step from the first: upper, lower
+    } cases[] = {
+        {"up by 8, stopping at another flat", 0x3140, {{8, 0}, {16, 0}, {24, 0}}},
+        {"up by 8 over any flat", 0x3340, {{8, 0}, {16, 0}, {24, 0}, {32, 0}}},
+        {"down by 24", 0x30C0, {{0, -24}, {0, -48}, {0, -72}}},
+    };
+    for (const auto& c : cases) {
+        // Steps 0 to 2 on flat A, step 3 on flat B, then back to step 0.
+        make({sector_of(0, 128, "A", "C", 160, 0, 1), sector_of(0, 128, "A", "C"), sector_of(0, 128, "A", "C"),
+              sector_of(0, 128, "B", "C")});
+        lines.clear();
+        join(0, 1);
+        join(1, 2);
+        join(2, 3);
+        join(3, 0);
+        join(0, -1, c.special, 1);
+        build();
+        std::vector<std::pair<int, int>> limits;
+        for (mover* m = mover_list; m; m = m->next) limits.insert(limits.begin(), {m->upper_limit, m->lower_limit});
+        EXPECT_EQ(limits, c.limits) << c.what;
+        headless_reset();
+    }
+    // Slow stairs move a quarter of a unit a step.
+    make({sector_of(0, 128, "A", "C", 160, 0, 1)});
+    lines.clear();
+    join(0, -1, 0x3100, 1);
+    build();
+    EXPECT_EQ(run(9, 0, &sector::floor_height), (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 2, 2}));
+}
+
+// A generalized sector special keeps the classic effect in its low five
+// bits: the door-like 10 and 14 move as the classic ones beside damage or
+// secret bits; the other bits alone move nothing.
+TEST_F(movers_test, sector_specials_act_by_their_low_five_bits) {
+    struct {
+        uint16_t special;
+        int movers;
+        uint16_t kind;
+    } rows[] = {{10 | 0x20, 1, MOVES_CEILING},
+                {14 | 0x80, 1, MOVES_CEILING},
+                {1 | 0x3E0, 1, MOVES_LIGHT},
+                {17 | 0x1000, 1, MOVES_LIGHT},
+                {9 | 0x80, 0, 0},
+                {0x60, 0, 0},
+                {5 | 0x300, 0, 0}};
+    for (const auto& r : rows) {
+        make({sector_of(0, 64, "F", "C", 160, r.special), sector_of(0, 128, "F", "C", 100)});
+        lines.clear();
+        join(0, 1);
+        build();
+        ASSERT_EQ(count(), r.movers) << r.special;
+        if (r.movers) {
+            EXPECT_EQ(mover_list->kind, r.kind) << r.special;
+            EXPECT_EQ(mover_list->direction, FALLING) << r.special;
+        }
+        headless_reset();
+    }
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include "render/projection.h"
 #include "shell/pick_answer.h"
 #include "tests/frame_env.h"
+#include "tools/headless_run.h"
+#include "tools/pick_json.h"
 #include "wad/wad.h"
 
 namespace {
@@ -168,6 +170,34 @@ TEST_F(pick_test, a_things_empty_columns_give_what_lies_behind) {
     for (const pick_answer& a : picks(across)) words.push_back(said(a));
     const std::vector<std::string> runs = collapsed(words);
     EXPECT_EQ(runs, (std::vector<std::string>{"floor 0", "thing 1 imp", "floor 0", "thing 1 imp", "floor 0"}));
+}
+
+// A generalized line special is said in words beside its number; a
+// classic one is not.
+TEST_F(pick_test, a_generalized_line_special_is_said_in_words) {
+    level_fixture f = picked_rooms();
+    f.linedefs[3].special = 0x3E11;
+    load_fixture(f);
+    // Line 3's upper part, as the column through it meets it.
+    auto upper = [&] {
+        std::vector<std::pair<int, int>> pixels;
+        for (int y = 0; y < 200; y++) pixels.push_back({154, y});
+        for (const pick_answer& a : picks(pixels))
+            if (a.kind == owner_kind::wall && a.line == 3) return a;
+        return pick_answer{};
+    };
+    const pick_answer a = upper();
+    ASSERT_EQ(a.kind, owner_kind::wall);
+    EXPECT_NE(pick_text(a).find("line special 15889 (generalized door, fast, open-wait-close, 9 s wait, WR), tag 5"),
+              std::string::npos)
+        << pick_text(a);
+    EXPECT_EQ(pick_json(a)["line_special_words"], "generalized door, fast, open-wait-close, 9 s wait, WR");
+    headless_reset();
+    load_fixture(picked_rooms());
+    const pick_answer classic = upper();
+    ASSERT_EQ(classic.kind, owner_kind::wall);
+    EXPECT_NE(pick_text(classic).find("line special 11, tag 5"), std::string::npos) << pick_text(classic);
+    EXPECT_FALSE(pick_json(classic).contains("line_special_words"));
 }
 
 // A one-sided wall without a texture: nothing paints it, and the pick

@@ -683,3 +683,32 @@ TEST_F(programs_test, walks_record_play_and_time_through_qax_render) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default thread count goes by the cores the process may use, not the
+// machine's: on one or two a frame below 1920x1080 is composed on one
+// thread; never more threads than cores.
+TEST_F(programs_test, the_default_threads_follow_the_cores_the_process_may_use) {
+    write_file(path("a.wad"), room_fixture().wad().build());
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    struct {
+        const char* cpus;  // for taskset
+        const char* size;
+        int threads;
+    } cases[] = {
+        {"0", "320x200", 1},    {"0", "1920x1080", 1},    {"0", "3840x2160", 1},
+        {"0,1", "800x600", 1},  {"0,1", "1280x800", 1},   {"0,1", "1920x1080", 2},
+        {"0,1", "3840x2160", 2}, {"0-3", "800x600", 4},   {"0-3", "3840x2160", 4},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.cpus).find("-3") != std::string::npos && cores < 4) continue;
+        if (std::string(c.cpus).find(",1") != std::string::npos && cores < 2) continue;
+        const run_result r = run(std::string("taskset -c ") + c.cpus + " " + QAX_RENDER, path("a.wad"), "MAP01",
+                                 std::string("--size ") + c.size + " --json");
+        ASSERT_EQ(r.status, 0) << c.cpus << " " << c.size << ": " << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["threads"], c.threads) << "cores " << c.cpus << ", " << c.size;
+    }
+}
+
+}  // namespace

@@ -3,9 +3,12 @@
 // screenshots, the printed view, the hole highlight and the hidden counter.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <csignal>
 
@@ -14,13 +17,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "anim/movers.h"
 #include "base/error.h"
 #include "base/heap.h"
 #include "base/keys.h"
+#include "base/little_endian.h"
 #include "level/records.h"
+#include "platform/file_watch.h"
 #include "platform/platform.h"
 #include "platform/platform_headless.h"
 #include "platform/screenshot.h"
@@ -200,18 +206,22 @@ TEST_F(viewer_additions_test, a_fifo_in_a_files_place_fails_the_reload_at_once) 
 }
 
 // The good set is kept in memory: no temporary folder, whatever TMPDIR
-// says, and a sparse file is kept by the part its directory uses.
-TEST_F(viewer_additions_test, the_good_set_is_kept_in_memory_by_the_part_its_directory_uses) {
+// says, and only the parts of each file that the load read: not the other
+// level's lumps, nor a hole in a sparse file.
+TEST_F(viewer_additions_test, the_good_set_is_kept_in_memory_by_the_parts_the_load_read) {
     setenv("TMPDIR", path("not-a-folder").c_str(), 1);
     write_file(path("not-a-folder"), bytes{1});
     ASSERT_NO_FATAL_FAILURE(load_two_levels());
     const uint64_t file_bytes = read_file(path("main.wad")).size();
-    EXPECT_EQ(good_copies_bytes(), file_bytes);
+    const uint64_t map01_bytes = good_copies_bytes();
+    EXPECT_GT(map01_bytes, 0u);
+    EXPECT_LT(map01_bytes, file_bytes) << "MAP02's lumps are not kept";
     // Two gigabytes of hole after the lumps: nothing of it is kept.
     ASSERT_EQ(truncate(path("main.wad").c_str(), 2000000000), 0);
     std::string why;
     ASSERT_TRUE(swap_level(level("MAP02"), false, why)) << why;
-    EXPECT_EQ(good_copies_bytes(), file_bytes);
+    EXPECT_LT(good_copies_bytes(), file_bytes);
+    EXPECT_EQ(good_copies_bytes(), map01_bytes) << "the same resources, and a level of the same size";
     // Broken on disk: MAP02 comes back from memory.
     write_file(path("main.wad"), bytes{'P', 'W', 'A', 'D'});
     EXPECT_FALSE(swap_level(level("MAP01"), false, why));
@@ -221,8 +231,9 @@ TEST_F(viewer_additions_test, the_good_set_is_kept_in_memory_by_the_part_its_dir
     unsetenv("TMPDIR");
 }
 
-TEST_F(viewer_additions_test, a_file_that_uses_more_than_a_wad_can_hold_is_not_kept) {
-    // A directory whose one lump lies past two gigabytes, in a sparse file.
+TEST_F(viewer_additions_test, a_snapshot_reads_nothing_before_it_is_asked_and_refuses_what_is_no_file) {
+    // A directory whose one lump lies past two gigabytes, in a sparse file:
+    // opened, and nothing of it read.
     wad_builder().add("DATA", {1}).write(path("big.wad"));
     bytes b = read_file_bytes(path("big.wad"));
     const uint32_t dir = (uint32_t)(b[8] | b[9] << 8 | b[10] << 16 | (uint32_t)b[11] << 24);
@@ -232,14 +243,22 @@ TEST_F(viewer_additions_test, a_file_that_uses_more_than_a_wad_can_hold_is_not_k
     ASSERT_EQ(truncate(path("big.wad").c_str(), (off_t)far + 16), 0);
     wad_snapshot s;
     std::string why;
-    EXPECT_FALSE(read_wad_snapshot(path("big.wad"), s, why));
-    EXPECT_EQ(why, "cannot keep '" + path("big.wad") + "': it uses more than a WAD can hold (2 GiB)");
+    ASSERT_TRUE(open_snapshot(path("big.wad"), s, nullptr, why)) << why;
+    EXPECT_TRUE(s.present);
+    EXPECT_EQ(snapshot_bytes(s), 0u);
+    uint8_t header[12];
+    ASSERT_TRUE(read_snapshot_part(s, 0, 12, header, why)) << why;
+    EXPECT_EQ(std::memcmp(header, b.data(), 12), 0);
+    EXPECT_EQ(snapshot_bytes(s), 12u);
+    finish_snapshot(s, true);
+    EXPECT_EQ(snapshot_bytes(s), 12u) << "read by the load, so kept";
+    EXPECT_FALSE(read_snapshot_part(s, 12, 4, header, why)) << "closed: what was not kept is not there";
     // A FIFO is refused without waiting for a writer.
     ASSERT_EQ(mkfifo(path("fifo.wad").c_str(), 0644), 0);
-    EXPECT_FALSE(read_wad_snapshot(path("fifo.wad"), s, why));
+    EXPECT_FALSE(open_snapshot(path("fifo.wad"), s, nullptr, why));
     EXPECT_EQ(why, "cannot read '" + path("fifo.wad") + "': not a regular file");
     // A missing file is kept as missing.
-    EXPECT_TRUE(read_wad_snapshot(path("none.wad"), s, why));
+    EXPECT_TRUE(open_snapshot(path("none.wad"), s, nullptr, why));
     EXPECT_FALSE(s.present);
 }
 
@@ -346,22 +365,250 @@ TEST_F(viewer_additions_test, a_thousand_reloads_hold_no_more_memory) {
     RecordProperty("rss_growth_kib", (int)(rss_after - rss_before));
 }
 
+// A zlib stream of head followed by unit repeated times, made a piece at
+// a time so that a large one never stands whole in memory.
+bytes deflated(const bytes& head, const bytes& unit, uint64_t times) {
+    z_stream z{};
+    deflateInit(&z, 6);
+    bytes out, chunk(1 << 16);
+    auto pump = [&](const bytes& in, int flush) {
+        z.next_in = const_cast<uint8_t*>(in.data());
+        z.avail_in = (uInt)in.size();
+        do {
+            z.next_out = chunk.data();
+            z.avail_out = (uInt)chunk.size();
+            deflate(&z, flush);
+            out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    pump(head, Z_NO_FLUSH);
+    bytes block;
+    for (size_t i = 0; i < (1u << 20) / std::max<size_t>(unit.size(), 1); i++) block.insert(block.end(), unit.begin(), unit.end());
+    const uint64_t per_block = unit.empty() ? 1 : block.size() / unit.size();
+    for (uint64_t done = 0; done < times; done += per_block) {
+        if (times - done < per_block) block.resize((size_t)((times - done) * unit.size()));
+        pump(block, Z_NO_FLUSH);
+    }
+    pump({}, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+// The room's level alone, as a PWAD over the room's own file.
+wad_builder room_pwad(const bytes& nodes = {}) {
+    level_fixture f = room_fixture();
+    wad_builder w;
+    f.add_level(w);
+    if (!nodes.empty())
+        for (auto& l : w.lumps) {
+            if (l.name == "NODES") l.data = nodes;
+            if (l.name == "SEGS" || l.name == "SSECTORS") l.data.clear();
+        }
+    return w;
+}
+
+// What the viewer does in a child process: base.wad;pwad.wad loaded and
+// kept, pwad.wad then written by write_next and loaded again. The child's
+// peak resident memory in KiB, and its status: 0 when the reload loaded,
+// 1 when it was refused (and the level kept), 2 when the first load failed.
+std::pair<long, int> reload_in_child(const std::string& folder, const std::function<void(const std::string&)>& write_next) {
+    room_fixture().wad().write(folder + "/base.wad");
+    room_pwad().write(folder + "/pwad.wad");
+    const pid_t child = fork();
+    if (child == 0) {
+        wad_choice wads;
+        wads.list = folder + "/base.wad;" + folder + "/pwad.wad";
+        wads = choice_with_level(wads, "MAP01");
+        std::string why;
+        if (headless_load(wads) != 1 || !keep_good_copies(wads, why)) _exit(2);
+        write_next(folder + "/pwad.wad");
+        const bool loaded = swap_level(wads, true, why);
+        _exit(loaded ? 0 : level_lost ? 2 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 3};
+}
+
+// Memory for data the level never reads: an unused lump costs nothing, and
+// a compressed node lump is inflated no further than its counts are borne
+// out, so that a bomb is refused with little more memory than the level's.
+TEST_F(viewer_additions_test, a_reload_takes_no_memory_for_what_the_level_does_not_read) {
+    const std::string at = dir;
+    const auto [level_kib, level_status] = reload_in_child(at, [](const std::string& p) { room_pwad().write(p); });
+    ASSERT_EQ(level_status, 0);
+    bytes many_subsectors;
+    put32(many_subsectors, 4);
+    put32(many_subsectors, 0);
+    put32(many_subsectors, 8u << 20);
+    bytes one;
+    put32(one, 1);
+    struct {
+        const char* what;
+        std::function<void(const std::string&)> write;
+        int status;
+    } cases[] = {
+        {"an unused lump of 256 MB, a hole in a sparse file",
+         [](const std::string& p) {
+             bytes b = room_pwad().add("UNUSED", {1}).build();
+             const uint32_t count = read_u32(&b[4]), dir = read_u32(&b[8]);
+             const size_t entry = dir + 16 * (count - 1);
+             const uint32_t offset = (uint32_t)b.size(), size = 256u << 20;
+             for (int i = 0; i < 4; i++) b[entry + i] = (uint8_t)(offset >> (8 * i));
+             for (int i = 0; i < 4; i++) b[entry + 4 + i] = (uint8_t)(size >> (8 * i));
+             write_file(p, b);
+             ASSERT_EQ(truncate(p.c_str(), (off_t)offset + size), 0);
+         },
+         0},
+        {"a ZNOD counting 8M subsectors its data does not hold",
+         [&](const std::string& p) {
+             bytes z = {'Z', 'N', 'O', 'D'};
+             const bytes body = deflated(many_subsectors, one, 8u << 20);
+             z.insert(z.end(), body.begin(), body.end());
+             room_pwad(z).write(p);
+         },
+         1},
+        {"a ZNOD of 256 MB of zeros",
+         [](const std::string& p) {
+             bytes z = {'Z', 'N', 'O', 'D'};
+             const bytes body = deflated({}, bytes(1, 0), 256u << 20);
+             z.insert(z.end(), body.begin(), body.end());
+             room_pwad(z).write(p);
+         },
+         // Its counts are all zero: nodes that fit nothing, so QAX builds
+         // the room's own and the level loads.
+         0},
+    };
+    for (const auto& c : cases) {
+        const auto [kib, status] = reload_in_child(at, c.write);
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_LT(kib - level_kib, 64 * 1024) << c.what << ": " << kib << " KiB at its peak, the level " << level_kib;
+        std::cout << c.what << ": peak " << kib << " KiB, the level's " << level_kib << " KiB\n";
+    }
+}
+
 TEST_F(viewer_additions_test, the_watch_waits_until_a_file_has_stayed_the_same) {
     write_file(path("w.wad"), bytes(100, 1));
     choose(path("w.wad"), "");
     watch_wad_files(wads);
-    EXPECT_FALSE(wad_files_changed(0, 500));
+    EXPECT_FALSE(wad_files_changed(0));
     write_file(path("w.wad"), bytes(50, 1));  // the first half
-    EXPECT_FALSE(wad_files_changed(100, 500));
-    EXPECT_FALSE(wad_files_changed(400, 500));
+    EXPECT_FALSE(wad_files_changed(100));
+    EXPECT_FALSE(wad_files_changed(400));
     write_file(path("w.wad"), bytes(120, 1));  // the rest
-    EXPECT_FALSE(wad_files_changed(500, 500));
-    EXPECT_FALSE(wad_files_changed(900, 500));
-    EXPECT_TRUE(wad_files_changed(1000, 500));
-    EXPECT_FALSE(wad_files_changed(5000, 500)) << "once per change";
+    EXPECT_FALSE(wad_files_changed(500));
+    EXPECT_FALSE(wad_files_changed(900));
+    EXPECT_TRUE(wad_files_changed(1000));
+    EXPECT_FALSE(wad_files_changed(5000)) << "once per change";
     std::remove(path("w.wad").c_str());  // gone counts as a change
-    EXPECT_FALSE(wad_files_changed(6000, 500));
-    EXPECT_TRUE(wad_files_changed(6600, 500));
+    EXPECT_FALSE(wad_files_changed(6000));
+    EXPECT_TRUE(wad_files_changed(6600));
+}
+
+// Where the system says when a write is finished (inotify), a whole WAD
+// closed after writing or renamed into place is loaded 50 ms after its
+// last event; a file written in pieces is loaded once, when whole; one
+// still open for writing waits the half second.
+TEST_F(viewer_additions_test, a_finished_write_is_taken_at_once_and_a_half_written_file_never) {
+    if (!start_file_watch({path("w.wad")})) GTEST_SKIP() << "no word of writes from this system";
+    stop_file_watch();
+    const bytes whole = room_fixture().wad().build();
+    const bytes other = two_room_fixture().wad().build();
+    struct step {
+        uint32_t at_ms;  // after the write
+        bool changed;
+    };
+    std::ofstream still_open;
+    struct {
+        const char* what;
+        std::function<void(const std::string&)> write;
+        std::vector<step> steps;
+    } cases[] = {
+        {"written and closed", [&](const std::string& p) { write_file(p, other); }, {{0, false}, {49, false}, {50, true}}},
+        {"renamed into place",
+         [&](const std::string& p) {
+             write_file(p + ".new", other);
+             ASSERT_EQ(std::rename((p + ".new").c_str(), p.c_str()), 0);
+         },
+         {{0, false}, {49, false}, {50, true}}},
+        {"still open for writing",
+         [&](const std::string& p) {
+             still_open.open(p, std::ios::binary | std::ios::trunc);
+             still_open.write((const char*)other.data(), (std::streamsize)other.size());
+             still_open.flush();
+         },
+         {{0, false}, {50, false}, {499, false}, {500, true}}},
+        {"the first of two pieces",
+         [&](const std::string& p) { write_file(p, bytes(other.begin(), other.begin() + (long)other.size() / 2)); },
+         {{0, false}, {50, false}, {400, false}}},
+    };
+    for (const auto& c : cases) {
+        write_file(path("w.wad"), whole);
+        choose(path("w.wad"), "");
+        watch_wad_files(wads);
+        const uint32_t start = 10000;
+        EXPECT_FALSE(wad_files_changed(start - 200)) << c.what;
+        c.write(path("w.wad"));
+        for (const step& st : c.steps) EXPECT_EQ(wad_files_changed(start + st.at_ms), st.changed) << c.what << " at " << st.at_ms;
+        if (still_open.is_open()) still_open.close();
+    }
+    // The second piece, 400 ms after the first, makes it whole: one load.
+    std::ofstream rest(path("w.wad"), std::ios::binary | std::ios::app);
+    rest.write((const char*)other.data() + other.size() / 2, (std::streamsize)(other.size() - other.size() / 2));
+    rest.close();
+    EXPECT_FALSE(wad_files_changed(10440));
+    EXPECT_FALSE(wad_files_changed(10489));
+    EXPECT_TRUE(wad_files_changed(10490));
+    EXPECT_FALSE(wad_files_changed(12000)) << "once";
+    EXPECT_EQ(read_file_bytes(path("w.wad")), other);
+}
+
+// A reload reads again only the files that changed: one whose identity is
+// as it was (an old base WAD) keeps its parts, and a changed one is read
+// once.
+TEST_F(viewer_additions_test, a_reload_reads_again_only_the_files_that_changed) {
+    // The bytes this process has read, less what reading the count has read.
+    uint64_t count_cost = 0;
+    auto bytes_read = [&] {
+        char text[4096];
+        const int fd = open("/proc/self/io", O_RDONLY);
+        const ssize_t n = fd < 0 ? 0 : read(fd, text, sizeof text - 1);
+        if (fd >= 0) close(fd);
+        text[n > 0 ? n : 0] = 0;
+        const char* at = std::strstr(text, "rchar:");
+        const uint64_t value = at ? std::strtoull(at + 6, nullptr, 10) - count_cost : 0;
+        count_cost += n > 0 ? (uint64_t)n : 0;
+        return value;
+    };
+    auto age = [&](const std::string& p) {
+        const timespec an_hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), an_hour_ago, 0), 0);
+    };
+    room_fixture().wad().write(path("base.wad"));
+    age(path("base.wad"));
+    room_pwad().write(path("pwad.wad"));
+    choose(path("base.wad") + ";" + path("pwad.wad"), "MAP01");
+    ASSERT_EQ(load(), 1) << error_log();
+    std::string why;
+    ASSERT_TRUE(keep_good_copies(wads, why)) << why;
+    const uint64_t base_size = read_file(path("base.wad")).size(), pwad_size = read_file(path("pwad.wad")).size();
+    const uint64_t kept = good_copies_bytes();
+
+    uint64_t before = bytes_read();
+    ASSERT_TRUE(swap_level(wads, true, why)) << why;
+    const uint64_t unchanged = bytes_read() - before;
+    EXPECT_LE(unchanged, pwad_size) << "only the new PWAD is read";
+    EXPECT_EQ(good_copies_bytes(), kept);
+
+    room_fixture().wad().write(path("base.wad"));  // the same bytes, written again
+    before = bytes_read();
+    ASSERT_TRUE(swap_level(wads, true, why)) << why;
+    const uint64_t changed = bytes_read() - before;
+    EXPECT_GE(changed, kept) << "every part the level needs";
+    EXPECT_LE(changed, base_size + pwad_size) << "each part once";
+    EXPECT_EQ(good_copies_bytes(), kept);
+    ASSERT_EQ(frame_at(100, 90, 30), 1);
 }
 
 TEST_F(viewer_additions_test, screenshots_never_overwrite_and_keep_to_their_folder) {

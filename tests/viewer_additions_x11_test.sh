@@ -92,6 +92,7 @@ tail -c +$((half + 1)) edited.wad >>level.wad
 wait_for "no reload" out_has "qax: reloaded E1M1"
 sleep 1.5
 [ "$(grep -c "qax: reloaded" out.txt)" = 1 ] || fail "reloaded $(grep -c "qax: reloaded" out.txt) times"
+err_has "reload of E1M1 failed" && fail "the first piece was loaded: $(grep "reload of" err.txt | head -1)"
 title_has "X 3200 Y 1904 angle 90" || fail "the reload moved the view: $(title)"
 press F12
 wait_for "no second screenshot" out_has "qax: wrote qax-E1M1-0001.png"
@@ -114,6 +115,14 @@ echo "failed reload: the level kept, '$(grep "reload of" err.txt | head -1 | cut
 cp edited.wad level.wad
 wait_for "the mended file was not reloaded" bash -c "[ \$(grep -c 'qax: reloaded' out.txt) = 2 ]"
 wait_for "the title kept the failure: $(title)" bash -c "! \"$probe\" name QAX | grep -q failed"
+# Saved as many editors save, a new file renamed into place: one reload.
+"$edit" level.wad renamed.wad MFLR8_3 64 || fail "wad_edit"
+cp renamed.wad level.wad.new && mv level.wad.new level.wad
+wait_for "the file renamed into place was not reloaded" bash -c "[ \$(grep -c 'qax: reloaded' out.txt) = 3 ]"
+sleep 1
+[ "$(grep -c "qax: reloaded" out.txt)" = 3 ] || fail "reloaded $(grep -c "qax: reloaded" out.txt) times in all"
+[ "$(grep -c "reload of E1M1 failed" err.txt)" = 1 ] || fail "failed reloads: $(grep -c "reload of E1M1 failed" err.txt)"
+echo "reload: a file renamed into place, once"
 
 # The mouse: a click captures it, a motion turns the view.
 xdotool mousemove --sync 512 384 click 1

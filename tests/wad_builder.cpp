@@ -268,6 +268,51 @@ level_fixture two_room_fixture() {
     return f;
 }
 
+level_fixture row_of_rooms(const std::vector<sector>& rooms, const std::vector<room_joint>& joints) {
+    level_fixture f = room_fixture();
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}},
+                               {"SKY1", 256, 128, {{0, 0, 1}}},
+                               {"SHORT", 64, 24, {{0, 0, 0}}},
+                               {"TALL", 64, 72, {{0, 0, 0}}}});
+    f.sectors = rooms;
+    f.vertexes.clear();
+    f.linedefs.clear();
+    f.sidedefs.clear();
+    f.segs.clear();
+    f.subsectors.clear();
+    f.nodes.clear();
+    const int n = (int)rooms.size();
+    // Vertex 2c is (128c, 0), 2c + 1 is (128c, 128).
+    for (int c = 0; c <= n; c++) {
+        f.vertexes.push_back({(int16_t)(128 * c), 0});
+        f.vertexes.push_back({(int16_t)(128 * c), 128});
+    }
+    auto wall = [&](int from, int to, int room) {
+        f.sidedefs.push_back(side("-", "-", "WALL", (uint16_t)room));
+        f.linedefs.push_back({(uint16_t)from, (uint16_t)to, 1, 0, 0, (uint16_t)(f.sidedefs.size() - 1), NO_SIDE});
+    };
+    // Clockwise round each room, so a wall's right side faces in.
+    wall(0, 1, 0);
+    wall(2 * n + 1, 2 * n, n - 1);
+    for (int i = 0; i < n; i++) {
+        wall(2 * i + 1, 2 * i + 3, i);
+        wall(2 * i + 2, 2 * i, i);
+    }
+    for (int i = 0; i + 1 < n; i++) {
+        const room_joint j = i < (int)joints.size() ? joints[(size_t)i] : room_joint{};
+        // Southward the right side is the west room; northward the east.
+        const int west = i, east = i + 1, front = j.back_east ? west : east, back = j.back_east ? east : west;
+        const uint16_t top = (uint16_t)(2 * i + 3), bottom = (uint16_t)(2 * i + 2);
+        f.sidedefs.push_back(side(j.upper, j.lower, "-", (uint16_t)front));
+        f.sidedefs.push_back(side(j.upper, j.lower, "-", (uint16_t)back));
+        const uint16_t right = (uint16_t)(f.sidedefs.size() - 2);
+        f.linedefs.push_back({j.back_east ? top : bottom, j.back_east ? bottom : top, LINE_TWO_SIDED, j.special, j.tag,
+                              right, (uint16_t)(right + 1)});
+    }
+    f.things = {{64, 64, 0, 1, 7}};
+    return f;
+}
+
 bytes extended_nodes(const level_fixture& f, const std::string& signature) {
     const bool gl = signature[1] == 'G',
                wide = signature == "XGL2" || signature == "ZGL2" || signature == "XGL3" || signature == "ZGL3";

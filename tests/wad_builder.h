@@ -112,3 +112,17 @@ level_fixture two_room_fixture();
 // anywhere in the room each node's near child is the next node down, its far
 // child an empty subsector.
 wad_builder deep_chain_room(uint32_t depth);
+
+// The two-sided line between room i and room i + 1 of a row, its front
+// side in room i + 1 when back_east is false.
+struct room_joint {
+    uint16_t special = 0, tag = 0;
+    bool back_east = true;
+    std::string upper = "WALL", lower = "WALL";  // both sides'
+};
+// Rooms 128 square in a row from x = 0 eastward (room i is sector i) with
+// the resources of room_fixture, joined by joints[i] (a missing joint has
+// no special), walled round; no nodes, so the loader builds them. The
+// player start is in room 0's middle, facing east. Textures SHORT (24
+// high) and TALL (72 high) are there for lower and upper parts.
+level_fixture row_of_rooms(const std::vector<sector>& rooms, const std::vector<room_joint>& joints);

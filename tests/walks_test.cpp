@@ -61,6 +61,7 @@ TEST(walk_file, faults_are_refused_with_the_line_and_what_was_expected) {
         {"an unknown header line", HEADER + "speed 3\n", "expected a header line", 9},
         {"a skill beyond 5", HEADER + "things 6 single\n", "expected 'things SKILL single|multiplayer'", 9},
         {"an unknown play", HEADER + "things 3 coop\n", "expected 'things SKILL single|multiplayer'", 9},
+        {"a mover's carry beyond three quarters", HEADER + "mover 0 1 4\n", "expected 'mover K DIRECTION [CARRY]'", 9},
         {"a size beyond the limits", "qax walk 1\nwad a 1 0000000000000001\nlevel E1M1\nsize 5000x200\n",
          "expected 'size WxH' within", 4},
         {"a short view", "qax walk 1\nwad a 1 0000000000000001\nlevel E1M1\nsize 320x200\nview 1,2,3\n",
@@ -160,7 +161,7 @@ TEST(walk_file, what_is_written_reads_back) {
     w.sectors = {{4, -8, 72, 160}};
     w.sides = {{9, 33, -2}};
     w.borrowed = {{11, 3}};
-    w.movers = {{2, 1}};
+    w.movers = {{2, 1, 0}};
     w.skill = 2;
     w.multiplayer = true;
     std::vector<walk_frame> frames(3);
@@ -367,6 +368,58 @@ TEST_F(walk_test, a_walk_plays_the_things_it_was_recorded_with) {
     EXPECT_NE(tobjs_made, things_recorded);
 }
 
+// A generalized slow lift moves half a unit a frame: a walk begun between
+// two of its units keeps the half in its header ("mover K DIRECTION
+// CARRY"), through the file, and plays the frames that followed.
+TEST_F(walk_test, a_walk_begun_while_a_slow_lift_is_between_units_plays_the_frames_that_followed) {
+    const sector room = sector_of(0, 160, "FLOOR1", "CEIL1");
+    const sector lift = sector_of(64, 160, "FLOOR1", "CEIL1", 160, 0, 1);
+    use(row_of_rooms({room, lift, room}, {{0x3441, 1}}));  // WR slow lift, down to the lowest floor
+    ASSERT_EQ(headless_load(wads), 1) << error_log();
+    set_display_size(160, 100);
+    walk w;
+    std::vector<uint64_t> recorded;
+    for (uint32_t f = 0; f < 120; f++) {
+        if (f == 91) {
+            std::string error;
+            ASSERT_TRUE(walk_of_now(wads.list, level_name_loaded(), 160, 100, w, error)) << error;
+        }
+        if (f >= 91) {
+            walk_frame line;
+            line.clock = frame_clock;
+            w.frames.push_back(line);
+        }
+        ASSERT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+        if (f >= 91) recorded.push_back(shown_hash());
+        headless_advance(28);
+    }
+    w.complete = true;
+    EXPECT_NE(recorded.front(), recorded.back());  // the lift moves in view
+    // 91 half units: the lift is still on its way down, half a unit along.
+    ASSERT_EQ(w.movers.size(), 1u);
+    EXPECT_EQ(w.movers[0].direction, 1);
+    EXPECT_EQ(w.movers[0].carry, 2);
+    ASSERT_EQ(w.sectors.size(), 1u);
+    EXPECT_EQ(w.sectors[0].floor, 64 - 45);
+
+    FILE* file = std::fopen(path("lift.walk").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::string why;
+    ASSERT_TRUE(write_walk_header(file, w, why)) << why;
+    for (const walk_frame& fr : w.frames) ASSERT_TRUE(write_walk_frame(file, fr, why)) << why;
+    ASSERT_TRUE(write_walk_end(file, (uint32_t)w.frames.size(), why)) << why;
+    std::fclose(file);
+    EXPECT_NE(read_file(path("lift.walk")).find("\nmover 0 1 2\n"), std::string::npos);
+    walk read;
+    ASSERT_TRUE(read_walk(path("lift.walk"), read, why)) << why;
+    EXPECT_EQ(played_hashes(read, wads, 1), recorded);
+
+    // Without the half the lift runs a frame ahead: other frames.
+    walk whole_units = read;
+    whole_units.movers[0].carry = 0;
+    EXPECT_NE(played_hashes(whole_units, wads, 1), recorded);
+}
+
 TEST_F(walk_test, a_walk_naming_parts_the_level_lacks_is_refused) {
     choose(std::string(QAX_DOOM_DIR) + "/freedoom1.wad", "E1M1");
     walk w;
@@ -375,7 +428,7 @@ TEST_F(walk_test, a_walk_naming_parts_the_level_lacks_is_refused) {
         walk bad = w;
         if (part == 0) bad.sectors.push_back({100000, 0, 0, 0});
         if (part == 1) bad.sides.push_back({100000, 0, 0});
-        if (part == 2) bad.movers.push_back({100000, 0});
+        if (part == 2) bad.movers.push_back({100000, 0, 0});
         headless_reset();
         frame_times* times = new frame_times;
         std::string why;

@@ -4,13 +4,18 @@
 //   x11_probe close TITLE          asks it to close, as a window manager would
 //   x11_probe name TITLE           prints its whole name (the viewer's title)
 //   x11_probe size TITLE           prints its size as WxH, and the screen's
+//   x11_probe changes TITLE SECONDS for that long, prints the time (CLOCK_MONOTONIC,
+//                                  ms) of each change of what it shows
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -84,11 +89,41 @@ int close_window(Display* d, Window w) {
     return 0;
 }
 
+double monotonic_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Looks at the window as fast as the server gives its pixels, and prints
+// when they change: the first line is the first look.
+int print_changes(Display* d, Window w, double seconds) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a)) return 1;
+    const double end = monotonic_ms() + seconds * 1000;
+    uint64_t last = 0;
+    while (monotonic_ms() < end) {
+        XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        const double at = monotonic_ms();
+        if (!img) return 1;
+        uint64_t hash = 14695981039346656037ull;
+        const size_t bytes = (size_t)img->bytes_per_line * img->height;
+        for (size_t i = 0; i < bytes; i++) hash = (hash ^ (uint8_t)img->data[i]) * 1099511628211ull;
+        XDestroyImage(img);
+        if (hash != last) {
+            std::printf("%.3f\n", at);
+            std::fflush(stdout);
+            last = hash;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: x11_probe wait|colours|close|name|size TITLE [SECONDS]\n");
+        std::fprintf(stderr, "usage: x11_probe wait|colours|close|name|size|changes TITLE [SECONDS]\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -117,5 +152,6 @@ int main(int argc, char** argv) {
     if (cmd == "name") return print_name(d, w);
     if (cmd == "size") return print_size(d, w);
     if (cmd == "close") return close_window(d, w);
+    if (cmd == "changes") return print_changes(d, w, argc > 3 ? std::atof(argv[3]) : 10);
     return 2;
 }

@@ -2,7 +2,9 @@
 #include "tools/level_info.h"
 
 #include <cstdio>
+#include <map>
 
+#include "anim/generalized_types.h"
 #include "anim/movers.h"
 #include "base/error.h"
 #include "level/node_builder.h"
@@ -28,6 +30,28 @@ std::string json_text(const nlohmann::ordered_json& j) {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+namespace {
+
+// Each generalized line type the level uses, with the count of its lines;
+// each generalized sector type (one with bits above the classic effect's),
+// with its classic effect and the count of its sectors.
+void add_generalized_counts(nlohmann::ordered_json& j) {
+    std::map<uint16_t, uint32_t> lines, sector_types;
+    for (uint32_t i = 0; i < num_linedefs; i++)
+        if (is_generalized(linedefs[i].special)) lines[linedefs[i].special]++;
+    for (uint32_t i = 0; i < num_sectors; i++)
+        if (sectors[i].special != classic_sector_effect(sectors[i].special)) sector_types[sectors[i].special]++;
+    j["generalized_lines"] = nlohmann::ordered_json::array();
+    for (const auto& [special, count] : lines)
+        j["generalized_lines"].push_back({{"special", special}, {"is", generalized_words(special)}, {"lines", count}});
+    j["generalized_sectors"] = nlohmann::ordered_json::array();
+    for (const auto& [special, count] : sector_types)
+        j["generalized_sectors"].push_back(
+            {{"special", special}, {"classic_effect", classic_sector_effect(special)}, {"sectors", count}});
+}
+
+}  // namespace
+
 std::string level_info_json(const char* level) {
     nlohmann::ordered_json j;
     j["level"] = level;
@@ -50,5 +74,6 @@ std::string level_info_json(const char* level) {
         j["nodes_build_ms"] = nodes_build_ms();
         j["nodes_build_work"] = node_build_work();
     }
+    add_generalized_counts(j);
     return json_text(j);
 }

@@ -25,6 +25,7 @@ void add_line(nlohmann::ordered_json& j, const pick_answer& a) {
     j["x_offset"] = a.x_offset;
     j["y_offset"] = a.y_offset;
     j["line_special"] = a.line_special;
+    if (!a.line_special_words.empty()) j["line_special_words"] = a.line_special_words;
     j["line_tag"] = a.line_tag;
 }
 

@@ -276,9 +276,9 @@ void add_report_options(CLI::App& app, options& o) {
                                      "the level's time goes on for K frames, then stands still (a lift half-way)")
                           ->transform(decimal_number_check);
     app.add_option("--threads", o.threads,
-                   "threads that compose each frame, by bands of columns (default, and 0: by the frame's size, 1 "
-                   "below 640x480, 4 from 640x480, 8 from 2560x1440, at most the machine's cores); the frames are the "
-                   "same for any number")
+                   "threads that compose each frame, by bands of columns (default, and 0: by the frame's size, 1 below "
+                   "640x480, 4 from 640x480, 8 from 2560x1440, at most the cores the process may use, and on one or "
+                   "two cores 1 below 1920x1080); the frames are the same for any number")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     o.view_option = app.get_option("--view");
@@ -431,7 +431,7 @@ run_record render_frames(options& o, walk_writer* walk = nullptr) {
     keep_list_heads = o.holes || o.show_holes || o.holes_report || o.picks.size() > 1;
     record_hole_owners = o.holes_report && o.picture_frames.empty();
     show_fps = !o.no_fps;
-    compose_threads = o.threads ? (int)o.threads : default_compose_threads(o.width, o.height);
+    compose_threads = compose_threads_for((int)o.threads, o.width, o.height);
     frame_shares = {};
     frame_shares.on = o.bench;
     const uint8_t hole_colour = nearest_palette_colour(display_palette(), 255, 0, 255);
@@ -517,7 +517,7 @@ void print_report(const options& o, const run_record& r, const char* level_name,
     // two figures of one machine in one state.
     floor_order order = floor_order::columns;
     const double floor = o.bench ? floor_ms(o.width, o.height, 201, order) : 0;
-    const char* order_name = order == floor_order::columns ? "columns" : "four columns";
+    const char* order_name = floor_order_name(order);
     const double ratio = floor > 0 ? median_ms / floor : 0;
     if (o.bench && !o.json) {
         std::printf(
@@ -546,6 +546,7 @@ void print_report(const options& o, const run_record& r, const char* level_name,
         j["peak_floor_events"] = r.peak_floors;
         j["peak_tobj_events"] = r.peak_tobjs;
         j["steps_shown"] = headless_steps_shown;
+        j["threads"] = compose_threads;
         j["floor_ms"] = floor;
         j["floor_order"] = order_name;
         j["median_to_floor"] = ratio;
@@ -647,7 +648,7 @@ int play_run(const options& o) {
     }
     wad_choice wads;
     wads.list = list;
-    compose_threads = o.threads ? (int)o.threads : default_compose_threads(w.width, w.height);
+    compose_threads = compose_threads_for((int)o.threads, w.width, w.height);
     frame_times_clear(times);
     bool write_failed = false;
     video_writer video;
@@ -739,7 +740,7 @@ int path_run(const options& o, wad_choice wads, bool size_given) {
         return 1;
     }
     const int width = size_given ? o.width : p.width, height = size_given ? o.height : p.height;
-    compose_threads = o.threads ? (int)o.threads : default_compose_threads(width, height);
+    compose_threads = compose_threads_for((int)o.threads, width, height);
     show_fps = !o.no_fps;
     set_display_size(width, height);
     size_frame(width, height);

@@ -9,16 +9,15 @@
 #include "shell/view_state.h"
 #include "shell/wad_choice.h"
 
-
 // Set where no file of the set can change while the viewer runs (the
 // browser's page writes each set under new names): the loaded files are then
 // their own good copies, and a 30 MB set is not kept twice.
 extern bool wad_files_never_change;
 
-// Keeps the files of the loaded choice as they are now (they just loaded)
-// in memory, the part of each that its directory uses, so that a failed
+// Keeps the files of the loaded choice (the set open now, just loaded from
+// disk) in memory, the parts of each that the load read, so that a failed
 // load can bring this level back although the files changed. false with
-// the reason when one cannot be read.
+// the reason when one cannot be read, or has been written since.
 bool keep_good_copies(const wad_choice& loaded, std::string& why);
 // Drops the kept files (at the end of the viewer).
 void forget_good_copies();
@@ -36,9 +35,12 @@ bool swap_level(const wad_choice& next, bool keep_view, std::string& why);
 // (the copies went missing): there is no level to show any more.
 extern bool level_lost;
 
-// Records the size and time of each file of the list.
+// Starts watching the files of the list as they are now: their sizes and
+// times, and the system's word of their writes where it gives it.
 void watch_wad_files(const wad_choice& wads);
-// True once a file of the set has changed since the last watch_wad_files
-// and then stayed the same for settle_ms (a map editor may write it in
-// pieces); then the new state is taken as watched.
-bool wad_files_changed(uint32_t now_ms, uint32_t settle_ms);
+// Called between frames: true once a file of the set has changed since the
+// last watch_wad_files and then held still, 50 ms after the system said the
+// change was finished (a close after writing or a rename into place, the
+// file a whole WAD), else 500 ms after it was last seen to change (a map
+// editor may write it in pieces); then the new state is taken as watched.
+bool wad_files_changed(uint32_t now_ms);

@@ -67,9 +67,9 @@ int run(int argc, char** argv) {
     app.add_option("--view", o.view_text, VIEW_HELP);
     app.add_option("--goto", o.goto_text, GOTO_HELP);
     app.add_option("--threads", o.threads,
-                   "threads that compose each frame, by bands of columns (default, and 0: by the frame's size, "
-                   "chosen again when it changes, 1 below 640x480, 4 from 640x480, 8 from 2560x1440, at most the "
-                   "machine's cores)")
+                   "threads that compose each frame, by bands of columns (default, and 0: by the frame's size, chosen "
+                   "again when it changes, 1 below 640x480, 4 from 640x480, 8 from 2560x1440, at most the cores the "
+                   "process may use, and on one or two cores 1 below 1920x1080)")
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     app.add_option("--record", o.record,

@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr uint32_t SETTLE_MS = 500;        // a file must stay the same this long before a reload
-constexpr uint32_t WATCH_EVERY_MS = 100;   // how often the files are looked at
 constexpr uint32_t TITLE_EVERY_MS = 100;   // how often the title follows the view
 constexpr uint32_t FLASH_MS = 250;         // the hole highlight's colours alternate this fast
 constexpr uint32_t FOLLOW_EVERY_MS = 100;  // a window being resized gives the frame a new size at most this often
@@ -54,7 +52,7 @@ uint32_t last_follow;
 std::string current_level;  // its marker's name
 
 void choose_threads() {
-    compose_threads = viewer_threads ? viewer_threads : default_compose_threads(display_width(), display_height());
+    compose_threads = compose_threads_for(viewer_threads, display_width(), display_height());
 }
 uint8_t was_down[128];
 bool highlight_holes;
@@ -63,7 +61,7 @@ uint8_t message_colours[2];  // text, box
 map_colours map_palette;
 bool map_shown;
 double map_scale = 0.5;  // pixels per map unit at 320 columns
-uint32_t last_watch, last_title;
+uint32_t last_title;
 std::string title_note;  // the last reload's failure, until a load succeeds
 // A pick asked for by its key is answered by the next frame, which composes
 // with the watch.
@@ -257,7 +255,7 @@ void viewer_start(const wad_choice& loaded) {
         std::fprintf(stderr, "qax: %s; a failed reload cannot bring the level back\n", why.c_str());
     watch_wad_files(shown_wads);
     pick_colours();
-    last_watch = last_title = clock_ms();
+    last_title = clock_ms();
     update_title(true);
 }
 
@@ -376,13 +374,7 @@ void viewer_after_frame() {
     for (int i = 0; i < 128; i++) was_down[i] = key_down[i];
     if (next) step_level(1);
     if (previous) step_level(-1);
-    const uint32_t t = clock_ms();
-    if (reload) {
-        load(current_level, true, "reload");
-    } else if ((uint32_t)(t - last_watch) >= WATCH_EVERY_MS) {
-        last_watch = t;
-        if (wad_files_changed(t, SETTLE_MS)) load(current_level, true, "reload");
-    }
+    if (reload || wad_files_changed(clock_ms())) load(current_level, true, "reload");
     // Last: a recording starts from everything the keys above changed.
     if (walk_key) viewer_toggle_recording();
     update_title(false);

@@ -5,23 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "base/error.h"
+#include "base/heap.h"
 #include "base/little_endian.h"
 #include "base/regular_file.h"
 
-#include <algorithm>
-#include <string>
-#include <unordered_map>
-#include "base/heap.h"
-
 wad_slot wad_set[MAX_WADS];
 int level_slot = -1;
-const std::vector<wad_snapshot>* wad_snapshots;
+std::vector<wad_snapshot>* wad_snapshots;
 
 namespace {
 
@@ -46,15 +44,19 @@ bool is_level_lump_entry(const char* field) {
 
 // The names of the list's files, as given, by slot.
 std::string file_names[MAX_WADS];
+// Per slot opened from disk, the parts read of its file: what a snapshot
+// of the set as loaded must hold.
+std::vector<std::pair<uint64_t, uint32_t>> parts_read[MAX_WADS];
 // Why the file of a one-file list that was skipped could not be opened.
 std::string skipped_name, skipped_why;
 
 // Opens a file of the list for reading, as every file the user names is
 // opened: a FIFO or a device named in the list (or put in a file's place
 // while the viewer watches it) must not hold up the program; only regular
-// files are WADs. Null, with the reason in why, when it cannot be opened.
-FILE* open_wad_file(const char* path, std::string& why) {
-    const int fd = open_regular_file(path, why);
+// files are WADs. Null, with the reason in why, when it cannot be opened;
+// st receives what the system says of the file.
+FILE* open_wad_file(const char* path, struct stat& st, std::string& why) {
+    const int fd = open_regular_file(path, why, &st);
     if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "rb");
     if (!f) {
@@ -64,29 +66,55 @@ FILE* open_wad_file(const char* path, std::string& why) {
     return f;
 }
 
-// A snapshot opened as a file: its bytes, read only. An empty one still
-// opens (fmemopen refuses no bytes) and is as short as an empty file.
-FILE* open_snapshot(const wad_snapshot& snapshot, std::string& why) {
-    if (!snapshot.present) {
-        why = snapshot.why;
-        return nullptr;
+// Opens the file at a slot (its place in the list): from its snapshot
+// while the set is loaded from snapshots, else from disk. False with the
+// reason when it cannot be opened.
+bool open_list_file(int slot, const char* path, std::string& why) {
+    wad_slot& w = wad_set[slot];
+    if (wad_snapshots) {
+        if ((size_t)slot >= wad_snapshots->size()) {
+            why = "no copy of this file was kept";
+            return false;
+        }
+        wad_snapshot& kept = (*wad_snapshots)[(size_t)slot];
+        if (!kept.present) {
+            why = kept.why;
+            return false;
+        }
+        w.kept = &kept;
+        w.file_size = kept.identity.size;
+        w.open = true;
+        return true;
     }
-    static uint8_t nothing[1];
-    FILE* f = snapshot.bytes.empty() ? fmemopen(nothing, 1, "rb")
-                                     : fmemopen((void*)snapshot.bytes.data(), snapshot.bytes.size(), "rb");
-    if (!f) why = std::strerror(errno);
-    return f;
+    struct stat st;
+    w.file = open_wad_file(path, st, why);
+    if (!w.file) return false;
+    w.identity = identity_of(st);
+    w.steady = identity_steady(w.identity);
+    w.file_size = (uint64_t)st.st_size;
+    w.open = true;
+    parts_read[slot].clear();
+    return true;
 }
 
-// The file at a slot (its place in the list): from its snapshot while the
-// set is loaded from snapshots, else from disk.
-FILE* open_list_file(int slot, const char* path, std::string& why) {
-    if (wad_snapshots) {
-        if ((size_t)slot < wad_snapshots->size()) return open_snapshot((*wad_snapshots)[(size_t)slot], why);
-        why = "no copy of this file was kept";
-        return nullptr;
+// Reads size bytes at offset of the file at a slot, from its snapshot or
+// from disk; the caller has checked that they lie inside the file.
+void read_slot(wad_slot& w, uint64_t offset, uint32_t size, void* dest) {
+    if (w.kept) {
+        std::string why;
+        if (!read_snapshot_part(*w.kept, offset, size, (uint8_t*)dest, why))
+            fatal_error("cannot read '%s': %s", file_names[&w - wad_set].c_str(), why.c_str());
+        return;
     }
-    return open_wad_file(path, why);
+    parts_read[&w - wad_set].push_back({offset, size});
+    const int fd = fileno(w.file);
+    uint8_t* to = (uint8_t*)dest;
+    for (uint32_t done = 0; done < size;) {
+        const ssize_t n = pread(fd, to + done, size - done, (off_t)(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fatal_error("cannot read");
+        done += (uint32_t)n;
+    }
 }
 
 bool is_marker_at(const wad_slot& w, int32_t i) {
@@ -125,7 +153,7 @@ void find_level(int last, const char* level_name) {
     }
     for (int s = last; s >= 0; s--) {
         wad_slot& f = wad_set[s];
-        if (!f.file) continue;
+        if (!f.open) continue;
         const int32_t m = first_marker_of(f);
         if (m < 0) continue;
         f.level_marker = m;
@@ -138,23 +166,18 @@ void find_level(int last, const char* level_name) {
 // Header and directory of one opened file. The header fields are not
 // trusted: the directory must lie wholly inside the file.
 void read_directory(wad_slot& slot, const char* file_name) {
-    FILE* f = slot.file;
-    if (std::fseek(f, 0, SEEK_END) != 0) fatal_error("cannot seek");
-    long end = std::ftell(f);
-    if (end < 0) fatal_error("cannot seek");
-    slot.file_size = (uint64_t)end;
     unsigned char header[12];
-    if (std::fseek(f, 0, SEEK_SET) != 0) fatal_error("cannot seek");
-    if (std::fread(header, 1, 12, f) != 12) fatal_error("'%s' is too short for a wad header", file_name);
+    if (slot.file_size < 12) fatal_error("'%s' is too short for a wad header", file_name);
+    read_slot(slot, 0, 12, header);
     int32_t count = (int32_t)read_u32(header + 4);
     uint32_t offset = read_u32(header + 8);
     if (count < 0) fatal_error("negative lump count in '%s'", file_name);
     uint64_t bytes = (uint64_t)count * sizeof(wad_entry);
     if ((uint64_t)offset + bytes > slot.file_size) fatal_error("directory beyond end of '%s'", file_name);
-    if (std::fseek(f, (long)offset, SEEK_SET) != 0) fatal_error("cannot seek");
+    if (bytes > UINT32_MAX) fatal_error("too many lumps in '%s'", file_name);
     slot.directory = (wad_entry*)heap_alloc(bytes);
     if (!slot.directory) fatal_error("cannot malloc");
-    if (std::fread(slot.directory, 1, bytes, f) != bytes) fatal_error("cannot read");
+    read_slot(slot, offset, (uint32_t)bytes, slot.directory);
     slot.lump_count = count;
     auto& index = lump_index[&slot - wad_set];
     index.clear();
@@ -189,25 +212,19 @@ void fill_name_field(char* field, const char* name) {
 
 void open_wad_list(char* list, const char* level_name) {
     int s = 0;
-    while (s < MAX_WADS && wad_set[s].file) s++;
+    while (s < MAX_WADS && wad_set[s].open) s++;
     if (s == MAX_WADS) fatal_error("2 many wads");
     wad_slot& slot = wad_set[s];
 
     // The files open in list order and read their directories from the
     // last back to the first; the level is found in the last once all are in.
-    FILE* f;
-    std::string why;
-    if (char* semi = std::strchr(list, ';')) {
-        *semi = 0;
-        f = open_list_file(s, list, why);
-        slot.file = f;
-        open_wad_list(semi + 1, level_name);
-    } else {
-        f = open_list_file(s, list, why);
-        slot.file = f;
-    }
+    char* semi = std::strchr(list, ';');
+    if (semi) *semi = 0;
     file_names[s] = list;
-    if (!f) {
+    std::string why;
+    const bool opened = open_list_file(s, list, why);
+    if (semi) open_wad_list(semi + 1, level_name);
+    if (!opened) {
         // WADLEVEL unset, single file: skipped, and named with its reason
         // when the set then has nothing to load.
         if (level_name == list) {
@@ -221,7 +238,7 @@ void open_wad_list(char* list, const char* level_name) {
     slot.level_marker = 0;
     slot.level_end = 0;
     // The first file's call comes back last: the set is complete then.
-    if (s == 0 || !wad_set[s - 1].file) find_level(last_wad_slot(), level_name);
+    if (s == 0 || !wad_set[s - 1].open) find_level(last_wad_slot(), level_name);
 }
 
 void load_lump(const char* name, void** data, uint32_t record_or_alignment, uint32_t* count, uint32_t* size_out) {
@@ -236,7 +253,7 @@ void load_lump(const char* name, void** data, uint32_t record_or_alignment, uint
     const uint64_t key = lump_name_key(name);
     for (int s = MAX_WADS - 1; s >= 0 && !entry; s--) {
         wad_slot& w = wad_set[s];
-        if (!w.file) continue;
+        if (!w.open) continue;
         auto found = lump_index[s].find(key);
         if (found == lump_index[s].end()) continue;
         slot = &w;
@@ -259,13 +276,12 @@ void read_entry(wad_slot& slot, const wad_entry& entry, void** data, uint32_t re
         char lump[9];
         fatal_error("lump '%s' beyond end of file", terminated_name(entry.name, lump));
     }
-    if (std::fseek(slot.file, (long)entry.offset, SEEK_SET) != 0) fatal_error("cannot seek");
     uint32_t extra = count ? 0 : record_or_alignment;
     unsigned char* block = (unsigned char*)heap_alloc((size_t)entry.size + extra);
     if (!block) fatal_error("cannot malloc(%u)", entry.size);
     unsigned char* start = block;
     if (!count && record_or_alignment) start += record_or_alignment - ((uintptr_t)block % record_or_alignment);
-    if (std::fread(start, 1, entry.size, slot.file) != entry.size) fatal_error("cannot read");
+    read_slot(slot, entry.offset, entry.size, start);
     *data = start;
     if (count) *count = record_or_alignment ? entry.size / record_or_alignment : 0;
     if (size_out) *size_out = entry.size;
@@ -280,6 +296,7 @@ void* read_lump(const char* name) {
 
 void wad_reset() {
     for (auto& index : lump_index) index.clear();
+    for (auto& parts : parts_read) parts.clear();
     for (wad_slot& w : wad_set) {
         if (w.file) std::fclose(w.file);
         w = wad_slot{};
@@ -308,7 +325,7 @@ std::vector<level_marker> level_markers() {
 int last_wad_slot() {
     int last = -1;
     for (int s = 0; s < MAX_WADS; s++)
-        if (wad_set[s].file) last = s;
+        if (wad_set[s].open) last = s;
     return last;
 }
 
@@ -392,14 +409,14 @@ void load_lump_at(const namespace_lump& l, void** data, uint32_t* size) {
 }
 
 bool slot_has_lump(int slot, const char* name) {
-    if (slot < 0 || slot >= MAX_WADS || !wad_set[slot].file) return false;
+    if (slot < 0 || slot >= MAX_WADS || !wad_set[slot].open) return false;
     return lump_index[slot].count(lump_name_key(name)) != 0;
 }
 
 bool load_lump_from(int slot, const char* name, void** data, uint32_t* size) {
     *data = nullptr;
     *size = 0;
-    if (slot < 0 || slot >= MAX_WADS || !wad_set[slot].file) return false;
+    if (slot < 0 || slot >= MAX_WADS || !wad_set[slot].open) return false;
     const auto found = lump_index[slot].find(lump_name_key(name));
     if (found == lump_index[slot].end()) return false;
     read_entry(wad_set[slot], wad_set[slot].directory[found->second.front()], data, 0, nullptr, size);
@@ -408,7 +425,7 @@ bool load_lump_from(int slot, const char* name, void** data, uint32_t* size) {
 
 void check_base_first() {
     int first = 0;
-    while (first < MAX_WADS && !wad_set[first].file) first++;
+    while (first < MAX_WADS && !wad_set[first].open) first++;
     if (first == MAX_WADS || slot_has_lump(first, "PLAYPAL")) return;
     for (int s = first + 1; s < MAX_WADS; s++)
         if (slot_has_lump(s, "PLAYPAL"))
@@ -418,56 +435,28 @@ void check_base_first() {
                 wad_file_name(s), wad_file_name(first));
 }
 
-bool read_wad_snapshot(const std::string& path, wad_snapshot& out, std::string& why) {
-    out = {};
-    std::string reason;
-    FILE* f = open_wad_file(path.c_str(), reason);
-    if (!f) {
-        if (reason == std::strerror(ENOENT)) {
-            out.present = false;
-            out.why = reason;
-            return true;
-        }
-        why = "cannot read '" + path + "': " + reason;
-        return false;
-    }
+const std::vector<std::pair<uint64_t, uint32_t>>& slot_parts_read(int slot) {
+    static const std::vector<std::pair<uint64_t, uint32_t>> none;
+    return slot >= 0 && slot < MAX_WADS ? parts_read[slot] : none;
+}
+
+bool wad_file_whole(const std::string& path) {
     struct stat st;
-    if (fstat(fileno(f), &st) != 0) {
-        why = "cannot read '" + path + "': " + std::strerror(errno);
-        std::fclose(f);
-        return false;
-    }
-    const uint64_t file_size = (uint64_t)st.st_size;
-    // The part that the header and the directory use; a file too short
-    // for them is kept whole, to fail as it fails from disk.
-    uint64_t used = file_size;
+    std::string why;
+    FILE* f = open_wad_file(path.c_str(), st, why);
+    if (!f) return false;
+    const uint64_t size = (uint64_t)st.st_size;
     unsigned char header[12];
-    if (file_size >= 12 && std::fread(header, 1, 12, f) == 12) {
-        const int32_t count = (int32_t)read_u32(header + 4);
-        const uint64_t dir = read_u32(header + 8);
-        if (count >= 0 && dir + 16 * (uint64_t)count <= file_size && std::fseek(f, (long)dir, SEEK_SET) == 0) {
-            used = std::max<uint64_t>(12, dir + 16 * (uint64_t)count);
-            std::vector<wad_entry> entries((size_t)count);
-            if (count && std::fread(entries.data(), 16, (size_t)count, f) != (size_t)count) entries.clear();
-            for (const wad_entry& e : entries) used = std::max<uint64_t>(used, (uint64_t)e.offset + e.size);
-            used = std::min(used, file_size);
-        }
-    }
-    if (used > MAX_WAD_BYTES) {
-        why = "cannot keep '" + path + "': it uses more than a WAD can hold (2 GiB)";
-        std::fclose(f);
-        return false;
-    }
-    out.present = true;
-    out.bytes.resize((size_t)used);
-    if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(out.bytes.data(), 1, (size_t)used, f) != (size_t)used) {
-        why = "cannot read '" + path + "': " + (std::ferror(f) ? std::strerror(errno) : "the file ended early");
-        out = {};
-        std::fclose(f);
-        return false;
-    }
+    bool whole = size >= 12 && pread(fileno(f), header, 12, 0) == 12;
+    const int64_t count = whole ? (int32_t)read_u32(header + 4) : -1;
+    const uint64_t offset = whole ? read_u32(header + 8) : 0;
+    whole = whole && count >= 0 && offset + 16 * (uint64_t)count <= size;
+    std::vector<wad_entry> entries(whole ? (size_t)count : 0);
+    const ssize_t bytes = (ssize_t)(16 * entries.size());
+    whole = whole && (entries.empty() || pread(fileno(f), entries.data(), (size_t)bytes, (off_t)offset) == bytes);
+    for (size_t i = 0; whole && i < entries.size(); i++) whole = (uint64_t)entries[i].offset + entries[i].size <= size;
     std::fclose(f);
-    return true;
+    return whole;
 }
 
 bool level_has_gl_lumps() {

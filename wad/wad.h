@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "wad/wad_snapshot.h"
+
 constexpr int MAX_WADS = 5;
 
 #pragma pack(push, 1)
@@ -18,8 +20,12 @@ struct wad_entry {
 static_assert(sizeof(wad_entry) == 16);
 
 struct wad_slot {
-    FILE* file;            // null for a free slot
-    wad_entry* directory;  // entries in file order
+    bool open;               // false for a free slot
+    FILE* file;              // the file on disk, or null when read from its snapshot
+    wad_snapshot* kept;      // the snapshot it is read from, or null
+    file_identity identity;  // of the file opened from disk
+    bool steady;             // identity_steady when it was opened
+    wad_entry* directory;    // entries in file order
     int32_t lump_count;
     int32_t level_marker;  // directory index of the level marker, or 0
     int32_t level_end;     // one past the level's last lump (0 when no level here)
@@ -117,20 +123,15 @@ void load_lump_at(const namespace_lump& l, void** data, uint32_t* size);
 // Closes the files and forgets the set (tests and tools only).
 void wad_reset();
 
-// A file of the list as it was read once: the part of it that its header
-// and directory use (every lump and the directory itself), so that a level
-// can be loaded again from exactly these bytes after the file has changed.
-struct wad_snapshot {
-    bool present;     // false: the file was not there, and stays missing
-    std::string why;  // why it was not there
-    std::vector<uint8_t> bytes;
-};
-// The largest file a WAD can be: its offsets are 32-bit and signed.
-constexpr uint64_t MAX_WAD_BYTES = 0x7FFFFFFF;
-// Reads a snapshot of one file; false with the reason when it is there but
-// cannot be read (not a regular file, larger than a WAD can be, a read that
-// fails). A missing file gives a snapshot that is not present.
-bool read_wad_snapshot(const std::string& path, wad_snapshot& out, std::string& why);
 // While set, open_wad_list opens the n-th file of the list from the n-th
-// snapshot (the names stay the list's, for messages) instead of from disk.
-extern const std::vector<wad_snapshot>* wad_snapshots;
+// snapshot (the names stay the list's, for messages) instead of from disk,
+// and every lump read goes through that snapshot. The snapshots stay where
+// they are while the set is open.
+extern std::vector<wad_snapshot>* wad_snapshots;
+// The parts of the file at a slot that the open set has read from disk, as
+// offset and size, in the order read (a part read twice is listed twice).
+const std::vector<std::pair<uint64_t, uint32_t>>& slot_parts_read(int slot);
+// Whether the file at path is a whole WAD as far as its header and
+// directory tell: the directory and every lump inside the file. A file
+// still being written is not, as a rule, until its last piece is in.
+bool wad_file_whole(const std::string& path);
