@@ -65,3 +65,48 @@ pid=
   >/dev/null 2>&1 || fail "qax-render --view"
 "$same" there.png goto.png || fail "--goto: the viewer stands elsewhere: $(grep -m1 '^--view ' out.txt)"
 echo "--goto $target: the viewer stands where qax-render puts the view ($(grep -m1 '^--view ' out.txt))"
+
+# A first load that fails: the window waits, with the reason on the frame
+# and in the title, and shows the level once a good save has settled.
+"$fixture" pwad "$doom/freedoom2.wad" MAP03 MAP01 broken.wad SECTORS || fail "write_fixture pwad without SECTORS"
+cp my.wad good.wad
+cp broken.wad my.wad
+"$qax" -iwad freedoom2.wad -file my.wad -warp 1 >out.txt 2>err.txt &
+pid=$!
+"$probe" wait QAX 30 >/dev/null || fail "waiting: no window"
+wait_for "waiting: the title is '$(title)'" title_has "QAX - no level - freedoom2.wad;my.wad - level MAP01 in 'my.wad' has no SECTORS"
+out_has "^init failed.. see error.log$" || fail "waiting: no init failed line"
+err_has "waiting for a file of the list to change" || fail "waiting: nothing said of the wait"
+# The reason in the frame's white on black, and nothing else.
+colours() { "$probe" colours QAX 2>/dev/null; }
+wait_for "waiting: the window shows $(colours) colours" test "$(colours)" = 2
+# A save in two pieces, the file closed between them, as some editors
+# write: one load, of the whole file.
+size=$(stat -c %s good.wad)
+head -c $((size / 2)) good.wad >my.wad
+sleep 0.2
+saved=$(date +%s%N)
+tail -c +$((size / 2 + 1)) good.wad >>my.wad
+wait_for "waiting: the saved level was not shown: '$(title)'" title_has "QAX - MAP01 - freedoom2.wad;my.wad - "
+shown=$(date +%s%N)
+err_has "still does not load" && fail "waiting: a half-written file was loaded: $(cat err.txt)"
+wait_for "waiting: no frame of the level" test "$(colours)" -gt 16
+press Escape
+wait $pid
+status=$?
+pid=
+[ $status = 0 ] || fail "waiting: status $status after the level loaded"
+echo "waiting: the level shown $(( (shown - saved) / 1000000 )) ms after the save's last write (title seen)"
+
+# Escape before anything loaded: status 1.
+cp broken.wad my.wad
+"$qax" -iwad freedoom2.wad -file my.wad -warp 1 >out.txt 2>err.txt &
+pid=$!
+"$probe" wait QAX 30 >/dev/null || fail "waiting, Escape: no window"
+wait_for "waiting, Escape: the title is '$(title)'" title_has "QAX - no level - "
+press Escape
+wait $pid
+status=$?
+pid=
+[ $status = 1 ] || fail "waiting, Escape: status $status"
+echo "waiting, Escape before any level: status 1"

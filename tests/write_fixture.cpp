@@ -2,9 +2,11 @@
 // suite's own process (the page in chromium, the viewer in an X server):
 //   write_fixture deep-chain DEPTH OUT   the room under a node tree that is
 //                                        one chain DEPTH nodes deep (XNOD)
-//   write_fixture pwad IN LEVEL NAME OUT a PWAD holding only IN's level
+//   write_fixture pwad IN LEVEL NAME OUT [LUMP]
+//                                        a PWAD holding only IN's level
 //                                        LEVEL, under the marker NAME, as a
-//                                        designer's map over an IWAD
+//                                        designer's map over an IWAD (without
+//                                        its LUMP, when one is named)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +21,7 @@ namespace {
 
 // The level's lumps of IN, from its marker to the next lump that is none
 // of a level's.
-int copy_level(const char* in, const char* level, const char* name, const char* out) {
+int copy_level(const char* in, const char* level, const char* name, const char* out, const char* left_out) {
     std::ifstream file(in, std::ios::binary);
     const bytes wad((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (wad.size() < 12) {
@@ -43,6 +45,7 @@ int copy_level(const char* in, const char* level, const char* name, const char* 
             continue;
         }
         const uint32_t at = read_u32(e), size = read_u32(e + 4);
+        if (left_out && lump == left_out) continue;
         if (inside && (uint64_t)at + size <= wad.size())
             pwad.add(lump, bytes(wad.begin() + at, wad.begin() + at + size));
     }
@@ -57,9 +60,10 @@ int copy_level(const char* in, const char* level, const char* name, const char* 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 6 && std::strcmp(argv[1], "pwad") == 0) return copy_level(argv[2], argv[3], argv[4], argv[5]);
+    if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "pwad") == 0)
+        return copy_level(argv[2], argv[3], argv[4], argv[5], argc == 7 ? argv[6] : nullptr);
     if (argc != 4 || std::strcmp(argv[1], "deep-chain") != 0) {
-        std::fprintf(stderr, "usage: write_fixture deep-chain DEPTH OUT | pwad IN LEVEL NAME OUT\n");
+        std::fprintf(stderr, "usage: write_fixture deep-chain DEPTH OUT | pwad IN LEVEL NAME OUT [LUMP]\n");
         return 2;
     }
     const unsigned long depth = std::strtoul(argv[2], nullptr, 10);
