@@ -246,15 +246,28 @@ bool place_thing(const goto_target& t, int32_t fov_x, int32_t fov_y, view_place&
     return true;
 }
 
+// A vertex: from the south, as far as 128 units when no wall is nearer.
+bool place_vertex(const goto_target& t, view_place& out) {
+    const point at = vertex_point(t.index);
+    const double z = sector_under(at).floor_height + 40.0;
+    const point south{0, -1};
+    const double d = free_distance(at, south, 128, z, UINT32_MAX);
+    out = place_at({at.x, at.y - d}, at);
+    return true;
+}
+
 const char* kind_name(goto_kind k) {
-    return k == goto_kind::line ? "line" : k == goto_kind::sector ? "sector" : "thing";
+    return k == goto_kind::line     ? "line"
+           : k == goto_kind::sector ? "sector"
+           : k == goto_kind::thing  ? "thing"
+                                    : "vertex";
 }
 
 }  // namespace
 
 bool parse_goto(const std::string& text, goto_target& out, std::string& error) {
     out = {};
-    error = "must be line N[:front|back[:upper|middle|lower]], sector N or thing N, not '" + text + "'";
+    error = "must be line N[:front|back[:upper|middle|lower]], sector N, thing N or vertex N, not '" + text + "'";
     const size_t blank = text.find(' ');
     if (blank == std::string::npos) return false;
     const std::string kind = text.substr(0, blank);
@@ -265,6 +278,8 @@ bool parse_goto(const std::string& text, goto_target& out, std::string& error) {
         out.kind = goto_kind::sector;
     else if (kind == "thing")
         out.kind = goto_kind::thing;
+    else if (kind == "vertex")
+        out.kind = goto_kind::vertex;
     else
         return false;
     std::vector<std::string> pieces;
@@ -302,7 +317,8 @@ std::string goto_text(const goto_target& t) {
 bool goto_place(const goto_target& t, int32_t fov_x, int32_t fov_y, view_place& out, std::string& error) {
     const uint32_t count = t.kind == goto_kind::line     ? num_linedefs
                            : t.kind == goto_kind::sector ? num_sectors
-                                                         : num_things;
+                           : t.kind == goto_kind::thing  ? num_things
+                                                         : num_vertexes;
     if (t.index >= count) {
         error = std::string("the level has no ") + kind_name(t.kind) + " " + std::to_string(t.index) + " (it has " +
                 std::to_string(count) + ")";
@@ -310,5 +326,6 @@ bool goto_place(const goto_target& t, int32_t fov_x, int32_t fov_y, view_place& 
     }
     if (t.kind == goto_kind::line) return place_line(t, fov_x, fov_y, out, error);
     if (t.kind == goto_kind::sector) return place_sector(t, out, error);
+    if (t.kind == goto_kind::vertex) return place_vertex(t, out);
     return place_thing(t, fov_x, fov_y, out);
 }

@@ -8,7 +8,7 @@
 #include "render/hole_owners.h"
 #include "shell/cli_values.h"
 
-enum class goto_kind : uint8_t { line, sector, thing };
+enum class goto_kind : uint8_t { line, sector, thing, vertex };
 
 struct goto_target {
     goto_kind kind = goto_kind::line;
@@ -20,7 +20,8 @@ struct goto_target {
 };
 
 // "line N", "line N:SIDE" or "line N:SIDE:PART" (SIDE front or back, PART
-// upper, middle or lower), "sector N", "thing N". false with the reason.
+// upper, middle or lower), "sector N", "thing N", "vertex N". false with
+// the reason.
 bool parse_goto(const std::string& text, goto_target& out, std::string& error);
 // The target as parse_goto reads it back.
 std::string goto_text(const goto_target& t);
@@ -28,7 +29,8 @@ std::string goto_text(const goto_target& t);
 inline constexpr const char* GOTO_HELP =
     "after loading, place the view where an element is best seen: line N[:front|back[:upper|middle|lower]] (in "
     "front of the side's middle, facing it, far enough to show it whole, the eye at the height of the part), "
-    "sector N (at its centre, facing its longest line) or thing N (in front of it, facing it)";
+    "sector N (at its centre, facing its longest line), thing N (in front of it, facing it) or vertex N (south of "
+    "it, facing north)";
 
 // Where the view goes for the target in the loaded level: standing in front
 // of it, no farther than the nearest wall behind that point allows, facing

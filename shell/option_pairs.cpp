@@ -26,6 +26,10 @@ const option_table render_option_table = {
         {"--map",
          {"--wad", "-iwad", "-file", "--level", "-warp", "--skill", "-skill", "--multiplayer", "--size", "--view",
           "--goto", "--rgb"}},
+        // The check measures the missing parts in frames of its own.
+        {"--check",
+         {"--wad", "-iwad", "-file", "--level", "-warp", "--skill", "-skill", "--multiplayer", "--size", "--frame-ms",
+          "--json", "--threads"}},
     },
     {
         // The editor's arguments name what --wad, --level and --skill do.

@@ -19,6 +19,8 @@ level_state loaded_state;  // the level as it loaded
 
 void remember_loaded_level() { loaded_state = save_level_state(); }
 
+const level_state& level_as_loaded() { return loaded_state; }
+
 bool walk_of_now(const std::string& list, const std::string& level, int width, int height, walk& out,
                  std::string& why) {
     out = {};

@@ -110,3 +110,27 @@ status=$?
 pid=
 [ $status = 1 ] || fail "waiting, Escape: status $status"
 echo "waiting, Escape before any level: status 1"
+
+# J: the level check's first finding, made on a thread while the frames go
+# on; the viewer stands where qax-render's --goto puts the view for it.
+first=$("$render" --wad freedoom2.wad --level MAP26 --check --json | python3 -c '
+import json, sys
+print(json.load(sys.stdin)["findings"][0]["goto"])')
+[ -n "$first" ] || fail "J: the check found nothing on MAP26"
+"$qax" --wad freedoom2.wad --level MAP26 >out.txt 2>err.txt &
+pid=$!
+"$probe" wait QAX 30 >/dev/null || fail "J: no window"
+press j
+wait_for "J: no finding said" out_has "^qax: 1/[0-9]* .* (--goto '$first')$"
+press p
+wait_for "J: P printed no view" out_has "^--view "
+press Escape
+wait $pid
+pid=
+"$render" --wad freedoom2.wad --level MAP26 --goto "$first" --frozen --no-fps --out goto.png >/dev/null 2>&1 ||
+  fail "J: qax-render --goto"
+# shellcheck disable=SC2046
+"$render" --wad freedoom2.wad --level MAP26 $(grep -m1 '^--view ' out.txt) --frozen --no-fps --out there.png \
+  >/dev/null 2>&1 || fail "J: qax-render --view"
+"$same" there.png goto.png || fail "J: the viewer stands elsewhere than --goto $first"
+echo "J: $(grep -m1 '^qax: 1/' out.txt | sed 's/^qax: //')"

@@ -39,6 +39,7 @@
 #include "shell/flight_path.h"
 #include "shell/frame.h"
 #include "shell/goto_place.h"
+#include "shell/level_check.h"
 #include "shell/option_pairs.h"
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
@@ -46,6 +47,7 @@
 #include "shell/walk_file.h"
 #include "shell/walk_play.h"
 #include "tools/frame_times.h"
+#include "tools/check_report.h"
 #include "tools/golden.h"
 #include "tools/headless_run.h"
 #include "tools/holes_report.h"
@@ -137,7 +139,7 @@ frame_times times;  // large, and the same size for any run: kept off the stack
 struct options {
     std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern, map_out;
     std::string play, record, video, path;
-    bool force = false, timedemo = false;
+    bool force = false, timedemo = false, check = false;
     bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
     bool show_holes = false, no_fps = false, hashes = false, frozen = false, holes_report = false;
     uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1, threads = 0, freeze_after = 0;
@@ -182,6 +184,12 @@ void add_options(CLI::App& app, options& o) {
     add_thing_options(app, o.skill, o.multiplayer);
     app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
     app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
+    app.add_flag("--check", o.check,
+                 "check the level as a map editor does and list each finding with the --goto that shows it (text, "
+                 "or --json): unknown texture and flat names, missing parts that show (each measured where its "
+                 "movers make it tallest), unclosed sectors, lines of no length, crossing lines, unused vertexes, "
+                 "tags no sector or line answers, specials without the tag they need, things outside every sector "
+                 "or in a wall, floors above their ceilings");
     app.add_option("--map", o.map_out,
                    "write the whole level seen from above as PNG, at --size: walls red, floor steps brown, ceiling "
                    "steps yellow, other two-sided lines grey, lines whose missing texture shows magenta, things "
@@ -790,6 +798,24 @@ bool start_walk_file(const options& o, const wad_choice& wads, walk_writer& writ
     return false;
 }
 
+// --check: the findings, the missing parts measured, text or JSON.
+int check_run(const options& o, const std::string& level) {
+    compose_threads = compose_threads_for((int)o.threads, o.width, o.height);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<check_entry> entries = check_level(take_check_input());
+    keep_parts_that_show(entries);
+    const auto t1 = std::chrono::steady_clock::now();
+    measure_missing_parts(entries, o.width, o.height, o.frame_ms);
+    const auto t2 = std::chrono::steady_clock::now();
+    const double check_ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    const double measure_ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    if (o.json)
+        std::printf("%s\n", json_text(check_json(entries, level, check_ms, measure_ms)).c_str());
+    else
+        std::fputs(check_text(entries, level, check_ms, measure_ms).c_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -841,6 +867,7 @@ int run(int argc, char** argv) {
         std::printf("%s\n", level_info_json(level_name).c_str());
         return 0;
     }
+    if (o.check) return check_run(o, level_name);
     if (!o.map_out.empty()) return write_map(o) ? 0 : 1;
     walk_writer walk;
     if (!o.record.empty() && !start_walk_file(o, wads, walk)) return 1;

@@ -28,6 +28,7 @@
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
 #include "shell/walk_play.h"
+#include "viewer/check_steps.h"
 #include "viewer/crosshair.h"
 #include "viewer/flights.h"
 #include "viewer/level_swap.h"
@@ -107,6 +108,7 @@ bool report_load(bool loaded, const wad_choice& next, const char* what, const st
                  const std::string& why) {
     const std::string name = shown_text(given_name);
     if (loaded) {
+        forget_check();
         shown_wads = next;
         // The marker's own name, also when none was asked for.
         current_level = level_name_loaded();
@@ -242,6 +244,7 @@ bool go_to_target(const goto_target& target, std::string& why) {
 int viewer_threads;
 
 void viewer_start(const wad_choice& loaded) {
+    forget_check();
     shown_wads = loaded;
     messages_reset();
     // Said on standard error too, as the load did.
@@ -364,6 +367,14 @@ void viewer_after_frame() {
     const bool reload = pressed(KEY_F5);
     const bool walk_key = pressed(KEY_W);
     if (pressed(KEY_K)) add_path_key(current_level, display_width(), display_height());
+    if (pressed(KEY_J)) {
+        // A walk keeps keys, not the jumps to findings.
+        if (recording() || playing())
+            show_message("no jump to a finding while a walk is recorded or played");
+        else
+            step_check(key_down[KEY_LEFT_SHIFT] || key_down[KEY_RIGHT_SHIFT] ? -1 : 1);
+    }
+    follow_check();
     if (pressed(KEY_G)) {
         // A walk keeps keys, not a flight's views.
         if (recording() || playing())
@@ -423,6 +434,7 @@ void viewer_play_frame(const walk_frame& f) {
 }
 
 void viewer_end() {
+    forget_check();
     stop_recording();
     forget_good_copies();
 }
