@@ -246,7 +246,12 @@ enum class part { upper, lower };
         if (from >= clip_bottom) return;
     }
     char* field = upper ? w.front->upper_texture : w.front->lower_texture;
-    if (get_handle(field) == 0) {
+    const texture* t = texture_of(get_handle(field));
+    if (!t && get_handle(field)) {
+        // A texture no file can make: the part is a hole, and stays one.
+        if (record_hole_owners)
+            note_hole_owner(w.g->linedef, w.g->side, upper ? wall_part::upper : wall_part::lower, k.c, from + 1, to);
+    } else if (!t) {
         // Deliberate: a missing upper or lower texture borrows the middle
         // one, for good. This column shows the hole (what the highlight
         // finds); from the next column on the part is drawn with the
@@ -260,7 +265,6 @@ enum class part { upper, lower };
         if (side_borrowed && get_handle(field))
             side_borrowed[w.front - sidedefs] |= upper ? SIDE_UPPER_BORROWED : SIDE_LOWER_BORROWED;
     } else {
-        const texture* t = texture_of(get_handle(field));
         const int32_t r0 = from + 1;
         const fixed h = row_height(r0, k.row_step);
         fixed v;

@@ -13,6 +13,7 @@
 #include "base/keys.h"
 #include "level/loader.h"
 #include "level/records.h"
+#include "level/unknown_names.h"
 #include "render/events.h"
 #include "render/hidden_pass.h"
 #include "render/thing_reach.h"
@@ -96,6 +97,7 @@ void level_reset() {
     hidden_pass_reset();
     thing_reach_reset();
     level_forget();
+    unknown_names_reset();
     view_x = view_y = 0;
     view_angle = 0;
     heap_release_all();

@@ -23,12 +23,14 @@ struct tobj {
     uint8_t nstates;
     int16_t light_mask;  // -1 keeps the sector light, 0 is full bright
     uint16_t hanging;
-    uint32_t thing;  // its record in the level's THINGS
+    uint32_t thing;                         // its record in the level's THINGS
     Sprite* frames[MAX_FRAMES][ROTATIONS];  // null where no lump supplies one
 };
 
-void create_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list);
-void load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list);
+// Makes t the sprite object of name at (x, y) and puts it on list; false,
+// leaving list as it was, when no file holds a lump of that sprite.
+bool create_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list);
+bool load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list);
 
 // The picture to draw for frame f and rotation r: frames[f][r], or when that
 // is null another rotation of the same frame, then the nearest frame that has

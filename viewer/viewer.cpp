@@ -11,6 +11,7 @@
 #include "anim/level_clock.h"
 #include "base/error.h"
 #include "base/keys.h"
+#include "level/unknown_names.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "render/compositor.h"
@@ -82,7 +83,9 @@ void update_title(bool now) {
     std::snprintf(title, sizeof title, "QAX - %s - %s - X %d Y %d angle %d%s%s%s%s%s",
                   current_level.empty() ? "first level" : current_level.c_str(), shown_wads.list.c_str(), view_x >> 16,
                   view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536), level_frozen ? " - time stopped" : "",
-                  recording() ? " - recording " : playing() ? " - playing a walk" : "",
+                  recording() ? " - recording "
+                  : playing() ? " - playing a walk"
+                              : "",
                   recording() ? recording_name().c_str() : "", note.empty() ? "" : " - ", note.c_str());
     if (std::strcmp(title, shown_title) == 0) return;
     std::memcpy(shown_title, title, sizeof title);
@@ -114,7 +117,9 @@ bool report_load(bool loaded, const wad_choice& next, const char* what, const st
         upload_palette();
         pick_colours();
         std::printf("qax: %sed %s\n", what, name.c_str());
-        show_message(std::string(what) + "ed " + current_level);
+        const size_t unknown = unknown_name_reports().size();
+        show_message(std::string(what) + "ed " + current_level +
+                     (unknown ? "; " + std::to_string(unknown) + " unknown names (see error.log)" : ""));
         if (!why.empty()) std::fprintf(stderr, "qax: %s\n", why.c_str());
     } else if (level_lost) {
         std::fprintf(stderr, "qax: %s of %s failed and no level is left to show: %s\n", what, name.c_str(),
