@@ -136,7 +136,7 @@ void pass_things_outside(uint32_t n) {
 
 // The walk below a hidden box: the same order and the same early ends as
 // the walk that draws, passing each subsector without its drawing. A
-// subtree without things or scrolling lines is passed at once, once the
+// subtree without things is passed at once, once the
 // walk has met its first subsector (the one that sets the eye's height: from
 // outside the map it may lie under a hidden box).
 void pass_hidden_node(uint32_t n) {

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "anim/level_clock.h"
 #include "level/records.h"
 #include "render/events.h"
 #include "render/hole_owners.h"
@@ -132,10 +131,6 @@ bool start_seg(seg_walk& w, const seg& g) {
 
     const linedef& line = linedefs[g.linedef];
     sidedef& front = sidedefs[seg_front_side(g)];
-    // Deliberate: a scrolling line scrolls by being drawn. Its offset moves
-    // one texel each time a seg of it is run, so it scrolls with the frame
-    // rate and stands still while no seg of it is run.
-    if (line.special == SCROLLING_LINE && !level_frozen) front.x_offset = (int16_t)(front.x_offset + 1);
     w.g = &g;
     w.owner = wall_owner(g.linedef, g.side, wall_part::upper);
     w.line = &line;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/movers.h"
+#include "anim/scrollers.h"
 #include "base/error.h"
 #include "base/heap.h"
 #include "base/keys.h"
@@ -82,6 +83,7 @@ int init(const wad_choice& wads) {
         eye_height = 40;
         for (auto& k : key_down) k = 0;
         init_movers();
+        init_scrollers();
         remember_loaded_level();
     });
 }
@@ -93,6 +95,7 @@ void level_reset() {
     sprites_reset();
     colormaps_reset();
     movers_reset();
+    scrollers_reset();
     events_reset();
     hidden_pass_reset();
     thing_reach_reset();
