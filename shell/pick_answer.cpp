@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "anim/surface_cycles.h"
 #include "base/error.h"
 #include "level/records.h"
 #include "level/thing_types.h"
@@ -19,8 +20,8 @@ picked_sector sector_record(uint32_t index) {
     return {index,
             s.floor_height,
             s.ceiling_height,
-            flat_text(get_handle(s.floor_flat)),
-            flat_text(get_handle(s.ceiling_flat)),
+            flat_text(flat_now(get_handle(s.floor_flat))),
+            flat_text(flat_now(get_handle(s.ceiling_flat))),
             s.light,
             s.special,
             s.tag};
@@ -46,7 +47,8 @@ void describe_wall(pick_answer& a, uint32_t line, uint16_t side, wall_part part)
                                  : part == wall_part::lower ? SIDE_LOWER_BORROWED
                                                             : 0;
     a.borrowed = side_borrowed && (side_borrowed[own] & borrowed_bit);
-    a.texture = a.borrowed ? "" : shown_text(texture_name(get_handle(field)));
+    // The picture shown now, for an animated one.
+    a.texture = a.borrowed ? "" : shown_text(texture_name(texture_now(get_handle(field))));
     a.unknown_texture = !a.borrowed && texture_unknown(get_handle(field));
     a.x_offset = s.x_offset;
     a.y_offset = s.y_offset;

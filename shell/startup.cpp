@@ -9,6 +9,7 @@
 
 #include "anim/movers.h"
 #include "anim/scrollers.h"
+#include "anim/surface_cycles.h"
 #include "base/error.h"
 #include "base/heap.h"
 #include "base/keys.h"
@@ -84,6 +85,7 @@ int init(const wad_choice& wads) {
         for (auto& k : key_down) k = 0;
         init_movers();
         init_scrollers();
+        init_surface_cycles();
         remember_loaded_level();
     });
 }
@@ -96,6 +98,7 @@ void level_reset() {
     colormaps_reset();
     movers_reset();
     scrollers_reset();
+    surface_cycles_reset();
     events_reset();
     hidden_pass_reset();
     thing_reach_reset();
