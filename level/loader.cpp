@@ -163,6 +163,10 @@ void place_things() {
             note_unseen_thing(i);
             continue;
         }
+        const thing_frames frames = thing_frames_of(t.type);
+        o->frame_cycle = (uint8_t)frames.cycle;
+        o->still_frame = frames.frame;
+        o->stand_tics = frames.tics;
         if (is_fullbright_type(t.type)) o->light_mask = 0;
         if (is_hanging_type(t.type)) o->hanging = 1;
         o->angle = facing_angle(t.facing);

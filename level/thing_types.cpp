@@ -31,7 +31,46 @@ const uint16_t fullbright_types[] = {5,  6,  13, 34, 35, 38, 39, 40,   41,   42,
                                      55, 56, 57, 70, 83, 85, 86, 2013, 2022, 2023, 2028, 2045};
 static_assert(sizeof(fullbright_types) / sizeof(fullbright_types[0]) == 25);
 
+// The monsters, as they stand when a level starts: frames A and B, each
+// this many tics; 0 holds frame A alone.
+struct monster_type {
+    uint16_t type;
+    uint8_t stand_tics;
+};
+const monster_type monster_types[] = {
+    {7, 10},     // spider mastermind
+    {9, 10},     // shotgun guy
+    {16, 10},    // cyberdemon
+    {58, 10},    // spectre (no sprite: never drawn)
+    {64, 10},    // arch-vile
+    {65, 10},    // heavy weapon dude
+    {66, 10},    // revenant
+    {67, 15},    // mancubus
+    {68, 10},    // arachnotron
+    {69, 10},    // hell knight
+    {71, 0},     // pain elemental
+    {72, 0},     // commander keen
+    {84, 10},    // wolfenstein ss
+    {88, 0},     // boss brain
+    {3001, 10},  // imp
+    {3002, 10},  // demon
+    {3003, 10},  // baron of hell
+    {3004, 10},  // zombieman
+    {3005, 0},   // cacodemon
+    {3006, 10},  // lost soul
+};
+
 }  // namespace
+
+thing_frames thing_frames_of(uint16_t type) {
+    // The player start shows the player standing.
+    if (type == 1) return {frame_cycle::still, 0, 0};
+    for (const monster_type& m : monster_types)
+        if (m.type == type)
+            return m.stand_tics ? thing_frames{frame_cycle::stand, 0, m.stand_tics}
+                                : thing_frames{frame_cycle::still, 0, 0};
+    return {frame_cycle::all, 0, 0};
+}
 
 const char* thing_sprite_name(uint16_t type) {
     for (const sprite_type& s : sprite_types)

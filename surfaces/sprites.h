@@ -19,8 +19,11 @@ struct tobj {
     tobj* next;  // next of the same subsector list
     fixed x, y, z;
     angle_t angle;
-    uint8_t frame_phase;
     uint8_t nstates;
+    // Which frames show (a frame_cycle of the thing types): every frame in
+    // turn, still_frame alone, or frames A and B every stand_tics tics.
+    uint8_t frame_cycle;
+    uint8_t still_frame, stand_tics;
     int16_t light_mask;  // -1 keeps the sector light, 0 is full bright
     uint16_t hanging;
     uint32_t thing;                         // its record in the level's THINGS
