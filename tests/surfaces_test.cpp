@@ -230,7 +230,11 @@ TEST(thing_types, tables) {
     EXPECT_STREQ(thing_sprite_name(63), "GOR1");
     EXPECT_STREQ(thing_sprite_name(49), "GOR1");
     EXPECT_STREQ(thing_sprite_name(3006), "SKUL");
-    for (uint16_t t : {2, 3, 4, 45, 58, 87, 89, 65535}) EXPECT_EQ(thing_sprite_name(t), nullptr) << t;
+    for (uint16_t t : {2, 3, 4, 23, 45, 58, 87, 89, 65535}) EXPECT_EQ(thing_sprite_name(t), nullptr) << t;
+    // Corpses placed as decoration show one frame of a monster's sprite.
+    EXPECT_STREQ(thing_sprite_name(20), "TROO");
+    EXPECT_STREQ(thing_sprite_name(10), "PLAY");
+    EXPECT_STREQ(thing_sprite_name(24), "POL5");
     EXPECT_TRUE(is_hanging_type(63));
     EXPECT_TRUE(is_hanging_type(49));
     EXPECT_TRUE(is_hanging_type(78));

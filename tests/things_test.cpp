@@ -198,9 +198,10 @@ TEST_F(things_test, frame_follows_the_clock) {
 
 // Things as the games show them when a level starts: a monster stands,
 // frames A and B each 10 tics (a mancubus 15), frame A alone for the
-// cacodemon, the pain elemental, Commander Keen and the boss brain, and
-// the player start in frame A; other things show every frame in turn. The
-// pick over two seconds of 28 ms frames names the frame drawn.
+// cacodemon, the pain elemental, Commander Keen and the boss brain, the
+// player start in frame A, and a corpse placed as decoration still in its
+// own frame; other things show every frame in turn. The pick over two
+// seconds of 28 ms frames names the frame drawn.
 TEST_F(things_test, things_show_the_frames_the_games_start_them_with) {
     const struct {
         uint16_t type;
@@ -215,16 +216,25 @@ TEST_F(things_test, things_show_the_frames_the_games_start_them_with) {
         {72, "KEEN", [](uint32_t) { return 0; }},
         {88, "BBRN", [](uint32_t) { return 0; }},
         {1, "PLAY", [](uint32_t) { return 0; }},
-        {2013, "SOUL", [](uint32_t ms) { return (int)(ms / 64 % 14); }},
+        {2013, "SOUL", [](uint32_t ms) { return (int)(ms / 64 % 23); }},
+        {10, "PLAY", [](uint32_t) { return 'W' - 'A'; }},
+        {12, "PLAY", [](uint32_t) { return 'W' - 'A'; }},
+        {15, "PLAY", [](uint32_t) { return 'N' - 'A'; }},
+        {18, "POSS", [](uint32_t) { return 'L' - 'A'; }},
+        {19, "SPOS", [](uint32_t) { return 'L' - 'A'; }},
+        {20, "TROO", [](uint32_t) { return 'M' - 'A'; }},
+        {21, "SARG", [](uint32_t) { return 'N' - 'A'; }},
+        {22, "HEAD", [](uint32_t) { return 'L' - 'A'; }},
+        {24, "POL5", [](uint32_t) { return 0; }},
     };
     for (const auto& c : cases) {
         level_fixture f = room_fixture();
         f.sprites.clear();
-        // Frames A to N, as a monster's standing, walking, attacking and
+        // Frames A to W, as a monster's standing, walking, attacking and
         // dying frames are.
-        for (char frame = 'A'; frame <= 'N'; frame++)
+        for (char frame = 'A'; frame <= 'W'; frame++)
             f.sprites.push_back({std::string(c.sprite) + frame + "0", solid_picture(16, 64, 10)});
-        if (c.type != 1) f.sprites.push_back({"PLAYA0", solid_picture(4, 4, 1)});
+        if (std::string(c.sprite) != "PLAY") f.sprites.push_back({"PLAYA0", solid_picture(4, 4, 1)});
         f.things = {{20, 20, 0, 1, 7}, {200, 128, 180, c.type, 7}};
         if (c.type == 1) f.things = {{200, 128, 180, 1, 7}};
         load_fixture(f);
