@@ -52,7 +52,8 @@ bool walk_of_now(const std::string& list, const std::string& level, int width, i
     if (was.side_copy.size() == num_sidedefs)
         for (uint32_t i = 0; i < num_sidedefs; i++) {
             const sidedef &a = sidedefs[i], &b = was.side_copy[i];
-            if (a.x_offset != b.x_offset || a.y_offset != b.y_offset) out.sides.push_back({i, a.x_offset, a.y_offset});
+            if (a.x_offset != b.x_offset || a.y_offset != b.y_offset)
+                out.sides.push_back({i, a.x_offset, a.y_offset});
         }
     if (side_borrowed)
         for (uint32_t i = 0; i < num_sidedefs; i++)
@@ -66,14 +67,14 @@ bool walk_of_now(const std::string& list, const std::string& level, int width, i
 bool start_walk_state(const walk& w, std::string& why) {
     why.clear();
     for (const walk_sector& s : w.sectors)
-        if (s.index >= num_sectors)
-            why = "the walk names sector " + std::to_string(s.index) + "; the level has " + std::to_string(num_sectors);
+        if (s.index >= num_sectors) why = "the walk names sector " + std::to_string(s.index) + "; the level has " +
+                                          std::to_string(num_sectors);
     for (const walk_side& s : w.sides)
-        if (s.index >= num_sidedefs)
-            why = "the walk names side " + std::to_string(s.index) + "; the level has " + std::to_string(num_sidedefs);
+        if (s.index >= num_sidedefs) why = "the walk names side " + std::to_string(s.index) + "; the level has " +
+                                           std::to_string(num_sidedefs);
     for (const walk_borrowed& b : w.borrowed)
-        if (b.index >= num_sidedefs)
-            why = "the walk names side " + std::to_string(b.index) + "; the level has " + std::to_string(num_sidedefs);
+        if (b.index >= num_sidedefs) why = "the walk names side " + std::to_string(b.index) + "; the level has " +
+                                           std::to_string(num_sidedefs);
     uint32_t movers = 0;
     for (const mover* m = mover_list; m; m = m->next) movers++;
     for (const walk_mover& m : w.movers)

@@ -83,9 +83,7 @@ void update_title(bool now) {
     std::snprintf(title, sizeof title, "QAX - %s - %s - X %d Y %d angle %d%s%s%s%s%s",
                   current_level.empty() ? "first level" : current_level.c_str(), shown_wads.list.c_str(), view_x >> 16,
                   view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536), level_frozen ? " - time stopped" : "",
-                  recording() ? " - recording "
-                  : playing() ? " - playing a walk"
-                              : "",
+                  recording() ? " - recording " : playing() ? " - playing a walk" : "",
                   recording() ? recording_name().c_str() : "", note.empty() ? "" : " - ", note.c_str());
     if (std::strcmp(title, shown_title) == 0) return;
     std::memcpy(shown_title, title, sizeof title);
