@@ -249,16 +249,20 @@ std::string unknown_texture_patch(texture_handle h) {
 uint32_t texture_definitions() { return definition_count; }
 
 std::vector<std::string> texture_names_between(const char* first, const char* last) {
+    // The files in search order: a later file that defines first alone
+    // (replacing one picture) leaves the run of an earlier file.
     std::vector<std::string> names;
-    const int from = find_texdef(first);
-    if (from < 0) return names;
-    const int slot = lump_of(from).slot;
-    for (int i = from; i < (int)definition_count && lump_of(i).slot == slot; i++) {
-        const char* name = (const char*)definition_at(lump_of(i), i);
-        names.emplace_back(name, strnlen(name, 8));
-        if (lump_name_cmp(name, last, 8) == 0) return names;
+    for (int from = 0; from < (int)definition_count; from++) {
+        const char* start = (const char*)definition_at(lump_of(from), from);
+        if (lump_name_cmp(start, first, 8) != 0) continue;
+        const int slot = lump_of(from).slot;
+        for (int i = from; i < (int)definition_count && lump_of(i).slot == slot; i++) {
+            const char* name = (const char*)definition_at(lump_of(i), i);
+            names.emplace_back(name, strnlen(name, 8));
+            if (lump_name_cmp(name, last, 8) == 0) return names;
+        }
+        names.clear();
     }
-    names.clear();
     return names;
 }
 

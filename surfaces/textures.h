@@ -49,9 +49,9 @@ std::string texture_name(texture_handle h);
 std::string unknown_texture_patch(texture_handle h);
 // The number of definitions (handles 1 to this name them).
 uint32_t texture_definitions();
-// The names of the definitions from first to last, as the file that
-// defines first lists them (its TEXTURE1, then its TEXTURE2); empty when
-// either is undefined or last does not follow first there.
+// The names of the definitions from first to last, as the latest file
+// that defines first and then last lists them (its TEXTURE1, then its
+// TEXTURE2); empty when no file does.
 std::vector<std::string> texture_names_between(const char* first, const char* last);
 
 uint32_t textures_composed();

@@ -110,6 +110,23 @@ TEST_F(surface_cycles_test, stopped_time_stops_the_pictures) {
     EXPECT_EQ(shown_at(4700 + 458).first, "NUKAGE3");
 }
 
+// A later file that defines one picture of a wall cycle (its first) again
+// leaves the cycle of the earlier file running, with its own picture.
+TEST_F(surface_cycles_test, a_pwad_replacing_one_picture_keeps_the_cycle) {
+    const level_fixture f = animated_room();
+    f.wad().write(path("base.wad"));
+    wad_builder pwad;
+    pwad.add("TEXTURE1", texture_lump({{"FIREWALA", 32, 128, {{0, 0, 0}}}}));
+    f.add_level(pwad);
+    pwad.write(path("pwad.wad"));
+    choose(path("base.wad") + ";" + path("pwad.wad"), "MAP01");
+    ASSERT_EQ(load(), 1) << error_log();
+    const char* const walls[] = {"FIREWALA", "OTHER", "FIREWALL", "FIREWALA"};
+    for (uint32_t k = 0; k < 4; k++) EXPECT_EQ(shown_at(k * 229).second, walls[k]) << k;
+    shown_at(0);
+    EXPECT_EQ(texture_of(texture_now(get_handle(sidedefs[2].middle_texture)))->width, 32);
+}
+
 // A cycle without its first or its last name, or whose last name comes
 // before its first, is no cycle.
 TEST_F(surface_cycles_test, a_cycle_without_both_ends_stands_still) {
