@@ -12,8 +12,14 @@
 
 std::vector<texture_handle> texture_frames;
 std::vector<flat_handle> flat_frames;
+const texture* const* shown_textures;
+const uint8_t* const* shown_flats;
+uint32_t shown_texture_count, shown_flat_count;
 
 namespace {
+
+std::vector<const texture*> texture_pictures;  // behind shown_textures
+std::vector<const uint8_t*> flat_pictures;     // behind shown_flats
 
 constexpr uint32_t CLASSIC_SPEED = 8;
 
@@ -141,9 +147,21 @@ void init_surface_cycles() {
         add_flat_cycle(e, order, loaded);
     }
     texture_frames.resize(texture_definitions() + 1);
-    for (uint32_t h = 0; h < texture_frames.size(); h++) texture_frames[h] = h;
+    texture_pictures.resize(texture_frames.size());
+    for (uint32_t h = 0; h < texture_frames.size(); h++) {
+        texture_frames[h] = h;
+        texture_pictures[h] = texture_of(h);
+    }
     flat_frames.resize(flats_loaded() + 1);
-    for (uint32_t h = 0; h < flat_frames.size(); h++) flat_frames[h] = h;
+    flat_pictures.resize(flat_frames.size());
+    for (uint32_t h = 0; h < flat_frames.size(); h++) {
+        flat_frames[h] = h;
+        flat_pictures[h] = flat_of(h);
+    }
+    shown_textures = texture_pictures.data();
+    shown_texture_count = (uint32_t)texture_pictures.size();
+    shown_flats = flat_pictures.data();
+    shown_flat_count = (uint32_t)flat_pictures.size();
 }
 
 void step_surface_cycles() {
@@ -151,11 +169,14 @@ void step_surface_cycles() {
     for (const cycle& c : cycles) {
         const size_t n = c.pictures.size(), k = (tics / c.speed) % n;
         for (size_t i = 0; i < n; i++) {
-            const uint32_t shown = c.pictures[(i + k) % n];
-            if (c.texture)
-                texture_frames[c.pictures[i]] = shown;
-            else
-                flat_frames[c.pictures[i]] = shown;
+            const uint32_t member = c.pictures[i], shown = c.pictures[(i + k) % n];
+            if (c.texture) {
+                texture_frames[member] = shown;
+                texture_pictures[member] = texture_of(shown);
+            } else {
+                flat_frames[member] = shown;
+                flat_pictures[member] = flat_of(shown);
+            }
         }
     }
 }
@@ -166,4 +187,9 @@ void surface_cycles_reset() {
     cycles.clear();
     texture_frames.clear();
     flat_frames.clear();
+    texture_pictures.clear();
+    flat_pictures.clear();
+    shown_textures = nullptr;
+    shown_flats = nullptr;
+    shown_texture_count = shown_flat_count = 0;
 }

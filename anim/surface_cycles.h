@@ -17,12 +17,22 @@
 #include "surfaces/textures.h"
 
 // Per known handle, the handle shown now (itself when it does not animate
-// or nothing has been loaded).
+// or nothing has been loaded): for names.
 extern std::vector<texture_handle> texture_frames;
 extern std::vector<flat_handle> flat_frames;
 
 inline texture_handle texture_now(texture_handle h) { return h < texture_frames.size() ? texture_frames[h] : h; }
 inline flat_handle flat_now(flat_handle h) { return h < flat_frames.size() ? flat_frames[h] : h; }
+
+// Per known handle, the picture shown now, for drawing in one look-up:
+// null for no texture and for the sky, as for a handle the tables do not
+// hold (an unknown name).
+extern const texture* const* shown_textures;
+extern const uint8_t* const* shown_flats;
+extern uint32_t shown_texture_count, shown_flat_count;
+
+inline const texture* texture_shown(texture_handle h) { return h < shown_texture_count ? shown_textures[h] : nullptr; }
+inline const uint8_t* flat_shown(flat_handle h) { return h < shown_flat_count ? shown_flats[h] : nullptr; }
 
 // After the level's names are resolved: the cycles of which the level uses
 // a picture, with every picture of them made.

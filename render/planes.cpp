@@ -40,7 +40,7 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
     uint32_t light = (dist >> LIGHT_DEPTH_SHIFT) + (uint32_t)cur_light;
     if (!ceiling) light &= col.fullbright_mask;
     e->light = (uint16_t)light;
-    e->flat = flat_of(flat_now(get_handle(ceiling ? cur_sector->ceiling_flat : cur_sector->floor_flat)));
+    e->flat = flat_shown(get_handle(ceiling ? cur_sector->ceiling_flat : cur_sector->floor_flat));
     e->depth = dist;
     e->owner = ceiling ? cur_ceiling_owner : cur_floor_owner;
     fixed rx = wrap_sub(frame_cos, fixed_mul(column_slope[c], frame_sin));

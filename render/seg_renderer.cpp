@@ -242,7 +242,7 @@ enum class part { upper, lower };
         if (from >= clip_bottom) return;
     }
     char* field = upper ? w.front->upper_texture : w.front->lower_texture;
-    const texture* t = texture_of(texture_now(get_handle(field)));
+    const texture* t = texture_shown(get_handle(field));
     if (!t && get_handle(field)) {
         // A texture no file can make: the part is a hole, and stays one.
         if (record_hole_owners)
@@ -318,7 +318,7 @@ void middle_part(const column_walk& k) {
     column_state& col = seg_column;
     const seg_walk& w = *k.w;
     const int32_t clip_top = col.clip->clip_top, clip_bottom = col.clip->clip_bottom;
-    const texture* mid = texture_of(texture_now(get_handle(w.front->middle_texture)));
+    const texture* mid = texture_shown(get_handle(w.front->middle_texture));
     if (clip_top >= clip_bottom) return;
     if (!mid) {
         // A one-sided wall without a texture is a hole; a two-sided line
