@@ -12,6 +12,11 @@ extern bool level_frozen;
 // frozen, so equal to it while the level has never been frozen.
 extern uint32_t level_time;
 
+// The game's time step: 35 tics a second.
+constexpr uint32_t TICS_PER_SECOND = 35;
+// The whole tics in ms milliseconds of the level's time.
+inline uint32_t tics_of(uint32_t ms) { return (uint32_t)((uint64_t)ms * TICS_PER_SECOND / 1000); }
+
 // Follows frame_clock for a new frame: advances level_time with it, or,
 // frozen, keeps it where it is.
 void follow_frame_clock();

@@ -82,6 +82,12 @@ void log_error(const std::string& message) {
     }
 }
 
+void report_problem(const std::string& message) {
+    const std::string shown = shown_text(message);
+    if (error_program) std::fprintf(stderr, "%s: %s\n", error_program, shown.c_str());
+    log_error(shown);
+}
+
 const char* terminated_name(const char* field, char out[9]) {
     // Also given short terminated names: nothing past the terminator is read.
     size_t n = strnlen(field, 8);

@@ -29,6 +29,10 @@ extern char last_error_message[512];
 // Appends a message to error.log without ending anything (a failure the
 // program lives through, such as a recording that stops).
 void log_error(const std::string& message);
+// A fault in the data that the run lives through (a name no file holds):
+// on standard error after error_program's name, when set, and in
+// error.log.
+void report_problem(const std::string& message);
 
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "base/error.h"
 #include "base/heap.h"
@@ -16,6 +17,7 @@
 #include "level/records.h"
 #include "level/thing_filter.h"
 #include "level/thing_types.h"
+#include "level/unknown_names.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
@@ -125,6 +127,38 @@ uint32_t measure_tree_depth() {
     return depth;
 }
 
+// The texture fields of sides that some specials use for other lumps: a
+// 242 line's first side names colormaps, a 260 line's first middle a
+// translucency table. A name there that is no texture is none.
+enum : uint8_t { NOT_TEXTURE_UPPER = 1, NOT_TEXTURE_LOWER = 2, NOT_TEXTURE_MIDDLE = 4 };
+std::vector<uint8_t> fields_for_other_lumps() {
+    std::vector<uint8_t> other(num_sidedefs, 0);
+    for (uint32_t i = 0; i < num_linedefs; i++) {
+        const linedef& l = linedefs[i];
+        if (l.special == 242) other[l.right_side] |= NOT_TEXTURE_UPPER | NOT_TEXTURE_LOWER | NOT_TEXTURE_MIDDLE;
+        if (l.special == 260) other[l.right_side] |= NOT_TEXTURE_MIDDLE;
+    }
+    return other;
+}
+
+void resolve_side_textures() {
+    const std::vector<uint8_t> other = fields_for_other_lumps();
+    for (uint32_t i = 0; i < num_sidedefs; i++) {
+        sidedef& s = sidedefs[i];
+        const struct {
+            char* field;
+            uint8_t bit;
+        } fields[] = {{s.upper_texture, NOT_TEXTURE_UPPER},
+                      {s.lower_texture, NOT_TEXTURE_LOWER},
+                      {s.middle_texture, NOT_TEXTURE_MIDDLE}};
+        for (const auto& f : fields) {
+            texture_handle h = get_texture_cached(f.field);
+            if (texture_unknown(h) && (other[i] & f.bit)) h = 0;
+            put_handle(f.field, h);
+        }
+    }
+}
+
 angle_t facing_angle(uint16_t facing) { return (angle_t)((facing / 45) * ANGLE_EIGHTH); }
 
 // The player start sets the view; every thing shown at the chosen skill
@@ -144,7 +178,15 @@ void place_things() {
         tobj* o = (tobj*)heap_calloc(sizeof(tobj));
         if (!o) fatal_error("cannot alloc tobj");
         const fixed x = map_to_fixed(t.x), y = map_to_fixed(t.y);
-        create_sprite(o, sprite, x, y, 0, &ss_extra[subsector_at(x, y)]);
+        if (!create_sprite(o, sprite, x, y, 0, &ss_extra[subsector_at(x, y)])) {
+            heap_free(o);
+            note_unseen_thing(i);
+            continue;
+        }
+        const thing_frames frames = thing_frames_of(t.type);
+        o->frame_cycle = (uint8_t)frames.cycle;
+        o->still_frame = frames.frame;
+        o->stand_tics = frames.tics;
         if (is_fullbright_type(t.type)) o->light_mask = 0;
         if (is_hanging_type(t.type)) o->hanging = 1;
         o->angle = facing_angle(t.facing);
@@ -171,12 +213,7 @@ void load_level() {
     check_linedefs();
     side_borrowed = (uint8_t*)heap_calloc(num_sidedefs ? num_sidedefs : 1);
     if (!side_borrowed) fatal_error("cannot alloc side_borrowed");
-    for (uint32_t i = 0; i < num_sidedefs; i++) {
-        sidedef& s = sidedefs[i];
-        put_handle(s.upper_texture, get_texture_cached(s.upper_texture));
-        put_handle(s.lower_texture, get_texture_cached(s.lower_texture));
-        put_handle(s.middle_texture, get_texture_cached(s.middle_texture));
-    }
+    resolve_side_textures();
     sky_texture = get_texture_cached("SKY1");
 
     check_nodes();
@@ -191,6 +228,7 @@ void load_level() {
 
     load_records("THINGS", things, num_things);
     place_things();
+    report_unknown_names();
 }
 
 void level_forget() {

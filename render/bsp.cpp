@@ -77,8 +77,8 @@ bool box_hidden(const int16_t box[4]) {
     return next_open_column(from) > to;
 }
 
-// How a subtree is walked: drawn; passed under a hidden box (things and
-// scrolling lines only); or passed outside the view (things whose pictures
+// How a subtree is walked: drawn; passed under a hidden box (things
+// only); or passed outside the view (things whose pictures
 // can reach it only).
 enum class walk_mode : uint8_t { draw, hidden, outside };
 

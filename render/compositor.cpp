@@ -7,6 +7,7 @@
 
 #include "anim/level_clock.h"
 #include "base/keys.h"
+#include "level/thing_types.h"
 #include "render/bsp.h"
 #include "render/drawers.h"
 #include "render/events.h"
@@ -22,8 +23,17 @@ bool keep_list_heads;
 
 namespace {
 
-// Every thing shows its next animation frame each 64 ms, all in step.
+// A thing of all frames shows its next one each 64 ms, all in step.
 constexpr uint32_t SPRITE_FRAME_MS = 64;
+
+// The frame a thing shows at the level's time now.
+uint32_t thing_frame(const tobj& t) {
+    switch ((frame_cycle)t.frame_cycle) {
+        case frame_cycle::still: return t.still_frame;
+        case frame_cycle::stand: return tics_of(level_time) / t.stand_tics % 2;
+        default: return level_time / SPRITE_FRAME_MS % t.nstates;
+    }
+}
 // A picture's top stands this many units above its top offset.
 constexpr int64_t SPRITE_TOP_RAISE = 4;
 
@@ -192,7 +202,7 @@ struct thing_place {
 // view_top and view_bottom its upper and lower borders.
 bool place_thing(const tobj_event& event, thing_place& p) {
     const tobj& thing = *event.tobj;
-    const uint32_t f = (uint32_t)(thing.frame_phase + level_time / SPRITE_FRAME_MS) % thing.nstates;
+    const uint32_t f = thing_frame(thing);
     const Sprite& picture = *sprite_picture(&thing, f, event.rotation);
     p.picture = &picture;
     p.frame = f;

@@ -4,7 +4,6 @@
 #include "base/error.h"
 #include "base/heap.h"
 #include "level/node_walk.h"
-#include "render/seg_renderer.h"
 
 uint8_t* subsector_hidden_work;
 uint8_t* node_hidden_work;
@@ -34,13 +33,7 @@ void prepare_hidden_pass() {
     uint8_t* ss_work = (uint8_t*)heap_calloc(num_subsectors ? num_subsectors : 1);
     uint8_t* work = (uint8_t*)heap_calloc(num_nodes ? num_nodes : 1);
     if (!ss_work || !work) fatal_error("out of mem");
-    for (uint32_t s = 0; s < num_subsectors; s++) {
-        const subsector& ss = subsectors[s];
-        uint8_t bits = ss_extra[s] ? HIDDEN_THINGS : 0;
-        for (uint32_t i = 0; i < ss.seg_count; i++)
-            if (linedefs[segs[ss.first_seg + i].linedef].special == SCROLLING_LINE) bits |= HIDDEN_SCROLLS;
-        ss_work[s] = bits;
-    }
+    for (uint32_t s = 0; s < num_subsectors; s++) ss_work[s] = ss_extra[s] ? HIDDEN_THINGS : 0;
     auto below = [&](uint32_t child) -> uint8_t {
         return (child & SUBSECTOR_BIT) ? ss_work[child & ~SUBSECTOR_BIT] : work[child];
     };

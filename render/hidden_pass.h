@@ -1,15 +1,15 @@
 // What a walk past hidden boxes still has to do, subtree by subtree: the
-// things it projects and the segs of scrolling lines it moves on. Where a
-// subtree holds neither, passing it does nothing, and the walk skips it.
+// things it projects. Where a subtree holds none, passing it does nothing,
+// and the walk skips it.
 #pragma once
 #include <cstdint>
 
 #include "level/records.h"
 
-// Per subsector: HIDDEN_THINGS and HIDDEN_SCROLLS; per node: HIDDEN_THINGS
-// or HIDDEN_SCROLLS when some subsector below it has them. While the
-// summary does not fit the loaded records, every subtree counts as busy.
-constexpr uint8_t HIDDEN_THINGS = 1, HIDDEN_SCROLLS = 2;
+// Per subsector and per node: HIDDEN_THINGS when it or some subsector
+// below it has things. While the summary does not fit the loaded records,
+// every subtree counts as busy.
+constexpr uint8_t HIDDEN_THINGS = 1;
 extern uint8_t* subsector_hidden_work;
 extern uint8_t* node_hidden_work;
 extern bool hidden_summary_fits;
@@ -26,7 +26,4 @@ void check_hidden_pass();
 inline bool hidden_work_below(uint32_t child) {
     if (!hidden_summary_fits) return true;
     return (child & SUBSECTOR_BIT) ? subsector_hidden_work[child & ~SUBSECTOR_BIT] != 0 : node_hidden_work[child] != 0;
-}
-inline bool subsector_scrolls(uint32_t s) {
-    return !hidden_summary_fits || (subsector_hidden_work[s] & HIDDEN_SCROLLS);
 }

@@ -58,22 +58,24 @@ uint8_t line_colour(const linedef& l, const map_colours& c) {
     return c.plain;
 }
 
+// No texture, or one that no file can make.
+bool no_picture(const char* field) { return texture_of(get_handle(field)) == nullptr; }
+
 }  // namespace
 
 bool line_misses_texture(uint32_t linedef_index) {
     const linedef& l = linedefs[linedef_index];
     const sidedef& right = sidedefs[l.right_side];
-    if (!(l.flags & LINE_TWO_SIDED) || l.left_side == NO_SIDE) return get_handle(right.middle_texture) == 0;
+    if (!(l.flags & LINE_TWO_SIDED) || l.left_side == NO_SIDE) return no_picture(right.middle_texture);
     const sidedef& left = sidedefs[l.left_side];
     const sector& a = sectors[right.sector];
     const sector& b = sectors[left.sector];
     // The side of the lower floor shows the lower part; the side of the
     // higher ceiling the upper one, unless both ceilings are sky.
-    if (a.floor_height != b.floor_height &&
-        get_handle((a.floor_height < b.floor_height ? right : left).lower_texture) == 0)
+    if (a.floor_height != b.floor_height && no_picture((a.floor_height < b.floor_height ? right : left).lower_texture))
         return true;
     return a.ceiling_height != b.ceiling_height && !(is_sky(a) && is_sky(b)) &&
-           get_handle((a.ceiling_height > b.ceiling_height ? right : left).upper_texture) == 0;
+           no_picture((a.ceiling_height > b.ceiling_height ? right : left).upper_texture);
 }
 
 map_window whole_level_window(int width, int height) {

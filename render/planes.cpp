@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "anim/surface_cycles.h"
 #include "base/error.h"
 #include "level/records.h"
 #include "render/bsp.h"
+#include "render/hole_owners.h"
 #include "render/pick.h"
 #include "render/projection.h"
 #include "render/seg_renderer.h"
@@ -38,7 +40,7 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
     uint32_t light = (dist >> LIGHT_DEPTH_SHIFT) + (uint32_t)cur_light;
     if (!ceiling) light &= col.fullbright_mask;
     e->light = (uint16_t)light;
-    e->flat = flat_of(get_handle(ceiling ? cur_sector->ceiling_flat : cur_sector->floor_flat));
+    e->flat = flat_shown(get_handle(ceiling ? cur_sector->ceiling_flat : cur_sector->floor_flat));
     e->depth = dist;
     e->owner = ceiling ? cur_ceiling_owner : cur_floor_owner;
     fixed rx = wrap_sub(frame_cos, fixed_mul(column_slope[c], frame_sin));
@@ -55,6 +57,8 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
 
 void sky_strip(int32_t c, int32_t e) {
     column_state& col = seg_column;
+    // A sky no file holds is a hole.
+    if (!texture_of(sky_texture)) return;
     wall_event* w = take_wall_event();
     int32_t top = col.clip->clip_top;
     w->top = (uint32_t)(top + 1);
@@ -72,6 +76,20 @@ void sky_strip(int32_t c, int32_t e) {
         (uint32_t)sky->width;
     w->column = sky->pixels + k * sky->height;
     insert_wall_event(w, c);
+}
+
+// A floor or ceiling whose flat no file holds: its rows, from the clip to
+// the edge e, are left unpainted (a hole) and closed to farther segs.
+bool unknown_plane(int32_t c, int32_t e, bool ceiling) {
+    if (!flat_unknown(get_handle(ceiling ? cur_sector->ceiling_flat : cur_sector->floor_flat))) return false;
+    int32_t& clip = ceiling ? seg_column.clip->clip_top : seg_column.clip->clip_bottom;
+    if (ceiling ? e > clip : e < clip) {
+        if (record_hole_owners)
+            note_plane_hole((uint32_t)(cur_sector - sectors), ceiling, c, ceiling ? clip + 1 : e + 1,
+                            ceiling ? e : clip);
+        clip = e;
+    }
+    return true;
 }
 
 // The band of column c, its rows taking new spans.
@@ -126,6 +144,7 @@ void ceiling_step(int32_t c) {
         }
         return;
     }
+    if (unknown_plane(c, e, true)) return;
     if (col.ceiling_bottom < clip_top || col.ceiling_top > e) {
         for (int32_t r = col.ceiling_bottom; r > col.ceiling_top; r--) close_row(r, c);
         col.ceiling_top = col.ceiling_bottom = clip_top;
@@ -153,6 +172,7 @@ void floor_step(int32_t c) {
         if (col.two_sided && get_handle(col.back_sector->floor_flat) == 0) col.sky_both_floors = true;
         return;
     }
+    if (unknown_plane(c, e, false)) return;
     if (col.floor_top > clip_bottom || col.floor_bottom < e) {
         for (int32_t r = col.floor_bottom; r > col.floor_top; r--) close_row(r, c);
         col.floor_top = col.floor_bottom = clip_bottom;

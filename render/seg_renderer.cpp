@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "anim/level_clock.h"
+#include "anim/surface_cycles.h"
 #include "level/records.h"
 #include "render/events.h"
 #include "render/hole_owners.h"
@@ -132,10 +132,6 @@ bool start_seg(seg_walk& w, const seg& g) {
 
     const linedef& line = linedefs[g.linedef];
     sidedef& front = sidedefs[seg_front_side(g)];
-    // Deliberate: a scrolling line scrolls by being drawn. Its offset moves
-    // one texel each time a seg of it is run, so it scrolls with the frame
-    // rate and stands still while no seg of it is run.
-    if (line.special == SCROLLING_LINE && !level_frozen) front.x_offset = (int16_t)(front.x_offset + 1);
     w.g = &g;
     w.owner = wall_owner(g.linedef, g.side, wall_part::upper);
     w.line = &line;
@@ -246,7 +242,12 @@ enum class part { upper, lower };
         if (from >= clip_bottom) return;
     }
     char* field = upper ? w.front->upper_texture : w.front->lower_texture;
-    if (get_handle(field) == 0) {
+    const texture* t = texture_shown(get_handle(field));
+    if (!t && get_handle(field)) {
+        // A texture no file can make: the part is a hole, and stays one.
+        if (record_hole_owners)
+            note_hole_owner(w.g->linedef, w.g->side, upper ? wall_part::upper : wall_part::lower, k.c, from + 1, to);
+    } else if (!t) {
         // Deliberate: a missing upper or lower texture borrows the middle
         // one, for good. This column shows the hole (what the highlight
         // finds); from the next column on the part is drawn with the
@@ -260,7 +261,6 @@ enum class part { upper, lower };
         if (side_borrowed && get_handle(field))
             side_borrowed[w.front - sidedefs] |= upper ? SIDE_UPPER_BORROWED : SIDE_LOWER_BORROWED;
     } else {
-        const texture* t = texture_of(get_handle(field));
         const int32_t r0 = from + 1;
         const fixed h = row_height(r0, k.row_step);
         fixed v;
@@ -318,7 +318,7 @@ void middle_part(const column_walk& k) {
     column_state& col = seg_column;
     const seg_walk& w = *k.w;
     const int32_t clip_top = col.clip->clip_top, clip_bottom = col.clip->clip_bottom;
-    const texture* mid = texture_of(get_handle(w.front->middle_texture));
+    const texture* mid = texture_shown(get_handle(w.front->middle_texture));
     if (clip_top >= clip_bottom) return;
     if (!mid) {
         // A one-sided wall without a texture is a hole; a two-sided line

@@ -9,10 +9,6 @@
 struct seg;
 struct sector;
 
-// The special of a line whose texture offset moves one unit each time one
-// of its segs passes the seg renderer's column test.
-constexpr uint16_t SCROLLING_LINE = 48;
-
 void render_seg(const seg& g);
 
 // The column being walked: the seg renderer fills it in, the plane steps

@@ -39,16 +39,15 @@ void enter_subsector(const subsector& ss) {
     ceiling_dz = map_to_fixed(cur_sector->ceiling_height - view_z);
 }
 
-// Hidden, only the segs of scrolling lines are run: their offsets move
-// when their column test passes, whether or not a column is open.
+// Hidden, its segs could only find their columns closed: only its things
+// are projected.
 void walk_subsector(uint32_t s, bool hidden) {
     const subsector& ss = subsectors[s];
     enter_subsector(ss);
     project_things(s);
-    if (hidden && !subsector_scrolls(s)) return;
+    if (hidden) return;
     for (uint32_t i = 0, k = ss.seg_count, f = ss.first_seg; i < k; i++) {
         const seg& g = segs[f + i];
-        if (hidden && linedefs[g.linedef].special != SCROLLING_LINE) continue;
         if (seg_faces_viewer(g)) render_seg(g);
     }
 }

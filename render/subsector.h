@@ -18,8 +18,7 @@ extern uint32_t cur_floor_owner, cur_ceiling_owner;
 void render_subsector(uint32_t s);
 // A subsector that lies wholly over closed columns: what the walk does
 // besides drawing, the same as render_subsector does it (its things are
-// projected, the segs of scrolling lines move on), without the segs that
-// could only find their columns closed.
+// projected), without the segs that could only find their columns closed.
 void pass_hidden_subsector(uint32_t s);
 // A subsector outside the view test whose things may still be seen: its
 // things only, projected from its sector.

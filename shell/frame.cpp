@@ -7,6 +7,8 @@
 
 #include "anim/level_clock.h"
 #include "anim/movers.h"
+#include "anim/scrollers.h"
+#include "anim/surface_cycles.h"
 #include "base/error.h"
 #include "base/keys.h"
 #include "platform/platform.h"
@@ -138,6 +140,8 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
     return run_protected([&] {
         follow_frame_clock();
         if (!level_frozen) step_movers();
+        step_scrollers();
+        step_surface_cycles();
         fit_frame(target, width, height, stride);
         step_mode = 0;
         if (key_down[KEY_TAB]) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "anim/generalized_types.h"
+#include "anim/surface_cycles.h"
 #include "base/error.h"
 #include "level/records.h"
 #include "level/thing_filter.h"
@@ -14,13 +15,15 @@
 
 namespace {
 
+std::string flat_text(flat_handle h) { return (flat_unknown(h) ? "unknown flat " : "") + shown_text(flat_name(h)); }
+
 picked_sector sector_record(uint32_t index) {
     const sector& s = sectors[index];
     return {index,
             s.floor_height,
             s.ceiling_height,
-            shown_text(flat_name(get_handle(s.floor_flat))),
-            shown_text(flat_name(get_handle(s.ceiling_flat))),
+            flat_text(flat_now(get_handle(s.floor_flat))),
+            flat_text(flat_now(get_handle(s.ceiling_flat))),
             s.light,
             s.special,
             s.tag};
@@ -47,7 +50,9 @@ void describe_wall(pick_answer& a, uint32_t line, uint16_t side, wall_part part)
                                  : part == wall_part::lower ? SIDE_LOWER_BORROWED
                                                             : 0;
     a.borrowed = side_borrowed && (side_borrowed[own] & borrowed_bit);
-    a.texture = a.borrowed ? "" : shown_text(texture_name(get_handle(field)));
+    // The picture shown now, for an animated one.
+    a.texture = a.borrowed ? "" : shown_text(texture_name(texture_now(get_handle(field))));
+    a.unknown_texture = !a.borrowed && texture_unknown(get_handle(field));
     a.x_offset = s.x_offset;
     a.y_offset = s.y_offset;
     a.has_sector = true;
@@ -83,13 +88,18 @@ std::string sector_text(const picked_sector& s) {
     return text;
 }
 
+// "texture NAME", "unknown texture NAME" or "texture missing".
+std::string texture_text(const pick_answer& a) {
+    if (a.unknown_texture) return "unknown texture " + a.texture;
+    return "texture " +
+           (a.texture.empty() ? (a.borrowed ? "missing (drawn with the middle texture)" : "missing") : a.texture);
+}
+
 std::string wall_text(const pick_answer& a) {
     char text[384];
-    const std::string texture =
-        a.texture.empty() ? (a.borrowed ? "missing (drawn with the middle texture)" : "missing") : a.texture;
     const std::string words = a.line_special_words.empty() ? "" : " (" + a.line_special_words + ")";
-    std::snprintf(text, sizeof text, "line %u %s %s, texture %s, offsets %d,%d, line special %d%s, tag %d", a.line,
-                  a.side ? "back" : "front", wall_part_name(a.part), texture.c_str(), a.x_offset, a.y_offset,
+    std::snprintf(text, sizeof text, "line %u %s %s, %s, offsets %d,%d, line special %d%s, tag %d", a.line,
+                  a.side ? "back" : "front", wall_part_name(a.part), texture_text(a).c_str(), a.x_offset, a.y_offset,
                   a.line_special, words.c_str(), a.line_tag);
     std::string out = text;
     if (a.has_sector) out += "\n  this side's " + sector_text(a.sector);
@@ -119,7 +129,14 @@ pick_answer describe_pick(bool answered) {
     a.painted = pick.painted;
     if (!pick.painted) {
         a.kind = owner_kind::nothing;
-        if (const hole_owner* h = hole_owner_at(pick.x, pick.y)) describe_wall(a, h->linedef, h->side, h->part);
+        const hole_owner* h = hole_owner_at(pick.x, pick.y);
+        if (h && h->surface == hole_surface::wall) {
+            describe_wall(a, h->linedef, h->side, h->part);
+        } else if (h) {
+            a.has_sector = true;
+            a.sector = sector_record(h->linedef);
+            a.hole_plane = h->surface;
+        }
         return a;
     }
     const pixel_owner o = unpack_owner(pick.owner);
@@ -147,6 +164,9 @@ std::string pick_text(const pick_answer& a) {
     if (!a.painted) {
         out += "nothing (a hole)";
         if (a.has_line) out += ", seen through " + wall_text(a);
+        if (!a.has_line && a.has_sector)
+            out += std::string(", seen through the ") + (a.hole_plane == hole_surface::floor ? "floor" : "ceiling") +
+                   " of " + sector_text(a.sector);
         return out;
     }
     char text[256];
@@ -168,10 +188,15 @@ std::string pick_text(const pick_answer& a) {
 std::string pick_line(const pick_answer& a) {
     char text[160];
     if (!a.answered) return "pick: outside the view";
-    const std::string texture = a.texture.empty() ? "missing" : a.texture;
+    const std::string texture =
+        a.texture.empty() ? "missing" : (a.unknown_texture ? "unknown texture " : "") + a.texture;
     if (!a.painted && a.has_line)
-        std::snprintf(text, sizeof text, "hole: line %u %s %s missing", a.line, a.side ? "back" : "front",
-                      wall_part_name(a.part));
+        std::snprintf(text, sizeof text, "hole: line %u %s %s %s", a.line, a.side ? "back" : "front",
+                      wall_part_name(a.part), a.unknown_texture ? ("unknown texture " + a.texture).c_str() : "missing");
+    else if (!a.painted && a.has_sector)
+        std::snprintf(text, sizeof text, "hole: sector %u %s %s", a.sector.index,
+                      a.hole_plane == hole_surface::floor ? "floor" : "ceiling",
+                      (a.hole_plane == hole_surface::floor ? a.sector.floor_flat : a.sector.ceiling_flat).c_str());
     else if (!a.painted)
         std::snprintf(text, sizeof text, "hole");
     else if (a.kind == owner_kind::wall)

@@ -10,7 +10,7 @@
 struct picked_sector {
     uint32_t index;
     int floor_height, ceiling_height;
-    std::string floor_flat, ceiling_flat;
+    std::string floor_flat, ceiling_flat;  // "unknown flat NAME" when no file holds it
     int light, special, tag;
 };
 
@@ -24,8 +24,9 @@ struct pick_answer {
     uint32_t line;
     uint16_t side;  // 0 front, 1 back
     wall_part part;
-    std::string texture;  // "" when missing
-    bool borrowed;        // missing, drawn with the side's middle texture
+    std::string texture;   // "" when missing
+    bool unknown_texture;  // named, but no file can make it: a hole
+    bool borrowed;         // missing, drawn with the side's middle texture
     int x_offset, y_offset;
     int line_special, line_tag;
     std::string line_special_words;  // a generalized special in words, else ""
@@ -33,6 +34,9 @@ struct pick_answer {
     // the sky's sector.
     bool has_sector, has_back;
     picked_sector sector, back;
+    // A hole given to a floor or ceiling whose flat is unknown (the
+    // sector), rather than to a wall part.
+    hole_surface hole_plane;
     // A thing.
     uint32_t thing;
     int type;

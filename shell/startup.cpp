@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "anim/movers.h"
+#include "anim/scrollers.h"
+#include "anim/surface_cycles.h"
 #include "base/error.h"
 #include "base/heap.h"
 #include "base/keys.h"
@@ -16,6 +18,7 @@
 #include "level/nodes.h"
 #include "level/records.h"
 #include "render/bsp.h"
+#include "level/unknown_names.h"
 #include "render/events.h"
 #include "render/hidden_pass.h"
 #include "render/thing_reach.h"
@@ -91,6 +94,8 @@ int init(const wad_choice& wads) {
         eye_height = 40;
         for (auto& k : key_down) k = 0;
         init_movers();
+        init_scrollers();
+        init_surface_cycles();
         remember_loaded_level();
         // Where the user looks first: a level shown through nodes QAX made
         // is not quite the level as saved.
@@ -107,10 +112,13 @@ void level_reset() {
     sprites_reset();
     colormaps_reset();
     movers_reset();
+    scrollers_reset();
+    surface_cycles_reset();
     events_reset();
     hidden_pass_reset();
     thing_reach_reset();
     level_forget();
+    unknown_names_reset();
     view_x = view_y = 0;
     view_angle = 0;
     heap_release_all();

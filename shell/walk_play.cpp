@@ -6,6 +6,7 @@
 #include "anim/level_clock.h"
 #include "anim/level_state.h"
 #include "anim/movers.h"
+#include "anim/scrollers.h"
 #include "base/keys.h"
 #include "level/records.h"
 #include "render/view.h"
@@ -94,6 +95,9 @@ bool start_walk_state(const walk& w, std::string& why) {
     }
     tick_clock = w.ticks;
     set_level_clock(w.level_time, w.frozen_ms, w.frozen);
+    // The sides the walk names stand where the walk's start left them: at
+    // the level's time it gives.
+    set_scrolled_to_tic(tics_of(w.level_time));
     show_fps = w.counter;
     fps_tenths = w.fps_tenths;
     frame_count = w.frame_count;

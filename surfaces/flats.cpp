@@ -16,6 +16,14 @@ namespace {
 name_cache<flat_handle> flat_cache;  // so that each flat is read once
 std::vector<uint8_t*> flat_store;
 std::vector<std::string> flat_names;  // beside flat_store
+std::vector<std::string> unknown_flats;
+
+// Whether any file holds a lump of the name, marked as a flat or not.
+bool flat_lump_held(const char* lump) {
+    for (int slot = 0; slot < MAX_WADS; slot++)
+        if (slot_has_lump(slot, lump)) return true;
+    return false;
+}
 
 // The flats between the flat markers of every file, by name; a name in two
 // files is the later file's. Made on the set's first flat.
@@ -47,6 +55,13 @@ flat_handle get_flat_cached(char* where, const char* name) {
         } else {
             char lump[8];
             fill_name_field(lump, name);
+            if (!flat_lump_held(lump)) {
+                unknown_flats.emplace_back(lump, strnlen(lump, 8));
+                h = UNKNOWN_FLAT + (flat_handle)(unknown_flats.size() - 1);
+                flat_cache.add(name, h);
+                put_handle(where, h);
+                return h;
+            }
             void* data = nullptr;
             uint32_t size = 0;
             read_flat(lump, &data, &size);
@@ -69,10 +84,14 @@ flat_handle get_flat_cached(char* where, const char* name) {
 
 uint32_t flats_loaded() { return (uint32_t)flat_store.size(); }
 
-std::string flat_name(flat_handle h) { return h && h <= flat_names.size() ? flat_names[h - 1] : "F_SKY1"; }
+std::string flat_name(flat_handle h) {
+    if (flat_unknown(h)) return h - UNKNOWN_FLAT < unknown_flats.size() ? unknown_flats[h - UNKNOWN_FLAT] : "";
+    return h && h <= flat_names.size() ? flat_names[h - 1] : "F_SKY1";
+}
 
 void flats_reset() {
     flat_names.clear();
+    unknown_flats.clear();
     flat_cache.clear();
     flat_index.clear();
     flat_index_made = false;

@@ -29,7 +29,8 @@ const std::vector<namespace_lump>& all_sprite_lumps() {
 }
 
 // Every distinct sprite name is kept with the first thing that showed it,
-// so that each sprite is decoded once.
+// so that each sprite is decoded once; null for a name no file has lumps
+// of.
 name_cache<tobj*> sprite_models;
 
 // Frame index and rotation character of a name pair, or false when the pair
@@ -51,17 +52,19 @@ void place_and_reset(tobj* t, fixed x, fixed y, int z, tobj** list) {
 }
 }  // namespace
 
-void create_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list) {
+bool create_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list) {
     if (tobj* const* model = sprite_models.find(name)) {
+        if (!*model) return false;
         *t = **model;
         place_and_reset(t, x, y, z, list);
-        return;
+        return true;
     }
-    sprite_models.add(name, t);
-    load_sprite(t, name, x, y, z, list);
+    const bool loaded = load_sprite(t, name, x, y, z, list);
+    sprite_models.add(name, loaded ? t : nullptr);
+    return loaded;
 }
 
-void load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list) {
+bool load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list) {
     t->nstates = 0;
     for (const namespace_lump& l : all_sprite_lumps()) {
         const char* lump = lump_entry(l).name;
@@ -104,8 +107,9 @@ void load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list
         }
         heap_free(data);
     }
-    if (t->nstates == 0) fatal_error("nstates 0! spr %s", name);
+    if (t->nstates == 0) return false;
     place_and_reset(t, x, y, z, list);
+    return true;
 }
 
 const Sprite* sprite_picture(const tobj* t, unsigned f, unsigned r) {
@@ -128,7 +132,11 @@ const Sprite* sprite_picture(const tobj* t, unsigned f, unsigned r) {
     return nullptr;
 }
 
-uint32_t sprite_names_decoded() { return (uint32_t)sprite_models.size(); }
+uint32_t sprite_names_decoded() {
+    uint32_t n = 0;
+    for (const auto& m : sprite_models.values) n += m.second != nullptr;
+    return n;
+}
 
 void sprites_reset() {
     sprite_models.clear();

@@ -19,16 +19,21 @@ struct tobj {
     tobj* next;  // next of the same subsector list
     fixed x, y, z;
     angle_t angle;
-    uint8_t frame_phase;
     uint8_t nstates;
+    // Which frames show (a frame_cycle of the thing types): every frame in
+    // turn, still_frame alone, or frames A and B every stand_tics tics.
+    uint8_t frame_cycle;
+    uint8_t still_frame, stand_tics;
     int16_t light_mask;  // -1 keeps the sector light, 0 is full bright
     uint16_t hanging;
     uint32_t thing;  // its record in the level's THINGS
     Sprite* frames[MAX_FRAMES][ROTATIONS];  // null where no lump supplies one
 };
 
-void create_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list);
-void load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list);
+// Makes t the sprite object of name at (x, y) and puts it on list; false,
+// leaving list as it was, when no file holds a lump of that sprite.
+bool create_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list);
+bool load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list);
 
 // The picture to draw for frame f and rotation r: frames[f][r], or when that
 // is null another rotation of the same frame, then the nearest frame that has

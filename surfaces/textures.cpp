@@ -38,6 +38,14 @@ std::vector<texture_lump> texture_lumps;
 // texture again after its definition had been consumed.
 name_cache<texture_handle> texture_cache;
 uint32_t composed_count;
+uint32_t definition_count;
+
+// The names asked for that cannot be made, with the patch that no file
+// holds ("" when no file defines the name).
+struct unknown_texture {
+    std::string name, patch;
+};
+std::vector<unknown_texture> unknown_textures;
 
 void check_texture_lump(texture_lump& t, const char* lump_name) {
     const uint8_t* data = t.data;
@@ -127,6 +135,7 @@ void load_texture_lumps() {
         t.first = total;
         total += t.count;
     }
+    definition_count = (uint32_t)total;
     texture_table = (texture*)heap_calloc(sizeof(texture) * (total ? total : 1));
     if (!texture_table) fatal_error("out of mem");
 }
@@ -138,8 +147,7 @@ int find_texdef(const char* name) {
             if (lump_name_cmp(name, def_name, 8) == 0) return t.first + i;
         }
     }
-    char shown[9];
-    fatal_error("find_texdef(%s)==NULL", terminated_name(name, shown));
+    return -1;
 }
 
 texture_handle get_texture(int definition) {
@@ -180,10 +188,47 @@ texture_handle get_texture(int definition) {
     return (texture_handle)definition + 1;
 }
 
+namespace {
+
+// The first patch of a definition that no file holds; "" when every file
+// it needs is there. A patch index past PNAMES is bad data, left to
+// get_texture to refuse.
+std::string patch_missing(int definition) {
+    const texture_lump& from = lump_of(definition);
+    const uint8_t* def = definition_at(from, definition);
+    const int16_t patches = read_s16(def + 20);
+    for (int p = 0; p < patches; p++) {
+        const uint16_t index = read_u16(def + 22 + 10 * p + 4);
+        if (index >= (uint32_t)from.pnames_count) continue;
+        const char* patch_name = (const char*)from.pnames + 4 + 8 * index;
+        bool held = false;
+        for (int slot = 0; slot < MAX_WADS && !held; slot++) held = slot_has_lump(slot, patch_name);
+        char shown[9];
+        if (!held) return terminated_name(patch_name, shown);
+    }
+    return "";
+}
+
+texture_handle unknown_handle(const char* name, const std::string& patch) {
+    char shown[9];
+    unknown_textures.push_back({terminated_name(name, shown), patch});
+    return UNKNOWN_TEXTURE + (texture_handle)(unknown_textures.size() - 1);
+}
+
+}  // namespace
+
 texture_handle get_texture_cached(const char* name) {
     if (lump_name_cmp(name, "-", 8) == 0) return 0;
     if (const texture_handle* known = texture_cache.find(name)) return *known;
-    const texture_handle h = get_texture(find_texdef(name));
+    const int definition = find_texdef(name);
+    std::string patch;
+    texture_handle h;
+    if (definition < 0)
+        h = unknown_handle(name, "");
+    else if (!(patch = patch_missing(definition)).empty())
+        h = unknown_handle(name, patch);
+    else
+        h = get_texture(definition);
     texture_cache.add(name, h);
     return h;
 }
@@ -192,8 +237,33 @@ uint32_t textures_composed() { return composed_count; }
 
 std::string texture_name(texture_handle h) {
     if (!h) return "";
+    if (texture_unknown(h)) return unknown_textures.at(h - UNKNOWN_TEXTURE).name;
     const char* name = (const char*)definition_at(lump_of((int)h - 1), (int)h - 1);
     return std::string(name, strnlen(name, 8));
+}
+
+std::string unknown_texture_patch(texture_handle h) {
+    return texture_unknown(h) ? unknown_textures.at(h - UNKNOWN_TEXTURE).patch : "";
+}
+
+uint32_t texture_definitions() { return definition_count; }
+
+std::vector<std::string> texture_names_between(const char* first, const char* last) {
+    // The files in search order: a later file that defines first alone
+    // (replacing one picture) leaves the run of an earlier file.
+    std::vector<std::string> names;
+    for (int from = 0; from < (int)definition_count; from++) {
+        const char* start = (const char*)definition_at(lump_of(from), from);
+        if (lump_name_cmp(start, first, 8) != 0) continue;
+        const int slot = lump_of(from).slot;
+        for (int i = from; i < (int)definition_count && lump_of(i).slot == slot; i++) {
+            const char* name = (const char*)definition_at(lump_of(i), i);
+            names.emplace_back(name, strnlen(name, 8));
+            if (lump_name_cmp(name, last, 8) == 0) return names;
+        }
+        names.clear();
+    }
+    return names;
 }
 
 void textures_reset() {
@@ -203,4 +273,6 @@ void textures_reset() {
     texture_lumps.clear();
     texture_cache.clear();
     composed_count = 0;
+    definition_count = 0;
+    unknown_textures.clear();
 }

@@ -1,14 +1,16 @@
 // The frame driver: the buffer, the clock and its ticks, the frame-rate counter and the field-of-view keys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "anim/level_clock.h"
+#include "anim/scrollers.h"
 #include "base/keys.h"
 #include "level/records.h"
 #include "render/projection.h"
-#include "render/seg_renderer.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "tests/frame_env.h"
@@ -179,6 +181,77 @@ TEST_F(frame_driver_test, fov_keys) {
     setup_projection();
     EXPECT_EQ(render(target.data(), 320, 200, 320), 1);
     EXPECT_EQ(proj_x, 1);
+}
+
+// One room of 512 by 256 (one sector) whose north wall, one line from
+// (0, 256) to (512, 256), scrolls; a two-sided line at x = 256 within the
+// room makes a node builder split it in two segs (as the fixture's own
+// node does).
+level_fixture long_scrolling_wall() {
+    level_fixture f = two_room_fixture();
+    f.sectors.resize(1);
+    for (sidedef& s : f.sidedefs) s.sector = 0;
+    f.sidedefs[3] = side("-", "-", "-", 0);
+    f.sidedefs[4] = side("-", "-", "-", 0);
+    f.linedefs[1].end_vertex = 4;
+    f.linedefs[1].special = SCROLLING_LINE;
+    f.linedefs.erase(f.linedefs.begin() + 4);
+    for (map_seg& g : f.segs) {
+        if (g.linedef == 4) g.offset = 256;
+        if (g.linedef >= 4) g.linedef = g.linedef == 4 ? 1 : (uint16_t)(g.linedef - 1);
+    }
+    return f;
+}
+
+// Special 48 moves its side one unit a tic of the level's time: 35 in its
+// first second, at 10, 28 or 50 ms a frame, seen or not, with the
+// fixture's nodes or zdbsp's, whatever number of segs the line has.
+TEST_F(frame_driver_test, a_scrolling_wall_moves_35_units_a_second_at_any_frame_rate_and_node_build) {
+    const level_fixture f = long_scrolling_wall();
+    write_file(path("own.wad"), f.wad().build());
+    const bool zdbsp = std::system("command -v zdbsp >/dev/null 2>&1") == 0;
+    if (zdbsp)
+        ASSERT_EQ(
+            std::system(("zdbsp -o '" + path("zdbsp.wad") + "' '" + path("own.wad") + "' >/dev/null 2>&1").c_str()), 0);
+    else
+        std::fprintf(stderr, "zdbsp is missing (Debian package zdbsp): its node build is not tried\n");
+    for (const std::string build : {"own.wad", "zdbsp.wad"}) {
+        if (build == "zdbsp.wad" && !zdbsp) continue;
+        for (uint32_t ms : {10u, 28u, 50u}) {
+            for (double facing : {90.0, 270.0}) {
+                const std::string what = build + ", " + std::to_string(ms) + " ms, facing " + std::to_string(facing);
+                choose(path(build), "MAP01");
+                ASSERT_EQ(load(), 1) << error_log();
+                uint32_t wall_segs = 0;
+                for (uint32_t i = 0; i < num_segs; i++) wall_segs += segs[i].linedef == 1;
+                EXPECT_GE(wall_segs, 2u) << what;
+                const int16_t& offset = sidedefs[linedefs[1].right_side].x_offset;
+                uint32_t clock = 0;
+                ASSERT_EQ(frame_at(256, 64, facing), 1);
+                EXPECT_EQ(offset, 0) << what;
+                while (clock < 1000) {
+                    frame_clock = clock += ms;
+                    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+                    ASSERT_EQ(offset, (int16_t)tics_of(clock)) << what << ", at " << clock << " ms";
+                }
+                EXPECT_EQ(offset, 35) << what;
+                headless_reset();
+            }
+        }
+    }
+}
+
+// A side that two scrolling lines share moves once for each.
+TEST_F(frame_driver_test, a_side_of_two_scrolling_lines_moves_twice_as_fast) {
+    level_fixture f = room_fixture();
+    f.linedefs[1].special = f.linedefs[2].special = SCROLLING_LINE;
+    f.linedefs[2].right_side = 1;
+    load_fixture(f);
+    ASSERT_EQ(frame_at(128, 128, 0), 1);
+    frame_clock = 1000;
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    EXPECT_EQ(sidedefs[1].x_offset, 70);
+    EXPECT_EQ(sidedefs[2].x_offset, 0);
 }
 
 // A room whose light flickers and whose east wall scrolls.

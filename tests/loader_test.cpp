@@ -255,8 +255,6 @@ const spoiled_level malformed_levels[] = {
          f.pnames_data = {9, 0, 0, 0};
      },
      "bad PNAMES lump"},
-    {"undefined texture", [](level_fixture& f) { f.sidedefs[2] = side("-", "-", "NOSUCH", 0); },
-     "find_texdef(NOSUCH)==NULL"},
     {"short flat", [](level_fixture& f) { f.flats[0].data.resize(4095); }, "flat 'FLOOR1' is too short"},
     {"short colormap", [](level_fixture& f) { f.colormap.resize(31 * 256); }, "colormap has fewer than 32 tables"},
     {"missing colormap", [](level_fixture& f) { f.colormap.clear(); }, "cannot find 'COLORMAP'"},
@@ -274,7 +272,6 @@ const spoiled_level malformed_levels[] = {
      },
      "bad picture 'WALLP'"},
     {"sprite picture", [](level_fixture& f) { f.sprites[0].data.resize(30); }, "bad picture 'PLAYA0'"},
-    {"missing sprite", [](level_fixture& f) { f.sprites.clear(); }, "nstates 0! spr PLAY"},
 };
 
 TEST_F(loader_test, malformed_levels_give_clear_errors) {

@@ -490,6 +490,38 @@ TEST_F(tool_options_test, the_holes_report_names_the_parts_that_make_the_holes) 
         << text.out;
 }
 
+// Names no file holds end nothing: the run's status is 0, each name is said
+// once on standard error, --info counts them, and the holes report gives
+// the holes to the wall and the floor that name them.
+TEST_F(tool_options_test, unknown_names_are_said_counted_and_reported_as_holes) {
+    level_fixture f = two_room_fixture();
+    f.sidedefs[5] = side("-", "-", "METL2", 1);  // the right room's north wall
+    f.sidedefs[6] = side("-", "-", "METL2", 1);  // its east and south walls
+    f.sectors[1] = sector_of(16, 112, "NOFLAT", "CEIL1");
+    f.things = {{128, 128, 0, 1, 7}, {384, 128, 0, 64, 7}};
+    write_file(path("unknown.wad"), f.wad().build());
+    const run_result info = run(QAX_RENDER, path("unknown.wad"), "MAP01", "--info");
+    ASSERT_EQ(info.status, 0) << info.err;
+    const nlohmann::json j = nlohmann::json::parse(info.out);
+    EXPECT_EQ(j["unknown_textures"], 1);
+    EXPECT_EQ(j["unknown_flats"], 1);
+    EXPECT_EQ(j["unknown_sprites"], 1);
+    const std::string in = " of MAP01 in '" + path("unknown.wad") + "'";
+    for (const std::string& said :
+         {"qax-render: unknown texture METL2 (no file defines it): lines 4-6" + in,
+          "qax-render: unknown flat NOFLAT (no file holds it): sector 1" + in,
+          "qax-render: unknown sprite VILE (no file holds its lumps): type 64 (arch-vile), thing 1" + in +
+              ", not drawn"}) {
+        EXPECT_NE(info.err.find(said + "\n"), std::string::npos) << info.err;
+        EXPECT_EQ(info.err.find(said), info.err.rfind(said)) << "said once: " << info.err;
+    }
+    const run_result report = run(QAX_RENDER, path("unknown.wad"), "MAP01", "--tour --holes-report --no-fps");
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("line 5 front middle (unknown texture METL2): "), std::string::npos) << report.out;
+    EXPECT_NE(report.out.find("sector 1 floor (unknown flat NOFLAT): "), std::string::npos) << report.out;
+    EXPECT_NE(report.out.find(" floors or ceilings leave holes"), std::string::npos) << report.out;
+}
+
 // --pick names what painted pixels of the last frame, in text and JSON; a
 // pixel outside the frame or a malformed one is refused with status 2.
 TEST_F(tool_options_test, picks_name_what_painted_the_last_frame) {

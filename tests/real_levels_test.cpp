@@ -145,7 +145,7 @@ TEST_F(real_facts_test, map12_is_the_largest) {
 
 TEST_F(real_facts_test, e4m7_shows_the_most_things) {
     load_level("freedoom1", "E4M7");
-    EXPECT_EQ(tobjs_made, 1054u);
+    EXPECT_EQ(tobjs_made, 1059u);  // 5 of them corpses placed as decoration
     EXPECT_LE(textures_composed(), 140u);
     EXPECT_LE(flats_loaded(), 68u);
 }

@@ -4,6 +4,7 @@
 #include "base/heap.h"
 #include "render/bsp.h"
 #include "render/holes.h"
+#include "render/pick.h"
 #include "render/projection.h"
 #include "render/seg_renderer.h"
 #include "render/view.h"
@@ -81,19 +82,20 @@ TEST_F(seg_test, closed_room_is_painted_without_holes) {
     EXPECT_EQ(s[0]->count, 101 + (40 << 16) / row_step);
 }
 
-TEST_F(seg_test, segs_behind_the_near_plane_make_nothing_and_do_not_scroll) {
-    level_fixture f = room_fixture();
-    f.linedefs[0].special = 48;  // the west wall scrolls
-    load_fixture(f);
-    ASSERT_EQ(frame_at(128, 128, 0), 1);  // facing east: the west wall is behind
-    EXPECT_EQ(sidedefs[0].x_offset, 0);
-    ASSERT_EQ(frame_at(128, 128, 180), 1);
-    EXPECT_EQ(sidedefs[0].x_offset, 1);
-    ASSERT_EQ(frame_at(128, 128, 180), 1);
-    EXPECT_EQ(sidedefs[0].x_offset, 2);
-    // Standing on the wall itself: both ends at depth 1.0 or less.
-    ASSERT_EQ(frame_at(0.5, 128, 0), 1);
-    EXPECT_EQ(sidedefs[0].x_offset, 2);
+// Facing east, the west wall (line 0) lies behind the eye, then under it
+// (both ends at depth 1.0 or less): it makes no strip.
+TEST_F(seg_test, segs_behind_the_near_plane_make_nothing) {
+    load_fixture(room_fixture());
+    for (double x : {128.0, 0.5}) {
+        ASSERT_EQ(frame_at(x, 128, 0), 1);
+        int walls = 0;
+        for (int c = 0; c < 320; c++)
+            for (const wall_event* w : strips(c)) {
+                walls++;
+                EXPECT_NE(unpack_owner(w->owner).index, 0u) << x << ": column " << c;
+            }
+        EXPECT_GT(walls, 0) << x;
+    }
 }
 
 TEST_F(seg_test, one_sided_wall_without_texture_closes_its_columns_undrawn) {

@@ -87,8 +87,11 @@ TEST_F(surfaces_test, dash_is_no_texture_but_dash_with_more_is_a_name) {
     level_fixture f = room_fixture();
     f.sidedefs[3] = side("-", "-", "-X", 0);
     use(f);
-    EXPECT_EQ(load(), 0);
-    EXPECT_EQ(last_error(), "level MAP01 in '" + path("main.wad") + "': find_texdef(-X)==NULL");
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(get_handle(sidedefs[3].upper_texture), 0u);
+    const texture_handle named = get_handle(sidedefs[3].middle_texture);
+    EXPECT_TRUE(texture_unknown(named));
+    EXPECT_EQ(texture_name(named), "-X");
 }
 
 // More than 200 distinct names, each named by two sidedefs: every one is
@@ -206,10 +209,12 @@ TEST_F(sprite_test, lumps_without_a_slot_are_skipped) {
     EXPECT_EQ(only_thing()->nstates, 1);
 }
 
-TEST_F(sprite_test, no_usable_lump_stops_with_nstates_zero) {
+// A sprite whose lumps all lack a slot is no sprite: its thing is left out.
+TEST_F(sprite_test, no_usable_lump_leaves_the_thing_out) {
     load_troo({{"TROOZ9", solid_picture(2, 2, 1)}});
-    EXPECT_EQ(ok, 0);
-    EXPECT_EQ(last_error(), "level MAP01 in '" + path("main.wad") + "': nstates 0! spr TROO");
+    ASSERT_EQ(ok, 1) << error_log();
+    EXPECT_EQ(only_thing(), nullptr);
+    EXPECT_NE(last_error().find("unknown sprite TROO"), std::string::npos) << error_log();
 }
 
 TEST_F(sprite_test, post_rows_outside_the_picture_are_dropped) {
@@ -225,7 +230,11 @@ TEST(thing_types, tables) {
     EXPECT_STREQ(thing_sprite_name(63), "GOR1");
     EXPECT_STREQ(thing_sprite_name(49), "GOR1");
     EXPECT_STREQ(thing_sprite_name(3006), "SKUL");
-    for (uint16_t t : {2, 3, 4, 45, 58, 87, 89, 65535}) EXPECT_EQ(thing_sprite_name(t), nullptr) << t;
+    for (uint16_t t : {2, 3, 4, 23, 45, 58, 87, 89, 65535}) EXPECT_EQ(thing_sprite_name(t), nullptr) << t;
+    // Corpses placed as decoration show one frame of a monster's sprite.
+    EXPECT_STREQ(thing_sprite_name(20), "TROO");
+    EXPECT_STREQ(thing_sprite_name(10), "PLAY");
+    EXPECT_STREQ(thing_sprite_name(24), "POL5");
     EXPECT_TRUE(is_hanging_type(63));
     EXPECT_TRUE(is_hanging_type(49));
     EXPECT_TRUE(is_hanging_type(78));

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "anim/level_clock.h"
@@ -13,6 +15,7 @@
 #include "render/compositor.h"
 #include "render/events.h"
 #include "render/holes.h"
+#include "render/pick.h"
 #include "render/projection.h"
 #include "render/subsector.h"
 #include "render/thing_projection.h"
@@ -22,6 +25,7 @@
 #include "surfaces/colormaps.h"
 #include "surfaces/sprites.h"
 #include "tests/frame_env.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -146,12 +150,14 @@ TEST_F(things_test, more_things_than_the_first_block_are_all_projected) {
     EXPECT_EQ(last_error(), "");
 }
 
+// A thing that is no monster (a soulsphere) shows each of its frames in
+// turn, one each 64 ms.
 TEST_F(things_test, frame_follows_the_clock) {
-    level_fixture f = troo_room({{200, 128, 180, 3001, 7}, {10, 10, 0, 2035, 7}});
+    level_fixture f = troo_room({{200, 128, 180, 2013, 7}, {10, 10, 0, 2035, 7}});
     // Pictures whose pixels (base + column + row) tell the frames apart.
-    f.sprites = {{"PLAYA0", solid_picture(4, 4, 1)},    {"TROOA0", solid_picture(8, 20, 30)},
-                 {"TROOB0", solid_picture(8, 20, 80)},  {"TROOC0", solid_picture(8, 20, 130)},
-                 {"TROOD0", solid_picture(8, 20, 180)}, {"BAR1A0", solid_picture(8, 20, 230)}};
+    f.sprites = {{"PLAYA0", solid_picture(4, 4, 1)},    {"SOULA0", solid_picture(8, 20, 30)},
+                 {"SOULB0", solid_picture(8, 20, 80)},  {"SOULC0", solid_picture(8, 20, 130)},
+                 {"SOULD0", solid_picture(8, 20, 180)}, {"BAR1A0", solid_picture(8, 20, 230)}};
     load_fixture(f);
     ASSERT_EQ(frame_at(100, 128, 0), 1);
     const tobj* imp = nullptr;
@@ -187,6 +193,65 @@ TEST_F(things_test, frame_follows_the_clock) {
         EXPECT_GE(lowest, bases[(clock / 64) % 4]) << clock;
         EXPECT_LT(lowest, bases[(clock / 64) % 4] + 28) << clock;
         EXPECT_GE(drawn_base(barrel, clock), 230) << clock;
+    }
+}
+
+// Things as the games show them when a level starts: a monster stands,
+// frames A and B each 10 tics (a mancubus 15), frame A alone for the
+// cacodemon, the pain elemental, Commander Keen and the boss brain, the
+// player start in frame A, and a corpse placed as decoration still in its
+// own frame; other things show every frame in turn. The pick over two
+// seconds of 28 ms frames names the frame drawn.
+TEST_F(things_test, things_show_the_frames_the_games_start_them_with) {
+    const struct {
+        uint16_t type;
+        const char* sprite;
+        int (*frame_at)(uint32_t ms);  // 0 for A
+    } cases[] = {
+        {3001, "TROO", [](uint32_t ms) { return (int)(tics_of(ms) / 10 % 2); }},
+        {3004, "POSS", [](uint32_t ms) { return (int)(tics_of(ms) / 10 % 2); }},
+        {67, "FATT", [](uint32_t ms) { return (int)(tics_of(ms) / 15 % 2); }},
+        {3005, "HEAD", [](uint32_t) { return 0; }},
+        {71, "PAIN", [](uint32_t) { return 0; }},
+        {72, "KEEN", [](uint32_t) { return 0; }},
+        {88, "BBRN", [](uint32_t) { return 0; }},
+        {1, "PLAY", [](uint32_t) { return 0; }},
+        {2013, "SOUL", [](uint32_t ms) { return (int)(ms / 64 % 23); }},
+        {10, "PLAY", [](uint32_t) { return 'W' - 'A'; }},
+        {12, "PLAY", [](uint32_t) { return 'W' - 'A'; }},
+        {15, "PLAY", [](uint32_t) { return 'N' - 'A'; }},
+        {18, "POSS", [](uint32_t) { return 'L' - 'A'; }},
+        {19, "SPOS", [](uint32_t) { return 'L' - 'A'; }},
+        {20, "TROO", [](uint32_t) { return 'M' - 'A'; }},
+        {21, "SARG", [](uint32_t) { return 'N' - 'A'; }},
+        {22, "HEAD", [](uint32_t) { return 'L' - 'A'; }},
+        {24, "POL5", [](uint32_t) { return 0; }},
+    };
+    for (const auto& c : cases) {
+        level_fixture f = room_fixture();
+        f.sprites.clear();
+        // Frames A to W, as a monster's standing, walking, attacking and
+        // dying frames are.
+        for (char frame = 'A'; frame <= 'W'; frame++)
+            f.sprites.push_back({std::string(c.sprite) + frame + "0", solid_picture(16, 64, 10)});
+        if (std::string(c.sprite) != "PLAY") f.sprites.push_back({"PLAYA0", solid_picture(4, 4, 1)});
+        f.things = {{20, 20, 0, 1, 7}, {200, 128, 180, c.type, 7}};
+        if (c.type == 1) f.things = {{200, 128, 180, 1, 7}};
+        load_fixture(f);
+        std::set<char> seen;
+        for (uint32_t ms = 0; ms <= 2000; ms += 28) {
+            frame_clock = ms;
+            begin_pick(160, 100);
+            ASSERT_EQ(frame_at(100, 128, 0), 1);
+            ASSERT_TRUE(end_pick());
+            ASSERT_EQ(unpack_owner(pick.owner).kind, owner_kind::thing) << c.type << " at " << ms;
+            EXPECT_EQ((int)pick.thing_frame, c.frame_at(ms)) << c.type << " at " << ms << " ms";
+            seen.insert((char)('A' + pick.thing_frame));
+        }
+        if (c.type == 3001 || c.type == 67) {
+            EXPECT_EQ(seen, (std::set<char>{'A', 'B'})) << c.type;
+        }
+        headless_reset();
     }
 }
 

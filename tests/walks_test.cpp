@@ -420,6 +420,47 @@ TEST_F(walk_test, a_walk_begun_while_a_slow_lift_is_between_units_plays_the_fram
     EXPECT_NE(played_hashes(whole_units, wads, 1), recorded);
 }
 
+// A walk begun in mid-run in a room whose east wall scrolls (ahead of the
+// start) and whose floor is nukage: the header's side line and level time
+// are where the scrolled side and the floor's picture stand, and the play
+// gives the frames that followed; time stopped halfway keeps both still.
+TEST_F(walk_test, a_walk_started_in_mid_run_keeps_scrolling_and_animated_surfaces) {
+    level_fixture f = room_fixture();
+    for (const char* name : {"NUKAGE1", "NUKAGE2", "NUKAGE3"}) f.flats.push_back({name, flat((uint8_t)name[6] * 30)});
+    f.sectors[0] = sector_of(0, 128, "NUKAGE1", "CEIL1");
+    f.linedefs[2].special = 48;
+    use(f);
+    ASSERT_EQ(headless_load(wads), 1);
+    set_display_size(320, 200);
+    walk w;
+    std::vector<uint64_t> recorded;
+    headless_advance(37);  // the clock off the tics' beat
+    for (uint32_t frame = 0; frame < 60; frame++) {
+        if (frame == 23) {
+            std::string error;
+            ASSERT_TRUE(walk_of_now(wads.list, level_name_loaded(), 320, 200, w, error)) << error;
+            std::memset(frame_memory(), 0, (size_t)display_stride() * display_height());
+        }
+        walk_frame line;
+        line.clock = frame_clock;
+        if (frame == 40) line.frozen = 1, level_frozen = true;
+        if (frame >= 23) w.frames.push_back(line);
+        ASSERT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+        if (frame >= 23) recorded.push_back(shown_hash());
+        headless_advance(28);
+    }
+    w.complete = true;
+    ASSERT_EQ(w.sides.size(), 1u);
+    EXPECT_EQ(w.sides[0].index, 2u);
+    EXPECT_EQ(w.sides[0].x_offset, (int16_t)tics_of(w.level_time));
+    const std::vector<uint64_t> played = played_hashes(w, wads, 1);
+    EXPECT_EQ(played, recorded);
+    for (size_t i = 40 - 23 + 1; i < recorded.size(); i++) EXPECT_EQ(recorded[i], recorded[40 - 23]) << i;
+    walk bare = w;
+    bare.sides.clear();
+    EXPECT_NE(played_hashes(bare, wads, 1), recorded);
+}
+
 TEST_F(walk_test, a_walk_naming_parts_the_level_lacks_is_refused) {
     choose(std::string(QAX_DOOM_DIR) + "/freedoom1.wad", "E1M1");
     walk w;

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <tuple>
 
+#include "base/error.h"
+#include "level/records.h"
 #include "render/compositor.h"
 #include "render/holes.h"
 #include "render/view.h"
+#include "surfaces/flats.h"
 
 namespace {
 
@@ -15,11 +18,12 @@ std::vector<uint64_t> frame_pixels;  // per entry, this frame
 
 hole_entry& entry_for(holes_report& report, const hole_owner& o) {
     for (hole_entry& e : report.entries)
-        if (e.linedef == o.linedef && e.side == o.side && e.part == o.part) return e;
+        if (e.linedef == o.linedef && e.side == o.side && e.part == o.part && e.surface == o.surface) return e;
     hole_entry e;
     e.linedef = o.linedef;
     e.side = o.side;
     e.part = o.part;
+    e.surface = o.surface;
     report.entries.push_back(e);
     return report.entries.back();
 }
@@ -79,22 +83,54 @@ void add_frame_holes(holes_report& report, uint32_t frame, const std::string& vi
 
 void finish_holes_report(holes_report& report) {
     std::sort(report.entries.begin(), report.entries.end(), [](const hole_entry& a, const hole_entry& b) {
-        return std::make_tuple(-(int64_t)a.pixels, a.linedef, a.side, (int)a.part) <
-               std::make_tuple(-(int64_t)b.pixels, b.linedef, b.side, (int)b.part);
+        return std::make_tuple(-(int64_t)a.pixels, (int)a.surface, a.linedef, a.side, (int)a.part) <
+               std::make_tuple(-(int64_t)b.pixels, (int)b.surface, b.linedef, b.side, (int)b.part);
     });
 }
 
+namespace {
+
+const char* plane_name(hole_surface s) { return s == hole_surface::floor ? "floor" : "ceiling"; }
+
+// What the entry is: "line 3 front lower", "sector 5 floor", with the
+// unknown name that makes it a hole when there is one.
+std::string entry_text(const hole_entry& e) {
+    if (e.surface != hole_surface::wall) {
+        const sector& s = sectors[e.linedef];
+        const flat_handle h = get_handle(e.surface == hole_surface::floor ? s.floor_flat : s.ceiling_flat);
+        return "sector " + std::to_string(e.linedef) + " " + plane_name(e.surface) + " (unknown flat " +
+               shown_text(flat_name(h)) + ")";
+    }
+    std::string text =
+        "line " + std::to_string(e.linedef) + " " + (e.side ? "back" : "front") + " " + wall_part_name(e.part);
+    const linedef& l = linedefs[e.linedef];
+    const uint16_t side = e.side ? l.left_side : l.right_side;
+    if (side == NO_SIDE) return text;
+    const sidedef& d = sidedefs[side];
+    const texture_handle h = get_handle(e.part == wall_part::upper   ? d.upper_texture
+                                        : e.part == wall_part::lower ? d.lower_texture
+                                                                     : d.middle_texture);
+    if (texture_unknown(h)) text += " (unknown texture " + shown_text(texture_name(h)) + ")";
+    return text;
+}
+
+}  // namespace
+
 std::string holes_report_text(const holes_report& report) {
     std::string text;
+    uint32_t planes = 0;
     for (const hole_entry& e : report.entries) {
-        text += "line " + std::to_string(e.linedef) + " " + (e.side ? "back" : "front") + " " + wall_part_name(e.part) +
-                ": " + std::to_string(e.pixels) + " pixels in " + std::to_string(e.frames) + " frames; most in frame " +
-                std::to_string(e.worst_frame) + " (" + std::to_string(e.worst_pixels) + "): " + e.worst_view;
+        planes += e.surface != hole_surface::wall;
+        text += entry_text(e) + ": " + std::to_string(e.pixels) + " pixels in " + std::to_string(e.frames) +
+                " frames; most in frame " + std::to_string(e.worst_frame) + " (" + std::to_string(e.worst_pixels) +
+                "): " + e.worst_view;
         if (!e.picture.empty()) text += " -> " + e.picture;
         text += "\n";
     }
-    text += std::to_string(report.entries.size()) + " wall parts leave holes in " + std::to_string(report.frames) +
-            " frames; " + std::to_string(report.unowned_pixels) + " hole pixels belong to none of them\n";
+    const std::string parts = std::to_string(report.entries.size() - planes) + " wall parts";
+    text += (planes ? parts + " and " + std::to_string(planes) + " floors or ceilings" : parts) + " leave holes in " +
+            std::to_string(report.frames) + " frames; " + std::to_string(report.unowned_pixels) +
+            " hole pixels belong to none of them\n";
     return text;
 }
 
@@ -106,9 +142,14 @@ nlohmann::ordered_json holes_report_json(const holes_report& report, const char*
     j["parts"] = nlohmann::ordered_json::array();
     for (const hole_entry& e : report.entries) {
         nlohmann::ordered_json p;
-        p["linedef"] = e.linedef;
-        p["side"] = e.side ? "back" : "front";
-        p["part"] = wall_part_name(e.part);
+        if (e.surface == hole_surface::wall) {
+            p["linedef"] = e.linedef;
+            p["side"] = e.side ? "back" : "front";
+            p["part"] = wall_part_name(e.part);
+        } else {
+            p["sector"] = e.linedef;
+            p["plane"] = plane_name(e.surface);
+        }
         p["pixels"] = e.pixels;
         p["frames"] = e.frames;
         p["worst_frame"] = e.worst_frame;

@@ -1,5 +1,6 @@
 // Whose holes: over a run of frames, every line side and part whose
-// missing texture let the eye through, with how many pixels it left
+// missing texture let the eye through (and every floor and ceiling whose
+// flat no file holds), with how many pixels it left
 // unpainted, in how many frames, and the frame where it left the most.
 #pragma once
 #include <cstdint>
@@ -12,9 +13,10 @@
 #include "shell/cli_values.h"
 
 struct hole_entry {
-    uint32_t linedef = 0;
+    uint32_t linedef = 0;  // for a floor or ceiling, its sector
     uint16_t side = 0;
     wall_part part = wall_part::middle;
+    hole_surface surface = hole_surface::wall;
     uint64_t pixels = 0;
     uint32_t frames = 0;
     // The frame where it left the most: its number, its pixels there, all

@@ -10,6 +10,7 @@
 #include "level/node_builder.h"
 #include "level/nodes.h"
 #include "level/records.h"
+#include "level/unknown_names.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
@@ -69,6 +70,11 @@ std::string level_info_json(const char* level) {
     j["flats"] = flats_loaded();
     j["sprites"] = sprite_names_decoded();
     j["movers"] = movers_made();
+    // Names no file holds: each a hole or an unseen thing.
+    const unknown_name_counts& unknown = unknown_names_found();
+    j["unknown_textures"] = unknown.textures;
+    j["unknown_flats"] = unknown.flats;
+    j["unknown_sprites"] = unknown.sprites;
     j["start"] = {start_x >> 16, start_y >> 16, (double)start_angle * 360.0 / 65536.0};
     if (!nodes_built_note().empty()) {
         j["nodes_build_ms"] = nodes_build_ms();

@@ -22,6 +22,7 @@ void add_line(nlohmann::ordered_json& j, const pick_answer& a) {
     j["part"] = wall_part_name(a.part);
     j["texture"] = a.texture.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(a.texture);
     j["texture_borrowed"] = a.borrowed;
+    j["texture_unknown"] = a.unknown_texture;
     j["x_offset"] = a.x_offset;
     j["y_offset"] = a.y_offset;
     j["line_special"] = a.line_special;
@@ -42,7 +43,12 @@ nlohmann::ordered_json pick_json(const pick_answer& a) {
     j["kind"] = a.painted ? owner_kind_name(a.kind) : "hole";
     if (a.has_line) add_line(j, a);
     if (a.kind == owner_kind::sky) j["texture"] = a.texture;
-    if (a.has_sector) j[a.kind == owner_kind::wall || !a.painted ? "this_side" : "sector"] = sector_json(a.sector);
+    if (!a.painted && !a.has_line && a.has_sector) {
+        j["plane"] = a.hole_plane == hole_surface::floor ? "floor" : "ceiling";
+        j["sector"] = sector_json(a.sector);
+    } else if (a.has_sector) {
+        j[a.kind == owner_kind::wall || !a.painted ? "this_side" : "sector"] = sector_json(a.sector);
+    }
     if (a.has_back) j["other_side"] = sector_json(a.back);
     if (a.kind == owner_kind::thing) {
         j["thing"] = a.thing;

@@ -13,6 +13,7 @@
 #include "base/keys.h"
 #include "level/nodes.h"
 #include "level/thing_filter.h"
+#include "level/unknown_names.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "render/compositor.h"
@@ -117,7 +118,9 @@ bool report_load(bool loaded, const wad_choice& next, const char* what, const st
         pick_colours();
         std::printf("qax: %sed %s\n", what, name.c_str());
         const std::string& nodes_note = nodes_built_note();
-        show_message(std::string(what) + "ed " + current_level + (nodes_note.empty() ? "" : "; " + nodes_note));
+        const size_t unknown = unknown_name_reports().size();
+        show_message(std::string(what) + "ed " + current_level + (nodes_note.empty() ? "" : "; " + nodes_note) +
+                     (unknown ? "; " + std::to_string(unknown) + " unknown names (see error.log)" : ""));
         if (!why.empty()) std::fprintf(stderr, "qax: %s\n", why.c_str());
     } else if (level_lost) {
         std::fprintf(stderr, "qax: %s of %s failed and no level is left to show: %s\n", what, name.c_str(),
