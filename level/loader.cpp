@@ -219,6 +219,9 @@ void load_level() {
     check_nodes();
     node_tree_depth = measure_tree_depth();
     load_records("SECTORS", sectors, num_sectors);
+    stored_sector_tags = (uint16_t*)heap_alloc(sizeof(uint16_t) * (num_sectors ? num_sectors : 1));
+    if (!stored_sector_tags) fatal_error("cannot alloc stored_sector_tags");
+    for (uint32_t i = 0; i < num_sectors; i++) stored_sector_tags[i] = sectors[i].tag;
     check_sidedefs();
     find_subsector_sectors();
     for (uint32_t i = 0; i < num_sectors; i++) {
@@ -245,6 +248,7 @@ void level_forget() {
     ss_extra = nullptr;
     side_borrowed = nullptr;
     sky_texture = 0;
+    stored_sector_tags = nullptr;
     tobjs_made = 0;
     start_x = start_y = 0;
     start_angle = 0;

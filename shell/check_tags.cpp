@@ -19,7 +19,7 @@ bool needs_tag(uint16_t special) {
         const int trigger = special & 7;
         return trigger != 6 && trigger != 7;
     }
-    static const std::set<uint16_t> without = {1, 26, 27, 28, 31, 32, 33, 34, 117, 118, 11, 51, 52, 124, 48};
+    static const std::set<uint16_t> without = {1, 26, 27, 28, 31, 32, 33, 34, 117, 118, 11, 51, 52, 124, 48, 85};
     if (special <= 141) return without.count(special) == 0;
     static const std::set<uint16_t> boom = {213, 214, 215, 216, 217, 218, 223, 224, 225, 226, 242,
                                             245, 246, 247, 248, 249, 250, 251, 252, 253, 254, 261};

@@ -96,7 +96,10 @@ void check_things(const check_input& in, std::vector<check_entry>& out) {
         for (uint32_t k = 0; k < in.lines.size(); k++) {
             const linedef& l = in.lines[k];
             if ((l.flags & LINE_TWO_SIDED) && l.left_side != NO_SIDE) continue;
-            if (!meets_square(line_segment(in, l), t.x - r, t.y - r, t.x + r, t.y + r)) continue;
+            // Inside the square: a wall along its edge (a thing put right
+            // against it) leaves it room.
+            const double e = 1.0 / 1024;
+            if (!meets_square(line_segment(in, l), t.x - r + e, t.y - r + e, t.x + r - e, t.y + r - e)) continue;
             char text[96];
             std::snprintf(text, sizeof text, ", %d units each way from its centre, overlaps the wall of line %u", r, k);
             add(in_walls, check_kind::thing_in_wall, i, thing_at(t) + text);

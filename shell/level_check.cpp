@@ -14,7 +14,9 @@
 #include "shell/check_parts.h"
 #include "shell/line_crossings.h"
 #include "shell/walk_play.h"
+#include "surfaces/flats.h"
 #include "surfaces/name_cache.h"
+#include "surfaces/textures.h"
 
 namespace {
 
@@ -209,6 +211,42 @@ void checker::floors_above_ceilings() {
     }
 }
 
+check_input::unknown_name& name_entry(check_input& in, const std::string& name, bool flat) {
+    for (check_input::unknown_name& u : in.unknown)
+        if (u.flat == flat && u.name == name) return u;
+    in.unknown.push_back({name, flat, {}});
+    return in.unknown.back();
+}
+
+// The names no file holds (loaded as named holes), with the line parts and
+// sectors that use them, in the order first met.
+void take_unknown_names(check_input& in) {
+    for (uint32_t i = 0; i < in.lines.size(); i++)
+        for (uint16_t side = 0; side < 2; side++) {
+            const uint16_t s = side ? in.lines[i].left_side : in.lines[i].right_side;
+            if (s == NO_SIDE || s >= in.sides.size()) continue;
+            const sidedef& d = in.sides[s];
+            const std::pair<const char*, wall_part> parts[] = {{d.upper_texture, wall_part::upper},
+                                                               {d.middle_texture, wall_part::middle},
+                                                               {d.lower_texture, wall_part::lower}};
+            for (const auto& [field, part] : parts) {
+                const texture_handle h = get_handle(field);
+                if (!texture_unknown(h)) continue;
+                const std::string patch = unknown_texture_patch(h);
+                const std::string name =
+                    texture_name(h) + (patch.empty() ? "" : " (its patch " + patch + " is in no file)");
+                name_entry(in, name, false).users.push_back(line_part(i, side, part));
+            }
+        }
+    for (uint32_t s = 0; s < in.sectors.size(); s++)
+        for (const char* field : {in.sectors[s].floor_flat, in.sectors[s].ceiling_flat}) {
+            const flat_handle h = get_handle(field);
+            if (!flat_unknown(h)) continue;
+            std::vector<goto_target>& users = name_entry(in, flat_name(h), true).users;
+            if (users.empty() || users.back().index != s) users.push_back(target_of(goto_kind::sector, s));
+        }
+}
+
 }  // namespace
 
 const char* check_kind_name(check_kind k) { return kind_names[(int)k]; }
@@ -227,7 +265,10 @@ check_input take_check_input() {
         in.sectors = loaded.sector_copy;
     else
         in.sectors.assign(sectors, sectors + num_sectors);
+    // The tags as the level holds them (the movers clear those they use).
+    for (uint32_t s = 0; s < in.sectors.size() && stored_sector_tags; s++) in.sectors[s].tag = stored_sector_tags[s];
     in.things.assign(things, things + num_things);
+    take_unknown_names(in);
     in.vertex_in_segs.assign(num_vertexes, 0);
     for (uint32_t i = 0; i < num_segs; i++) {
         if (segs[i].start_vertex < num_vertexes) in.vertex_in_segs[segs[i].start_vertex] = 1;

@@ -744,3 +744,38 @@ TEST_F(programs_test, the_default_threads_follow_the_cores_the_process_may_use) 
 }
 
 }  // namespace
+
+namespace {
+
+// The check's missing parts on a real level: from each of the first three
+// that leave holes, --goto with the entry's --frames gives a frame that
+// shows that part's holes (the holes report of that run names it).
+TEST_F(programs_test, the_checks_goto_shows_the_holes_of_its_missing_parts) {
+    const std::string wad = std::string(QAX_DOOM_DIR) + "/freedoom2.wad";
+    const run_result check = run(QAX_RENDER, wad, "MAP26", "--check --json");
+    ASSERT_EQ(check.status, 0) << check.err;
+    const nlohmann::json j = nlohmann::json::parse(check.out);
+    int shown = 0;
+    for (const auto& f : j["findings"]) {
+        if (f["kind"] != "missing_part" || f.value("pixels", 0) == 0 || shown == 3) continue;
+        const std::string target = f["goto"];
+        const std::string frames = std::to_string(f["frames"].get<int>());
+        const run_result r = run(QAX_RENDER, wad, "MAP26",
+                                 "--goto '" + target + "' --frames " + frames + " --holes-report --json --no-fps");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json report = nlohmann::json::parse(r.out)["holes_report"];
+        // "line 179:back:lower"
+        const size_t colon = target.find(':');
+        const std::string line = target.substr(5, colon - 5), rest = target.substr(colon + 1);
+        const std::string side = rest.substr(0, rest.find(':')), part = rest.substr(rest.find(':') + 1);
+        bool named = false;
+        for (const auto& p : report["parts"])
+            named = named || (std::to_string(p["linedef"].get<int>()) == line && p["side"] == side &&
+                              p["part"] == part && p["pixels"].get<int>() > 0);
+        EXPECT_TRUE(named) << target << " --frames " << frames << ": " << report.dump();
+        shown++;
+    }
+    EXPECT_EQ(shown, 3);
+}
+
+}  // namespace
