@@ -51,8 +51,8 @@ int run(int argc, char** argv) {
         "Added keys: F2 frame size, F11 or Alt+Enter fullscreen, F12 screenshot, ] and [ next and previous "
         "level, F5 reload, P print the view, H highlight holes, T stop the level's time, N map (= and - zoom), "
         "C crosshair, I say what is under it (or under the free pointer), O messages on the frame, F frame-rate "
-        "counter, W record a walk (again: stop), K add the view to the level's flight path, G fly the path, click to "
-        "turn with the mouse, M to let it go."};
+        "counter, W record a walk (again: stop), K add the view to the level's flight path, G fly the path, J and "
+        "Shift+J the level check's next and previous finding, click to turn with the mouse, M to let it go."};
     viewer_options o;
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
