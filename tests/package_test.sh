@@ -22,8 +22,9 @@ done
 [ "$(readlink prefix/share/qax/web/freedoom1.wad)" = "$doom/freedoom1.wad" ] || fail "the site's freedoom1.wad is not the system's"
 grep -q '^Exec=qax ' prefix/share/applications/qax.desktop || fail "the desktop entry does not start qax"
 # The man pages are the programs' own help.
-grep -q -- '--check' prefix/share/man/man1/qax-render.1 || fail "qax-render's man page lacks its options"
-grep -q -- '-iwad' prefix/share/man/man1/qax.1 || fail "qax's man page lacks the editor's arguments"
+# (roff writes each dash as \-)
+grep -qF -- '\-\-check' prefix/share/man/man1/qax-render.1 || fail "qax-render's man page lacks its options"
+grep -qF -- '\-iwad' prefix/share/man/man1/qax.1 || fail "qax's man page lacks the editor's arguments"
 echo "cmake --install: $(cd prefix && find . -type f -o -type l | sort | tr '\n' ' ')"
 
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work/package" >cpack.txt 2>&1 || fail "cpack: $(tail -5 cpack.txt)"
