@@ -16,6 +16,7 @@
 #include "surfaces/textures.h"
 #include "tests/test_env.h"
 #include "tools/headless_run.h"
+#include "wad/wad.h"
 
 namespace {
 
@@ -479,6 +480,34 @@ TEST_F(pwad_test, textures_flats_and_sprites_come_from_every_file) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->nstates, 2);
     EXPECT_EQ(t->frames[0][0]->width, 8);
+}
+
+// A mapset as it is played: the base, five resource WADs and the map. Each
+// resource file brings a flat of its own and replaces the one before's
+// FLOOR1; the map's file comes last.
+TEST_F(pwad_test, seven_files_load_each_with_its_own_resources) {
+    room_fixture().wad().write(path("base.wad"));
+    std::string list = path("base.wad");
+    for (int i = 1; i <= 5; i++) {
+        wad_builder r;
+        r.add("F_START").add("FLOOR1", flat((uint8_t)(100 + i))).add("OWN" + std::to_string(i), flat((uint8_t)i));
+        r.add("F_END");
+        const std::string name = path("res" + std::to_string(i) + ".wad");
+        r.write(name);
+        list += ";" + name;
+    }
+    level_fixture f = room_fixture();
+    f.sectors.push_back(sector_of(0, 128, "OWN2", "OWN4"));
+    f.sidedefs[1].sector = 1;
+    wad_builder map;
+    f.add_level(map);
+    map.write(path("map.wad"));
+    choose(list + ";" + path("map.wad"), "MAP01");
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(flat_of(get_handle(sectors[0].floor_flat))[0], 105);  // the last resource file's FLOOR1
+    EXPECT_EQ(flat_of(get_handle(sectors[1].floor_flat))[0], 2);
+    EXPECT_EQ(flat_of(get_handle(sectors[1].ceiling_flat))[0], 4);
+    EXPECT_EQ(wad_file_name(level_slot), path("map.wad"));
 }
 
 TEST_F(pwad_test, a_base_texture2_reads_the_base_pnames) {

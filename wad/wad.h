@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-constexpr int MAX_WADS = 5;
+// The files of one set: an IWAD, resource WADs and the maps over them.
+constexpr int MAX_WADS = 64;
 
 #pragma pack(push, 1)
 struct wad_entry {

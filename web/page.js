@@ -4,7 +4,7 @@
 // (qax.js) calls Module.qax_page to paint, resize and title the frame.
 "use strict";
 
-const MAX_FILES = 5;  // the WAD set's slots
+const MAX_FILES = 64;  // the WAD set's slots
 const DEFAULT_WAD = "freedoom1.wad";
 
 const page = {

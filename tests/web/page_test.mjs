@@ -272,7 +272,7 @@ test("a file that is not a WAD is refused on the page, and freedoom2 MAP01 loads
   await sleep(300);
   assert.ok((await frames(page)) > before + 3, "the viewer goes on with the level it had");
 
-  // A drop on the page takes files the same way; more than five are refused.
+  // A drop on the page takes files the same way; more than 64 are refused.
   const dropped = await page.evaluate(async () => {
     const drop = files => {
       const transfer = new DataTransfer();
@@ -281,15 +281,15 @@ test("a file that is not a WAD is refused on the page, and freedoom2 MAP01 loads
     };
     const error = () => document.getElementById("error").textContent;
     const changed = async old => { for (let i = 0; i < 100 && error() === old; i++) await new Promise(r => setTimeout(r, 50)); return error(); };
-    const six = Array.from({ length: 6 }, (_, i) => new File(["x"], `f${i}.wad`));
+    const too_many_files = Array.from({ length: 65 }, (_, i) => new File(["x"], `f${i}.wad`));
     let old = error();
-    drop(six);
+    drop(too_many_files);
     const too_many = await changed(old);
     old = too_many;
     drop([new File(["PWAD but not really"], "dropped.wad")]);
     return [too_many, await changed(old)];
   });
-  assert.equal(dropped[0], "At most 5 WAD files at once (6 given).");
+  assert.equal(dropped[0], "At most 64 WAD files at once (65 given).");
   assert.ok(dropped[1].startsWith("Could not load dropped.wad: "), dropped[1]);
   assert.equal(await page.$eval("#levels", s => s.value), "E1M1");
 
