@@ -510,6 +510,40 @@ TEST_F(pwad_test, seven_files_load_each_with_its_own_resources) {
     EXPECT_EQ(wad_file_name(level_slot), path("map.wad"));
 }
 
+// Which file's FLOOR1 the room's floor shows, over the base's marked one
+// (texel 10): a later file's wins, marked or not; within one file the
+// marked one wins.
+TEST_F(pwad_test, a_later_files_flat_replaces_the_earlier_one_with_or_without_markers) {
+    enum class how { none, marked, unmarked, both };
+    auto add_floor = [](wad_builder& w, how h, uint8_t texel) {
+        if (h == how::unmarked || h == how::both) w.add("FLOOR1", flat((uint8_t)(texel + 1)));
+        if (h == how::marked || h == how::both) w.add("F_START").add("FLOOR1", flat(texel)).add("F_END");
+    };
+    struct {
+        how middle, last;
+        uint8_t texel;
+    } cases[] = {
+        {how::none, how::unmarked, 91},   {how::none, how::marked, 90},   {how::marked, how::unmarked, 91},
+        {how::unmarked, how::marked, 90}, {how::unmarked, how::none, 71}, {how::marked, how::none, 70},
+        {how::none, how::both, 90},       {how::unmarked, how::both, 90}, {how::none, how::none, 10},
+    };
+    for (const auto& c : cases) {
+        room_fixture().wad().write(path("base.wad"));
+        wad_builder middle;
+        middle.add("OTHER", {1});
+        add_floor(middle, c.middle, 70);
+        middle.write(path("middle.wad"));
+        wad_builder last;
+        add_floor(last, c.last, 90);
+        room_fixture().add_level(last);
+        last.write(path("pwad.wad"));
+        choose(path("base.wad") + ";" + path("middle.wad") + ";" + path("pwad.wad"), "MAP01");
+        ASSERT_EQ(load(), 1) << error_log();
+        EXPECT_EQ(flat_of(get_handle(sectors[0].floor_flat))[0], c.texel) << (int)c.middle << " " << (int)c.last;
+        headless_reset();
+    }
+}
+
 TEST_F(pwad_test, a_base_texture2_reads_the_base_pnames) {
     // The base's TEXTURE2 names patch 1 of its PNAMES (SKYP); the PWAD's
     // PNAMES has one patch only.
