@@ -214,9 +214,12 @@ TEST_F(wad_test, open_failures) {
 TEST_F(wad_test, a_set_of_64_files_opens_and_the_last_is_searched_first) {
     std::string list;
     for (int i = 0; i < 64; i++) {
-        const std::string name = path("f" + std::to_string(i) + ".wad");
-        wad_builder().add("DATA", {(uint8_t)i}).add("ONLY" + std::to_string(i), {(uint8_t)i}).write(name);
-        list += (i ? ";" : "") + name;
+        char file[16], only[16];
+        std::snprintf(file, sizeof file, "f%d.wad", i);
+        std::snprintf(only, sizeof only, "ONLY%d", i);
+        wad_builder().add("DATA", {(uint8_t)i}).add(only, {(uint8_t)i}).write(path(file));
+        if (i) list += ';';
+        list += path(file);
     }
     ASSERT_TRUE(open(list, "X")) << last_error();
     bytes b;
