@@ -42,9 +42,10 @@ struct seg_walk {
     const seg* g;
     const linedef* line;
     sidedef* front;
-    view_point p1, p2;  // the seg's ends in view space, before the near clip
-    int32_t light;      // COLORMAP row of the sector of the side it shows
-    uint32_t owner;     // its strips' owner, but for the part (upper's is 0)
+    view_point p1, p2;    // the seg's ends in view space, before the near clip
+    int32_t light;        // COLORMAP row of the sector of the side it shows
+    uint32_t light_mask;  // 0 when that sector's ceiling is sky: its walls unshaded
+    uint32_t owner;       // its strips' owner, but for the part (upper's is 0)
     static_assert((int)wall_part::upper == 0);
     fixed back_ceiling_dz, back_floor_dz;
     bool front_sky;
@@ -70,8 +71,7 @@ struct column_walk {
     const sidedef& front = *k.w->front;
     w->top |= (uint32_t)r0;
     w->count = (uint16_t)count;
-    w->light =
-        (uint16_t)(((uint32_t)(k.depth >> LIGHT_DEPTH_SHIFT) + (uint32_t)k.w->light) & seg_column.fullbright_mask);
+    w->light = (uint16_t)(((uint32_t)(k.depth >> LIGHT_DEPTH_SHIFT) + (uint32_t)k.w->light) & k.w->light_mask);
     w->depth = (uint32_t)k.depth;
     w->v_step = k.row_step;
     w->v = wrap_add(v, map_to_fixed(front.y_offset));
@@ -141,8 +141,11 @@ bool start_seg(seg_walk& w, const seg& g) {
     w.line = &line;
     w.front = &front;
     // A node builder may put segs of two sectors in one subsector: a wall
-    // takes the light of the sector of its own side, not the subsector's.
-    w.light = 31 - sectors[front.sector].light / 8;
+    // takes the light of the sector of its own side, not the subsector's,
+    // and is unshaded when that sector's ceiling is the sky.
+    const sector& own = sectors[front.sector];
+    w.light = 31 - own.light / 8;
+    w.light_mask = get_handle(own.ceiling_flat) == 0 ? 0 : 0xFFFFFFFF;
     w.p1 = p1;
     w.p2 = p2;
     w.c = (int32_t)start;

@@ -165,6 +165,27 @@ TEST_F(real_facts_test, e3m7_two_sided_line_without_left_side_loads_as_one_sided
     EXPECT_TRUE(found);
 }
 
+// E3M6's line 845 lies on a side of a sky-ceilinged sector (110) in a
+// subsector of another sector: its lower wall is unshaded, as every wall of
+// a sector with a sky ceiling is.
+TEST_F(real_facts_test, e3m6_line_845_is_full_bright) {
+    load_level("freedoom1", "E3M6");
+    headless_place(-2160 << 16, 804 << 16, (angle_t)(56 * 65536 / 360));
+    std::vector<uint8_t> target(320 * 200);
+    keep_list_heads = true;
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    int strips = 0;
+    for (int c = 0; c < 320; c++)
+        for (const wall_event* w = column_walls[c]; w; w = w->next) {
+            const pixel_owner o = unpack_owner(w->owner);
+            if (o.kind != owner_kind::wall || o.index != 845) continue;
+            strips++;
+            EXPECT_EQ(w->light, 0) << "column " << c;
+        }
+    keep_list_heads = false;
+    EXPECT_GT(strips, 20);
+}
+
 // The view starts where player 1 starts, facing as that thing faces, at
 // the standing eye height: in E1M1 at -160,304 facing east.
 TEST_F(real_facts_test, e1m1_starts_at_the_player_start) {
