@@ -10,20 +10,113 @@ namespace {
 // Light 31 and beyond use the darkest table. The tables lie on 256-byte
 // boundaries, so a texel indexes its shade with one load.
 inline const uint8_t* shade_table(uint16_t light) { return colormaps + ((light < 31 ? light : 31) << 8); }
-}  // namespace
 
-// Each drawer starts on a cache line, so that where its loop falls in the
-// line does not change with the code placed before it (a wall loop moved
-// by other changes took 11% longer on one thread).
+// The rows of a strip whose texture is not 128 rows tall. For a power of
+// two, the steps are shifted so that the texel row is the top bits of the
+// running sum, as for 128; any other height keeps the sum within one
+// repeat of its rows (v and v_step come so, events.h) and takes the height
+// off when it reaches it. Unrolled like the 128-row loops.
+
+// A power of two of rows, 2^ROW_BITS.
+template <int ROW_BITS>
+struct rows_by_bits {
+    uint32_t p, step;
+    rows_by_bits(const wall_event* strip)
+        : p((uint32_t)strip->v << (16 - ROW_BITS)), step((uint32_t)strip->v_step << (16 - ROW_BITS)) {}
+    uint32_t row() const { return p >> (32 - ROW_BITS); }
+    void next() { p += step; }
+};
+
+// Any number of rows: the sum stays below rows * 65536.
+struct rows_by_height {
+    uint32_t f, step, span;
+    rows_by_height(const wall_event* strip, uint32_t rows)
+        : f((uint32_t)strip->v), step((uint32_t)strip->v_step), span(rows << 16) {
+        // Only the events' own values are in range; others are made so
+        // rather than read past the column.
+        if (f >= span) f %= span;
+        if (step >= span) step %= span;
+    }
+    uint32_t row() const { return f >> 16; }
+    void next() {
+        f += step;
+        if (f >= span) f -= span;
+    }
+};
+
+template <class Rows>
+[[gnu::always_inline]] inline void opaque_rows(uint8_t* dest, int32_t pitch, const uint8_t* shade, const uint8_t* col,
+                                               Rows r, int n) {
+    int passes = (n + 7) >> 3;
+    // clang-format off
+    switch (n & 7) {
+        case 0: do { *dest = shade[col[r.row()]]; r.next(); dest += pitch; [[fallthrough]];
+        case 7:      *dest = shade[col[r.row()]]; r.next(); dest += pitch; [[fallthrough]];
+        case 6:      *dest = shade[col[r.row()]]; r.next(); dest += pitch; [[fallthrough]];
+        case 5:      *dest = shade[col[r.row()]]; r.next(); dest += pitch; [[fallthrough]];
+        case 4:      *dest = shade[col[r.row()]]; r.next(); dest += pitch; [[fallthrough]];
+        case 3:      *dest = shade[col[r.row()]]; r.next(); dest += pitch; [[fallthrough]];
+        case 2:      *dest = shade[col[r.row()]]; r.next(); dest += pitch; [[fallthrough]];
+        case 1:      *dest = shade[col[r.row()]]; r.next(); dest += pitch;
+                } while (--passes > 0);
+    }
+    // clang-format on
+}
+
+template <class Rows>
+[[gnu::always_inline]] inline void masked_rows(uint8_t* dest, int32_t pitch, const uint8_t* shade, const uint8_t* col,
+                                               Rows r, int n) {
+    uint8_t t;
+    int passes = (n + 3) >> 2;
+    // clang-format off
+    switch (n & 3) {
+        case 0: do { if ((t = col[r.row()])) *dest = shade[t]; r.next(); dest += pitch; [[fallthrough]];
+        case 3:      if ((t = col[r.row()])) *dest = shade[t]; r.next(); dest += pitch; [[fallthrough]];
+        case 2:      if ((t = col[r.row()])) *dest = shade[t]; r.next(); dest += pitch; [[fallthrough]];
+        case 1:      if ((t = col[r.row()])) *dest = shade[t]; r.next(); dest += pitch;
+                } while (--passes > 0);
+    }
+    // clang-format on
+}
+
+// The heights of the textures levels use most get loops of their own.
+template <bool masked>
+[[gnu::noinline]] void draw_rows(uint8_t* dest, const wall_event* strip, uint32_t rows) {
+    const int32_t pitch = row_stride;
+    const uint8_t* shade = shade_table(strip->light);
+    const uint8_t* col = strip->column;
+    const int n = strip->count;
+    auto draw = [&](auto r) {
+        if constexpr (masked)
+            masked_rows(dest, pitch, shade, col, r, n);
+        else
+            opaque_rows(dest, pitch, shade, col, r, n);
+    };
+    switch (rows) {
+        case 8: draw(rows_by_bits<3>(strip)); break;
+        case 16: draw(rows_by_bits<4>(strip)); break;
+        case 32: draw(rows_by_bits<5>(strip)); break;
+        case 64: draw(rows_by_bits<6>(strip)); break;
+        case 256: draw(rows_by_bits<8>(strip)); break;
+        case 512: draw(rows_by_bits<9>(strip)); break;
+        case 1024: draw(rows_by_bits<10>(strip)); break;
+        default: draw(rows_by_height(strip, rows)); break;
+    }
+}
+
+// Each loop starts on a cache line, so that where it falls in the line
+// does not change with the code placed before it (a wall loop moved by
+// other changes took 11% longer on one thread).
 //
-// The steps are pre-shifted so that the texel row is the top 7 bits of the
-// running sum: wrapping at 128 rows costs nothing. The loops are unrolled
-// by eight with a computed entry for the remainder.
-[[gnu::aligned(64)]] void draw_wall_column(uint8_t* column_base, const wall_event* strip) {
+// For 128 rows (and a thing's columns) the steps are pre-shifted so that
+// the texel row is the top 7 bits of the running sum: wrapping at 128 rows
+// costs nothing. The loops are unrolled by eight with a computed entry for
+// the remainder. Other heights have loops of their own (draw_rows).
+[[gnu::aligned(64), gnu::noinline]] void wall_column_128(uint8_t* column_base, const wall_event* strip) {
     int n = strip->count;
     if (n == 0) return;
     const int32_t pitch = row_stride;
-    uint8_t* dest = column_base + (size_t)strip->top * pitch;
+    uint8_t* dest = column_base + (size_t)(strip->top & WALL_TOP_ROW) * pitch;
     const uint8_t* shade = shade_table(strip->light);
     const uint8_t* col = strip->column;
     uint32_t p = (uint32_t)strip->v << 9;
@@ -46,7 +139,7 @@ inline const uint8_t* shade_table(uint16_t light) { return colormaps + ((light <
 }
 
 // Texel 0 is a hole and leaves the pixel as it is; unrolled by four.
-[[gnu::aligned(64)]] void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
+[[gnu::aligned(64), gnu::noinline]] void masked_column_128(uint8_t* column_base, const wall_event* strip) {
     int n = strip->count;
     if (n == 0) return;
     const int32_t pitch = row_stride;
@@ -67,6 +160,22 @@ inline const uint8_t* shade_table(uint16_t light) { return colormaps + ((light <
                 } while (--passes > 0);
     }
     // clang-format on
+}
+
+}  // namespace
+
+void draw_wall_column(uint8_t* column_base, const wall_event* strip) {
+    const uint32_t rows = strip_rows(strip->top);
+    if (rows == 128 || rows == 0) return wall_column_128(column_base, strip);
+    if (strip->count == 0) return;
+    draw_rows<false>(column_base + (size_t)(strip->top & WALL_TOP_ROW) * row_stride, strip, rows);
+}
+
+void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
+    const uint32_t rows = strip_rows(strip->top);
+    if (rows == 128 || rows == 0) return masked_column_128(column_base, strip);
+    if (strip->count == 0) return;
+    draw_rows<true>(column_base + (size_t)(strip->top & WALL_TOP_ROW) * row_stride, strip, rows);
 }
 
 // Flat column and row are bits 16..21 of the world coordinates: the steps

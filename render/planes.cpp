@@ -62,10 +62,10 @@ void sky_strip(int32_t c, int32_t e) {
     w->light = 0;
     w->depth = SKY_DEPTH;
     w->owner = indexed_owner(owner_kind::sky, cur_ceiling_owner & OWNER_INDEX_MASK);
-    // The sky's 200 rows always span the view's height.
-    w->v_step = map_to_fixed(SKY_ROWS) / view_height;
-    w->v = (top + 1) * w->v_step;
     const texture* sky = texture_of(sky_texture);
+    // The sky's 200 rows always span the view's height.
+    const fixed v_step = map_to_fixed(SKY_ROWS) / view_height;
+    set_strip_rows(w, (int64_t)(top + 1) * v_step, v_step, (uint32_t)sky->height);
     // 1024 sky columns to a turn, 320 of them across any view's width.
     uint32_t k =
         ((uint32_t)(c * SKY_VIEW_COLUMNS / view_width + SKY_TURN_COLUMNS - view_angle / 64) & (SKY_TURN_COLUMNS - 1)) %

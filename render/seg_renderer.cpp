@@ -73,8 +73,7 @@ struct column_walk {
     w->count = (uint16_t)count;
     w->light = (uint16_t)(((uint32_t)(k.depth >> LIGHT_DEPTH_SHIFT) + (uint32_t)k.w->light) & k.w->light_mask);
     w->depth = (uint32_t)k.depth;
-    w->v_step = k.row_step;
-    w->v = wrap_add(v, map_to_fixed(front.y_offset));
+    set_strip_rows(w, (int64_t)v + (int64_t)front.y_offset * FIXED_ONE, k.row_step, (uint32_t)t->height);
     fixed u = wrap_add(wrap_add(g.offset, map_to_fixed(front.x_offset)), wrap_mul(g.length, k.s));
     int32_t col = (u >> 16) % t->width;
     if (col < 0) col += t->width;

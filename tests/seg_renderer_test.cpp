@@ -100,7 +100,8 @@ TEST_F(seg_test, closed_room_is_painted_without_holes) {
     // The wall reaches above the view; below the horizon it ends where the
     // floor, 40 below the eye, meets it.
     const fixed row_step = fixed_mul(128 << 16, proj_y);
-    EXPECT_EQ(s[0]->top, 0u);
+    EXPECT_EQ(s[0]->top & WALL_TOP_ROW, 0u);
+    EXPECT_EQ(strip_rows(s[0]->top), 128u);  // WALL's rows, on which it repeats
     EXPECT_EQ(s[0]->count, 101 + (40 << 16) / row_step);
 }
 
