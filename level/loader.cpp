@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/heap.h"
 #include "level/locate.h"
+#include "level/map_info.h"
 #include "level/nodes.h"
 #include "level/records.h"
 #include "level/thing_types.h"
@@ -155,7 +156,7 @@ void load_level() {
         put_handle(s.lower_texture, get_texture_cached(s.lower_texture));
         put_handle(s.middle_texture, get_texture_cached(s.middle_texture));
     }
-    sky_texture = get_texture_cached("SKY1");
+    sky_texture = get_texture_cached(level_sky_name(level_name_loaded()).c_str());
 
     check_nodes();
     load_records("SECTORS", sectors, num_sectors);

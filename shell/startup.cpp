@@ -12,6 +12,7 @@
 #include "base/heap.h"
 #include "base/keys.h"
 #include "level/loader.h"
+#include "level/map_info.h"
 #include "level/records.h"
 #include "render/events.h"
 #include "render/hidden_pass.h"
@@ -96,6 +97,7 @@ void level_reset() {
     hidden_pass_reset();
     thing_reach_reset();
     level_forget();
+    map_info_reset();
     view_x = view_y = 0;
     view_angle = 0;
     heap_release_all();

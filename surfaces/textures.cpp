@@ -195,6 +195,13 @@ std::string texture_name(texture_handle h) {
     return std::string(name, strnlen(name, 8));
 }
 
+bool texture_defined(const char* name) {
+    for (const texture_lump& t : texture_lumps)
+        for (int32_t i = 0; i < t.count; i++)
+            if (lump_name_cmp(name, (const char*)t.data + read_s32(t.data + 4 + 4 * i), 8) == 0) return true;
+    return false;
+}
+
 void textures_reset() {
     texture_table = nullptr;
     texture1_lump = texture2_lump = pnames_lump = nullptr;

@@ -30,6 +30,7 @@ extern uint32_t texture1_size, texture2_size, pnames_size;
 void load_texture_lumps();
 
 int find_texdef(const char* name);           // definition index; fatal when undefined
+bool texture_defined(const char* name);      // whether some file of the set defines it
 texture_handle get_texture(int definition);  // composes a definition
 texture_handle get_texture_cached(const char* name);
 

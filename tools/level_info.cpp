@@ -5,6 +5,7 @@
 
 #include "anim/movers.h"
 #include "base/error.h"
+#include "level/map_info.h"
 #include "level/nodes.h"
 #include "level/records.h"
 #include "surfaces/flats.h"
@@ -16,6 +17,8 @@ std::string level_markers_text() {
     std::string out;
     for (const level_marker& m : level_markers()) {
         out += shown_text(m.name);
+        const std::string title = level_title(m.name);
+        if (!title.empty()) out += '\t' + shown_text(title);
         out += '\n';
     }
     return out;
@@ -30,6 +33,8 @@ std::string json_text(const nlohmann::ordered_json& j) {
 std::string level_info_json(const char* level) {
     nlohmann::ordered_json j;
     j["level"] = level;
+    j["level_name"] = level_title(level);
+    j["sky"] = texture_name(sky_texture);
     j["node_format"] = node_format();
     j["vertexes"] = num_vertexes;
     j["linedefs"] = num_linedefs;

@@ -34,10 +34,10 @@
 #include "render/workers.h"
 #include "shell/cli_checks.h"
 #include "shell/cli_values.h"
+#include "shell/flight_path.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
-#include "shell/flight_path.h"
 #include "shell/startup.h"
 #include "shell/walk_file.h"
 #include "shell/walk_play.h"
@@ -161,8 +161,12 @@ void add_options(CLI::App& app, options& o) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
                    "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL); it must be a level of the last file");
-    app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
-    app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
+    app.add_flag("--list", o.list,
+                 "print the level markers of the WAD set, one per line, in file order, each followed by a tab and "
+                 "its name when UMAPINFO gives one (levelname)");
+    app.add_flag("--info", o.info,
+                 "load the level and print its record and surface counts, its UMAPINFO name and its sky as one JSON "
+                 "object");
     app.add_option("--map", o.map_out,
                    "write the whole level seen from above as PNG, at --size: walls red, floor steps brown, ceiling "
                    "steps yellow, other two-sided lines grey, lines whose missing texture shows magenta, things "
@@ -213,11 +217,12 @@ void add_walk_options(CLI::App& app, options& o) {
                    "render a smooth flight through the keyframes of a path file (qax's K writes them), 60 frames a "
                    "second of the path's time, with the level's movers on that clock; at the path's size unless "
                    "--size is given; its level unless --level is; with --out, --hashes, --video");
-    app.add_option("--video", o.video,
-                   "with --play or --path: write the walk as a video through ffmpeg, MP4, WebM or GIF by the name's ending, at "
-                   "60 frames per second (GIF: 50) with each frame lasting its recorded time, pixels scaled up "
-                   "sharp as the window shows them (320x200 becomes 1440x1080); a video that cannot be written "
-                   "ends with its reason and status 1 and leaves no file under its name");
+    app.add_option(
+        "--video", o.video,
+        "with --play or --path: write the walk as a video through ffmpeg, MP4, WebM or GIF by the name's ending, at "
+        "60 frames per second (GIF: 50) with each frame lasting its recorded time, pixels scaled up "
+        "sharp as the window shows them (320x200 becomes 1440x1080); a video that cannot be written "
+        "ends with its reason and status 1 and leaves no file under its name");
     app.add_option("--record", o.record,
                    "keep the run of --keys (and --frozen, --freeze-after, --no-fps) as a walk file that --play and "
                    "qax --play play again");
@@ -319,8 +324,8 @@ struct run_record {
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
     walk_writer* walk = nullptr;  // --record: the walk being written
-    bool failed = false;        // a frame failed (render returned 0)
-    bool write_failed = false;  // a picture could not be written
+    bool failed = false;          // a frame failed (render returned 0)
+    bool write_failed = false;    // a picture could not be written
 };
 
 void note_pools(run_record& r) {
@@ -676,8 +681,8 @@ int play_run(const options& o) {
         std::printf(
             "timedemo %s (%s, %dx%d): %llu frames in %.2f s, %.1f frames per second, %.3f ms median, %.3f ms p99, "
             "floor %.3f ms, median %.2fx the floor\n",
-            o.play.c_str(), w.level.c_str(), w.width, w.height, (unsigned long long)times.frames, times.total_ms / 1000.0, fps, median_ms, p99_ms, floor,
-            ratio);
+            o.play.c_str(), w.level.c_str(), w.width, w.height, (unsigned long long)times.frames,
+            times.total_ms / 1000.0, fps, median_ms, p99_ms, floor, ratio);
     }
     return 0;
 }
@@ -702,8 +707,7 @@ int path_run(const options& o, wad_choice wads, bool size_given) {
     size_frame(width, height);
     const uint32_t frames = (uint32_t)((uint64_t)flight_length_ms(p) * 60 / 1000) + 1;
     video_writer video;
-    if (!o.video.empty() &&
-        !open_video(video, o.video, width, height, display_palette(), frames, error)) {
+    if (!o.video.empty() && !open_video(video, o.video, width, height, display_palette(), frames, error)) {
         std::fprintf(stderr, "qax-render: %s\n", error.c_str());
         return 1;
     }

@@ -1,0 +1,129 @@
+// The level's own sky: chosen by the level's name as the games chose it,
+// or by UMAPINFO, whose level names the reports, the title and the page's
+// list show.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "level/map_info.h"
+#include "level/records.h"
+#include "render/compositor.h"
+#include "render/pick.h"
+#include "shell/pick_answer.h"
+#include "surfaces/textures.h"
+#include "tests/frame_env.h"
+#include "tools/headless_run.h"
+#include "tools/level_info.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+TEST(level_sky, the_games_choose_the_sky_by_the_levels_name) {
+    struct {
+        const char *marker, *sky;
+    } cases[] = {
+        {"E1M1", "SKY1"},  {"E2M1", "SKY2"},  {"e2m9", "SKY2"},  {"E3M4", "SKY3"},  {"E4M8", "SKY4"},
+        {"E5M1", "SKY1"},  {"E1M10", "SKY1"}, {"MAP01", "SKY1"}, {"MAP11", "SKY1"}, {"MAP12", "SKY2"},
+        {"MAP20", "SKY2"}, {"MAP21", "SKY3"}, {"MAP32", "SKY3"}, {"MAP99", "SKY3"}, {"MAP100", "SKY3"},
+        {"MAP1A", "SKY1"}, {"START", "SKY1"}, {"E2", "SKY1"},    {"MAP", "SKY1"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(classic_sky_of(c.marker), c.sky) << c.marker;
+}
+
+// A room under the sky with the skies SKY1, SKY2, SKY3 and MYSKY, each its
+// own picture, as the level `marker`; the file starts with `umapinfo` as
+// its UMAPINFO when there is one.
+wad_builder sky_room(const std::string& marker, const std::string& umapinfo, bool with_sky3 = true) {
+    level_fixture f = room_fixture();
+    f.marker = marker;
+    f.sectors[0] = sector_of(0, 48, "FLOOR1", "F_SKY1");  // a low wall under the sky
+    std::vector<texdef> defs = {{"WALL", 64, 128, {{0, 0, 0}}},
+                                {"SKY1", 256, 128, {{0, 0, 1}}},
+                                {"SKY2", 256, 128, {{0, 0, 2}}},
+                                {"MYSKY", 256, 128, {{0, 0, 4}}}};
+    if (with_sky3) defs.push_back({"SKY3", 256, 128, {{0, 0, 3}}});
+    f.texture1 = texture_lump(defs);
+    f.pnames_data = pnames({"WALLP", "SKYP", "SKYP2", "SKYP3", "SKYP4"});
+    for (int i = 2; i <= 4; i++)
+        f.patches.push_back({"SKYP" + std::to_string(i), solid_picture(256, 128, (uint8_t)(100 + 20 * i))});
+    wad_builder w = f.wad();
+    if (!umapinfo.empty()) w.lumps.insert(w.lumps.begin(), {"UMAPINFO", bytes(umapinfo.begin(), umapinfo.end())});
+    return w;
+}
+
+class level_sky_test : public frame_test {
+protected:
+    void TearDown() override {
+        keep_list_heads = false;
+        frame_test::TearDown();
+    }
+    // What a pick on the sky above the view's middle says.
+    pick_answer sky_pick() {
+        keep_list_heads = true;
+        begin_pick(160, 5);
+        EXPECT_EQ(frame_at(128, 128, 0), 1);
+        const pick_answer a = describe_pick(end_pick());
+        keep_list_heads = false;
+        return a;
+    }
+};
+
+TEST_F(level_sky_test, the_sky_is_the_levels_own_and_umapinfo_may_name_it) {
+    struct {
+        std::string what, marker, umapinfo;
+        bool with_sky3;
+        std::string sky, logged;  // what error.log gets, "" for nothing
+    } cases[] = {
+        {"MAP21 by its name", "MAP21", "", true, "SKY3", ""},
+        {"E2M1 by its name", "E2M1", "", true, "SKY2", ""},
+        {"UMAPINFO's skytexture", "MAP21", "MAP MAP21 { skytexture = \"MYSKY\" }", true, "MYSKY", ""},
+        {"an identifier, any case", "MAP12", "map map12 { SkyTexture = mysky }", true, "MYSKY", ""},
+        {"another level's block", "MAP21", "MAP MAP01 { skytexture = \"MYSKY\" }", true, "SKY3", ""},
+        {"a sky no file defines", "MAP21", "MAP MAP21 { skytexture = \"NOSUCH\" }", true, "SKY3",
+         "UMAPINFO in 'main.wad': the skytexture of MAP21, 'NOSUCH', is no texture of the set; the sky is SKY3"},
+        {"a malformed block", "MAP21", "MAP MAP21 { skytexture \"MYSKY\" }", true, "SKY3",
+         "UMAPINFO in 'main.wad', line 1: expected '=' after 'skytexture', found \"MYSKY\"; that MAP block is "
+         "left out"},
+        {"a set without SKY3", "MAP21", "", false, "SKY1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        use(sky_room(c.marker, c.umapinfo, c.with_sky3), c.marker);
+        ASSERT_EQ(load(), 1) << error_log();
+        const pick_answer a = sky_pick();
+        EXPECT_EQ(a.kind, owner_kind::sky);
+        EXPECT_EQ(a.texture, c.sky);
+        std::string logged = c.logged;
+        if (!logged.empty()) logged.replace(logged.find("main.wad"), 8, path("main.wad"));
+        EXPECT_EQ(last_error(), logged);
+        std::remove(path("error.log").c_str());
+        headless_reset();
+    }
+}
+
+// UMAPINFO's levelname in --list (after a tab), --info, the window's title
+// and the browser's level list (which takes the same lines as --list).
+TEST_F(level_sky_test, the_level_name_is_shown_where_the_level_is_named) {
+    use(sky_room("MAP21", "MAP MAP21 { levelname = \"Sky Court\" }\nMAP MAP05 { levelname = \"Elsewhere\" }"), "MAP21");
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(level_markers_text(), "MAP21\tSky Court\n");
+    const std::string info = level_info_json("MAP21");
+    EXPECT_NE(info.find("\"level\":\"MAP21\",\"level_name\":\"Sky Court\",\"sky\":\"SKY3\""), std::string::npos)
+        << info;
+    viewer_start(wads);
+    EXPECT_EQ(std::string(viewer_title()).rfind("QAX - MAP21: Sky Court - ", 0), 0u) << viewer_title();
+    viewer_end();
+    headless_reset();
+    // Without a name: the marker alone, an empty name.
+    use(sky_room("MAP21", ""), "MAP21");
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(level_markers_text(), "MAP21\n");
+    EXPECT_NE(level_info_json("MAP21").find("\"level_name\":\"\""), std::string::npos);
+    viewer_start(wads);
+    EXPECT_EQ(std::string(viewer_title()).rfind("QAX - MAP21 - ", 0), 0u) << viewer_title();
+    viewer_end();
+}
+
+}  // namespace
