@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "level/records.h"
 #include "render/bsp.h"
+#include "render/frame_limits.h"
 #include "render/pick.h"
 #include "render/projection.h"
 #include "render/seg_renderer.h"
@@ -56,6 +57,18 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
     open_span[r] = e;
 }
 
+// The sky column that view column c shows, before the view's turn: 320 sky
+// columns across the width of a 4:3 picture of the view's height (the width
+// itself with tall pixels), about the view's middle, so that a wider frame
+// sees more sky at its sides, as it sees more of the level.
+int32_t sky_column_of(int32_t c) {
+    const bool tall = has_tall_pixels(view_width, view_height);
+    // The 4:3 width as a fraction, p / q.
+    const int64_t p = tall ? view_width : 4 * (int64_t)view_height, q = tall ? 1 : 3;
+    const int64_t n = (int64_t)c * q * SKY_VIEW_COLUMNS + (p - (int64_t)view_width * q) * (SKY_VIEW_COLUMNS / 2);
+    return (int32_t)(n >= 0 ? n / p : -((-n + p - 1) / p));
+}
+
 void sky_strip(int32_t c, int32_t e) {
     column_state& col = seg_column;
     wall_event* w = take_wall_event();
@@ -74,10 +87,9 @@ void sky_strip(int32_t c, int32_t e) {
     set_strip_rows(w,
                    (int64_t)(sky->height - SKY_STANDARD_ROWS) * FIXED_ONE + (int64_t)(top + 1 - horizon_shift) * v_step,
                    v_step, (uint32_t)sky->height);
-    // 1024 sky columns to a turn, 320 of them across any view's width.
-    uint32_t k =
-        ((uint32_t)(c * SKY_VIEW_COLUMNS / view_width + SKY_TURN_COLUMNS - view_angle / 64) & (SKY_TURN_COLUMNS - 1)) %
-        (uint32_t)sky->width;
+    // 1024 sky columns to a turn.
+    uint32_t k = ((uint32_t)(sky_column_of(c) + SKY_TURN_COLUMNS - view_angle / 64) & (SKY_TURN_COLUMNS - 1)) %
+                 (uint32_t)sky->width;
     w->column = sky->pixels + k * sky->height;
     insert_wall_event(w, c);
 }

@@ -3,6 +3,7 @@
 // list show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -149,6 +150,46 @@ TEST_F(level_sky_test, a_tall_sky_is_drawn_whole_from_the_horizon_up) {
         for (size_t i = 1; i < bands.size(); i++) EXPECT_EQ(bands[i], (bands[i - 1] + 1) % 16) << i;
     }
     EXPECT_EQ(seen, std::vector<bool>(16, true));
+}
+
+// The sky column each view column shows, from its sky strip.
+std::vector<int> sky_columns(int width) {
+    const texture* sky = texture_of(sky_texture);
+    std::vector<int> k;
+    for (int c = 0; c < width; c++) {
+        int at = -1;
+        for (const wall_event* w = column_walls[c]; w; w = w->next)
+            if (w->depth == SKY_DEPTH) at = (int)((w->column - sky->pixels) / sky->height);
+        k.push_back(at);
+    }
+    return k;
+}
+
+// At any frame shape the sky's columns go with the view's directions: a
+// 16:9 frame shows the sky of a 4:3 frame of its height in its middle, the
+// same columns in the same places, and more at its sides, never stretched.
+// 320x200, 640x400 and 4:3 frames keep 320 sky columns across.
+TEST_F(level_sky_test, the_sky_follows_the_views_directions_at_every_shape) {
+    use(sky_room("MAP01", ""), "MAP01");
+    ASSERT_EQ(load(), 1) << error_log();
+    keep_list_heads = true;
+    const double deg = 37;
+    const angle_t a = (angle_t)(int)std::lround(deg * 65536 / 360);
+    for (auto [w, h] : {std::pair{320, 200}, {640, 400}, {800, 600}, {480, 360}}) {
+        ASSERT_EQ(frame_at(128, 128, deg, w, h), 1);
+        const std::vector<int> k = sky_columns(w);
+        for (int c = 0; c < w; c++)
+            ASSERT_EQ(k[(size_t)c], (c * 320 / w + 1024 - a / 64) % 1024 % 256) << w << " " << c;
+    }
+    const std::vector<int> four_thirds = sky_columns(480);
+    ASSERT_EQ(frame_at(128, 128, deg, 640, 360), 1);
+    const std::vector<int> wide = sky_columns(640);
+    for (int c = 0; c < 480; c++) ASSERT_EQ(wide[(size_t)c + 80], four_thirds[(size_t)c]) << c;
+    // And the sides go on in the same steps, 320 sky columns to 480 pixels.
+    for (int c = 0; c < 640; c++) {
+        const int x = (int)std::floor((c - 80) * 320.0 / 480);
+        ASSERT_EQ(wide[(size_t)c], ((x + 1024 - a / 64) % 1024 + 1024) % 1024 % 256) << c;
+    }
 }
 
 // UMAPINFO's levelname in --list (after a tab), --info, the window's title
