@@ -106,50 +106,57 @@ TEST_F(level_sky_test, the_sky_is_the_levels_own_and_umapinfo_may_name_it) {
     }
 }
 
-// A sky of 256 rows in 16 bands under a ceiling below the eye, so that the
-// sky fills each column down past the horizon. Looking down, level and up:
-// the row 28 above the sky's bottom (band 14) stays at the horizon, the
-// bands run on in order and start again after the last (the sky repeats on
-// its own height), and between them the three frames show every band.
+// Tall skies (one of 256 rows, one of 200, no power of two) in bands of 8
+// rows, under a ceiling below the eye, so that the sky fills each column
+// down past the horizon. Looking down, level and up: the row 28 above the
+// sky's bottom stays at the horizon, the bands run on in order and start
+// again after the last (the sky repeats on its own height), and between
+// them the three frames show every band.
 TEST_F(level_sky_test, a_tall_sky_is_drawn_whole_from_the_horizon_up) {
-    level_fixture f = room_fixture();
-    f.sectors[0] = sector_of(0, 8, "FLOOR1", "F_SKY1");
-    std::vector<std::vector<post>> columns(256);
-    for (auto& col : columns) {
-        bytes pixels;
-        for (int r = 0; r < 256; r++) pixels.push_back((uint8_t)(40 + r / 16));
-        col = {{0, bytes(pixels.begin(), pixels.begin() + 128)}, {128, bytes(pixels.begin() + 128, pixels.end())}};
-    }
-    f.patches[1] = {"SKYP", picture(256, 256, 0, 0, columns)};
-    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 256, {{0, 0, 1}}}});
-    load_fixture(f);
-    keep_list_heads = true;
-    ASSERT_EQ(frame_at(128, 128, 0), 1);  // sets the projection up, the horizon at 100
-    std::vector<bool> seen(16, false);
-    for (int horizon : {0, 100, 199}) {
-        SCOPED_TRACE(horizon);
-        horizon_row = horizon;
-        ASSERT_EQ(frame_at(128, 128, 0), 1);
-        const wall_event* sky = nullptr;
-        for (const wall_event* w = column_walls[160]; w; w = w->next)
-            if (w->depth == SKY_DEPTH) sky = w;
-        ASSERT_NE(sky, nullptr);
-        const int top = (int)(sky->top & WALL_TOP_ROW);
-        ASSERT_EQ(top, 0);
-        ASSERT_GT(top + sky->count, horizon);
-        std::vector<int> bands;
-        for (int r = top; r < top + sky->count; r++) {
-            const int band = target[(size_t)r * 320 + 160] - 40;
-            ASSERT_TRUE(band >= 0 && band < 16) << r;
-            if (r == horizon) {
-                EXPECT_EQ(band, 14);
-            }
-            if (bands.empty() || bands.back() != band) bands.push_back(band);
-            seen[(size_t)band] = true;
+    for (const int rows : {256, 200}) {
+        SCOPED_TRACE(rows);
+        const int bands = rows / 8;
+        level_fixture f = room_fixture();
+        f.sectors[0] = sector_of(0, 8, "FLOOR1", "F_SKY1");
+        std::vector<std::vector<post>> columns(256);
+        for (auto& col : columns) {
+            bytes pixels;
+            for (int r = 0; r < rows; r++) pixels.push_back((uint8_t)(40 + r / 8));
+            col = {{0, bytes(pixels.begin(), pixels.begin() + 128)}, {128, bytes(pixels.begin() + 128, pixels.end())}};
         }
-        for (size_t i = 1; i < bands.size(); i++) EXPECT_EQ(bands[i], (bands[i - 1] + 1) % 16) << i;
+        f.patches[1] = {"SKYP", picture(256, rows, 0, 0, columns)};
+        f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, rows, {{0, 0, 1}}}});
+        load_fixture(f);
+        keep_list_heads = true;
+        ASSERT_EQ(frame_at(128, 128, 0), 1);  // sets the projection up, the horizon at 100
+        std::vector<bool> seen((size_t)bands, false);
+        for (int horizon : {0, 100, 199}) {
+            SCOPED_TRACE(horizon);
+            horizon_row = horizon;
+            ASSERT_EQ(frame_at(128, 128, 0), 1);
+            const wall_event* sky = nullptr;
+            for (const wall_event* w = column_walls[160]; w; w = w->next)
+                if (w->depth == SKY_DEPTH) sky = w;
+            ASSERT_NE(sky, nullptr);
+            const int top = (int)(sky->top & WALL_TOP_ROW);
+            ASSERT_EQ(top, 0);
+            ASSERT_GT(top + sky->count, horizon);
+            std::vector<int> run;
+            for (int r = top; r < top + sky->count; r++) {
+                const int band = target[(size_t)r * 320 + 160] - 40;
+                ASSERT_TRUE(band >= 0 && band < bands) << r;
+                if (r == horizon) {
+                    EXPECT_EQ(band, (rows - 28) / 8);
+                }
+                if (run.empty() || run.back() != band) run.push_back(band);
+                seen[(size_t)band] = true;
+            }
+            for (size_t i = 1; i < run.size(); i++) EXPECT_EQ(run[i], (run[i - 1] + 1) % bands) << i;
+        }
+        EXPECT_EQ(seen, std::vector<bool>((size_t)bands, true));
+        keep_list_heads = false;
+        headless_reset();
     }
-    EXPECT_EQ(seen, std::vector<bool>(16, true));
 }
 
 // The sky column each view column shows, from its sky strip.
