@@ -14,8 +14,8 @@ inline const uint8_t* shade_table(uint16_t light) { return colormaps + ((light <
 // The rows of a strip whose texture is not 128 rows tall. For a power of
 // two, the steps are shifted so that the texel row is the top bits of the
 // running sum, as for 128; any other height keeps the sum within one
-// repeat of its rows (v and v_step come so, events.h) and takes the height
-// off when it reaches it. Unrolled like the 128-row loops.
+// repeat of its rows (v and v_step come so, events.h). Unrolled like the
+// 128-row loops.
 
 // A power of two of rows, 2^ROW_BITS.
 template <int ROW_BITS>
@@ -27,21 +27,12 @@ struct rows_by_bits {
     void next() { p += step; }
 };
 
-// Any number of rows: the sum stays below rows * 65536.
-struct rows_by_height {
-    uint32_t f, step, span;
-    rows_by_height(const wall_event* strip, uint32_t rows)
-        : f((uint32_t)strip->v), step((uint32_t)strip->v_step), span(rows << 16) {
-        // Only the events' own values are in range; others are made so
-        // rather than read past the column.
-        if (f >= span) f %= span;
-        if (step >= span) step %= span;
-    }
+// Any number of rows, between two repeats: the running sum (below
+// rows * 65536) is the row itself.
+struct rows_in_one_repeat {
+    uint32_t f, step;
     uint32_t row() const { return f >> 16; }
-    void next() {
-        f += step;
-        if (f >= span) f -= span;
-    }
+    void next() { f += step; }
 };
 
 template <class Rows>
@@ -79,28 +70,46 @@ template <class Rows>
     // clang-format on
 }
 
-// The heights of the textures levels use most get loops of their own.
+// The heights of the textures levels use most get loops of their own. Any
+// other height is drawn in runs that each stay within one repeat of its
+// rows, the sum taken back by the height between runs.
 template <bool masked>
 [[gnu::noinline]] void draw_rows(uint8_t* dest, const wall_event* strip, uint32_t rows) {
     const int32_t pitch = row_stride;
     const uint8_t* shade = shade_table(strip->light);
     const uint8_t* col = strip->column;
-    const int n = strip->count;
-    auto draw = [&](auto r) {
+    auto draw = [&](auto r, int n) {
         if constexpr (masked)
             masked_rows(dest, pitch, shade, col, r, n);
         else
             opaque_rows(dest, pitch, shade, col, r, n);
     };
+    const int n = strip->count;
     switch (rows) {
-        case 8: draw(rows_by_bits<3>(strip)); break;
-        case 16: draw(rows_by_bits<4>(strip)); break;
-        case 32: draw(rows_by_bits<5>(strip)); break;
-        case 64: draw(rows_by_bits<6>(strip)); break;
-        case 256: draw(rows_by_bits<8>(strip)); break;
-        case 512: draw(rows_by_bits<9>(strip)); break;
-        case 1024: draw(rows_by_bits<10>(strip)); break;
-        default: draw(rows_by_height(strip, rows)); break;
+        case 8: return draw(rows_by_bits<3>(strip), n);
+        case 16: return draw(rows_by_bits<4>(strip), n);
+        case 32: return draw(rows_by_bits<5>(strip), n);
+        case 64: return draw(rows_by_bits<6>(strip), n);
+        case 256: return draw(rows_by_bits<8>(strip), n);
+        case 512: return draw(rows_by_bits<9>(strip), n);
+        case 1024: return draw(rows_by_bits<10>(strip), n);
+        default: break;
+    }
+    const uint32_t span = rows << 16;
+    uint32_t f = (uint32_t)strip->v, step = (uint32_t)strip->v_step;
+    // Only the events' own values are in range; others are made so rather
+    // than read past the column.
+    if (f >= span) f %= span;
+    if (step >= span) step %= span;
+    for (int left = n; left > 0;) {
+        // The pixels before the sum reaches the height: all that are left
+        // when the last of them is still below it.
+        uint32_t k = (uint32_t)left;
+        if (f + (uint64_t)(k - 1) * step >= span) k = (span - f + step - 1) / step;
+        draw(rows_in_one_repeat{f, step}, (int)k);
+        dest += (size_t)k * pitch;
+        f += k * step - span;  // below step, when the run reached the height
+        left -= (int)k;
     }
 }
 
