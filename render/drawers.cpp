@@ -113,6 +113,8 @@ template <bool masked>
     }
 }
 
+}  // namespace
+
 // Each loop starts on a cache line, so that where it falls in the line
 // does not change with the code placed before it (a wall loop moved by
 // other changes took 11% longer on one thread).
@@ -121,7 +123,7 @@ template <bool masked>
 // the texel row is the top 7 bits of the running sum: wrapping at 128 rows
 // costs nothing. The loops are unrolled by eight with a computed entry for
 // the remainder. Other heights have loops of their own (draw_rows).
-[[gnu::aligned(64), gnu::noinline]] void wall_column_128(uint8_t* column_base, const wall_event* strip) {
+[[gnu::aligned(64)]] void draw_wall_column_128(uint8_t* column_base, const wall_event* strip) {
     int n = strip->count;
     if (n == 0) return;
     const int32_t pitch = row_stride;
@@ -148,7 +150,7 @@ template <bool masked>
 }
 
 // Texel 0 is a hole and leaves the pixel as it is; unrolled by four.
-[[gnu::aligned(64), gnu::noinline]] void masked_column_128(uint8_t* column_base, const wall_event* strip) {
+[[gnu::aligned(64)]] void draw_masked_column_128(uint8_t* column_base, const wall_event* strip) {
     int n = strip->count;
     if (n == 0) return;
     const int32_t pitch = row_stride;
@@ -171,20 +173,14 @@ template <bool masked>
     // clang-format on
 }
 
-}  // namespace
-
-void draw_wall_column(uint8_t* column_base, const wall_event* strip) {
-    const uint32_t rows = strip_rows(strip->top);
-    if (rows == 128 || rows == 0) return wall_column_128(column_base, strip);
+void draw_wall_column_rows(uint8_t* column_base, const wall_event* strip) {
     if (strip->count == 0) return;
-    draw_rows<false>(column_base + (size_t)(strip->top & WALL_TOP_ROW) * row_stride, strip, rows);
+    draw_rows<false>(column_base + (size_t)(strip->top & WALL_TOP_ROW) * row_stride, strip, strip_rows(strip->top));
 }
 
-void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
-    const uint32_t rows = strip_rows(strip->top);
-    if (rows == 128 || rows == 0) return masked_column_128(column_base, strip);
+void draw_masked_column_rows(uint8_t* column_base, const wall_event* strip) {
     if (strip->count == 0) return;
-    draw_rows<true>(column_base + (size_t)(strip->top & WALL_TOP_ROW) * row_stride, strip, rows);
+    draw_rows<true>(column_base + (size_t)(strip->top & WALL_TOP_ROW) * row_stride, strip, strip_rows(strip->top));
 }
 
 // Flat column and row are bits 16..21 of the world coordinates: the steps

@@ -6,7 +6,6 @@
 #include "base/error.h"
 #include "level/records.h"
 #include "render/bsp.h"
-#include "render/frame_limits.h"
 #include "render/pick.h"
 #include "render/projection.h"
 #include "render/seg_renderer.h"
@@ -24,8 +23,6 @@ constexpr int32_t SKY_ROWS = 200;
 // A sky of this many rows has its row 100 at the horizon; a taller one
 // keeps the horizon as far above its bottom row, and shows more above.
 constexpr int32_t SKY_STANDARD_ROWS = 128;
-constexpr int32_t SKY_VIEW_COLUMNS = 320;
-constexpr int32_t SKY_TURN_COLUMNS = 1024;
 
 void close_row(int32_t r, int32_t c) {
     floor_event* e = open_span[r];
@@ -57,18 +54,6 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
     open_span[r] = e;
 }
 
-// The sky column that view column c shows, before the view's turn: 320 sky
-// columns across the width of a 4:3 picture of the view's height (the width
-// itself with tall pixels), about the view's middle, so that a wider frame
-// sees more sky at its sides, as it sees more of the level.
-int32_t sky_column_of(int32_t c) {
-    const bool tall = has_tall_pixels(view_width, view_height);
-    // The 4:3 width as a fraction, p / q.
-    const int64_t p = tall ? view_width : 4 * (int64_t)view_height, q = tall ? 1 : 3;
-    const int64_t n = (int64_t)c * q * SKY_VIEW_COLUMNS + (p - (int64_t)view_width * q) * (SKY_VIEW_COLUMNS / 2);
-    return (int32_t)(n >= 0 ? n / p : -((-n + p - 1) / p));
-}
-
 void sky_strip(int32_t c, int32_t e) {
     column_state& col = seg_column;
     wall_event* w = take_wall_event();
@@ -88,7 +73,7 @@ void sky_strip(int32_t c, int32_t e) {
                    (int64_t)(sky->height - SKY_STANDARD_ROWS) * FIXED_ONE + (int64_t)(top + 1 - horizon_shift) * v_step,
                    v_step, (uint32_t)sky->height);
     // 1024 sky columns to a turn.
-    uint32_t k = ((uint32_t)(sky_column_of(c) + SKY_TURN_COLUMNS - view_angle / 64) & (SKY_TURN_COLUMNS - 1)) %
+    uint32_t k = ((uint32_t)(sky_column[c] + SKY_TURN_COLUMNS - view_angle / 64) & (SKY_TURN_COLUMNS - 1)) %
                  (uint32_t)sky->width;
     w->column = sky->pixels + k * sky->height;
     insert_wall_event(w, c);

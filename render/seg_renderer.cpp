@@ -75,6 +75,14 @@ struct column_walk {
     int32_t back_ceiling_edge, back_floor_edge;
 };
 
+// A texture column k, repeated every width columns: most widths are powers
+// of two, where the repeat is a mask rather than a division.
+inline int32_t texture_column(wide k, int32_t width) {
+    if ((width & (width - 1)) == 0) return (int32_t)(k & (width - 1));
+    const int32_t col = (int32_t)(k % width);
+    return col < 0 ? col + width : col;
+}
+
 // Fills the common fields of a strip and inserts it. Inlined into the
 // parts, as the column walk is.
 [[gnu::always_inline]] inline void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t r0,
@@ -90,9 +98,7 @@ struct column_walk {
     set_strip_rows(w, v + (wide)front.y_offset * FIXED_ONE, k.row_step, (uint32_t)t->height);
     // The seg's offset counts on from its line's start, up to 65,535 units.
     const wide u = (wide)(uint32_t)g.offset + (wide)front.x_offset * FIXED_ONE + (wide)g.length * k.s;
-    int32_t col = (int32_t)((u >> 16) % t->width);
-    if (col < 0) col += t->width;
-    w->column = t->pixels + (size_t)col * t->height;
+    w->column = t->pixels + (size_t)texture_column(u >> 16, t->width) * t->height;
     insert_wall_event(w, k.c);
 }
 
