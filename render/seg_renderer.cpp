@@ -60,6 +60,9 @@ struct seg_walk {
     uint32_t owner;       // its strips' owner, but for the part (upper's is 0)
     static_assert((int)wall_part::upper == 0);
     fixed back_ceiling_dz, back_floor_dz;
+    // The texture coordinates at the seg's start: across, from its line's
+    // start (up to 65,535 units) and the side's offset; down, the offset.
+    wide u_start, v_offset;
     bool front_sky;
     int32_t c, end;
     wide num, den, num_step, den_step;
@@ -89,15 +92,13 @@ inline int32_t texture_column(wide k, int32_t width) {
                                                 int32_t count, wide v, wall_part part) {
     const seg& g = *k.w->g;
     w->owner = k.w->owner | (uint32_t)part << OWNER_PART_SHIFT;
-    const sidedef& front = *k.w->front;
     w->top |= (uint32_t)r0;
     w->count = (uint16_t)count;
     w->light = (uint16_t)(((uint32_t)(k.depth >> LIGHT_DEPTH_SHIFT) + (uint32_t)k.w->light) & k.w->light_mask);
     // Past 65,535 units a strip is as deep as its depth field holds.
     w->depth = k.depth < FARTHEST_WALL ? (uint32_t)k.depth : (uint32_t)FARTHEST_WALL;
-    set_strip_rows(w, v + (wide)front.y_offset * FIXED_ONE, k.row_step, (uint32_t)t->height);
-    // The seg's offset counts on from its line's start, up to 65,535 units.
-    const wide u = (wide)(uint32_t)g.offset + (wide)front.x_offset * FIXED_ONE + (wide)g.length * k.s;
+    set_strip_rows(w, v + k.w->v_offset, k.row_step, (uint32_t)t->height);
+    const wide u = k.w->u_start + (wide)g.length * k.s;
     w->column = t->pixels + (size_t)texture_column(u >> 16, t->width) * t->height;
     insert_wall_event(w, k.c);
 }
@@ -166,6 +167,8 @@ bool start_seg(seg_walk& w, const seg& g) {
     const sector& own = sectors[front.sector];
     w.light = 31 - own.light / 8;
     w.light_mask = get_handle(own.ceiling_flat) == 0 ? 0 : 0xFFFFFFFF;
+    w.u_start = (wide)(uint32_t)g.offset + (wide)front.x_offset * FIXED_ONE;
+    w.v_offset = (wide)front.y_offset * FIXED_ONE;
     w.p1 = p1;
     w.p2 = p2;
     w.c = (int32_t)start;
