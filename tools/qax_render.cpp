@@ -168,8 +168,12 @@ void add_options(CLI::App& app, options& o) {
                  "build the level's nodes with QAX's own node builder even when it has its own (to compare); a "
                  "level without nodes, with only GL nodes in GL_ lumps or with nodes that do not fit its lines "
                  "always gets them built");
-    app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
-    app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
+    app.add_flag("--list", o.list,
+                 "print the level markers of the WAD set, one per line, in file order, each followed by a tab and "
+                 "its name when UMAPINFO gives one (levelname)");
+    app.add_flag("--info", o.info,
+                 "load the level and print its record and surface counts, its UMAPINFO name and its sky as one JSON "
+                 "object");
     app.add_option("--map", o.map_out,
                    "write the whole level seen from above as PNG, at --size: walls red, floor steps brown, ceiling "
                    "steps yellow, other two-sided lines grey, lines whose missing texture shows magenta, things "

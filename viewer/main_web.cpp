@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "level/map_info.h"
 #include "platform/platform.h"
 #include "render/view.h"
 #include "shell/cli_checks.h"
@@ -102,10 +103,14 @@ EMSCRIPTEN_KEEPALIVE const char* qax_reason() { return open_reason.c_str(); }
 // The message of the last failure, as error.log has it.
 EMSCRIPTEN_KEEPALIVE const char* qax_last_error() { return last_error_message; }
 
-// The levels of the list's last file, one per line.
+// The levels of the list's last file, one per line, each with its UMAPINFO
+// name after a tab when it has one.
 EMSCRIPTEN_KEEPALIVE const char* qax_levels() {
     reply.clear();
-    for (const std::string& name : viewer_levels()) reply += name + "\n";
+    for (const std::string& name : viewer_levels()) {
+        const std::string title = level_title(name.c_str());
+        reply += name + (title.empty() ? "" : "\t" + shown_text(title)) + "\n";
+    }
     return reply.c_str();
 }
 
@@ -168,7 +173,8 @@ int main(int argc, char** argv) {
     }
     // Given empty in the address, an option is refused rather than unset.
     if (!options_have_values(app, {"--level", "--size", "--view"}, "qax")) return end_early(2);
-    viewer_setup setup{wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}, false, {}, nullptr};
+    viewer_setup setup{
+        wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}, false, {}, nullptr};
     std::string error;
     if (!take_viewer_options(wad, level, size_text, view_arg, setup, error)) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());
