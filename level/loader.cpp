@@ -13,6 +13,7 @@
 #include "base/heap.h"
 #include "level/locate.h"
 #include "level/node_walk.h"
+#include "level/map_info.h"
 #include "level/nodes.h"
 #include "level/records.h"
 #include "level/thing_filter.h"
@@ -214,7 +215,7 @@ void load_level() {
     side_borrowed = (uint8_t*)heap_calloc(num_sidedefs ? num_sidedefs : 1);
     if (!side_borrowed) fatal_error("cannot alloc side_borrowed");
     resolve_side_textures();
-    sky_texture = get_texture_cached("SKY1");
+    sky_texture = get_texture_cached(level_sky_name(level_name_loaded()).c_str());
 
     check_nodes();
     node_tree_depth = measure_tree_depth();

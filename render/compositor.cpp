@@ -84,7 +84,7 @@ void watch_strip(int32_t x, const wall_event* w) {
     wall_event row = *w;
     row.top = (w->top & ~WALL_TOP_ROW) | (uint32_t)pick.y;
     row.count = 1;
-    row.v = wrap_add(w->v, wrap_mul(pick.y - top, w->v_step));
+    row.v = strip_v_after(*w, pick.y - top);
     uint8_t* p = watched_pixel();
     const uint8_t kept = *p;
     *p = 0;
@@ -128,7 +128,7 @@ void draw_strip_rows(int32_t x, const wall_event* w, int32_t from, int32_t to) {
     const int32_t first = top > from ? top : from, last = end < to ? end : to;
     part.top = (w->top & ~WALL_TOP_ROW) | (uint32_t)first;
     part.count = (uint16_t)(last - first);
-    part.v = wrap_add(w->v, wrap_mul(first - top, w->v_step));
+    part.v = strip_v_after(*w, first - top);
     draw_strip<watch>(x, &part);
 }
 

@@ -12,6 +12,14 @@ struct tobj;
 
 constexpr uint32_t WALL_MASKED = 0x8000;
 constexpr uint32_t WALL_TOP_ROW = 0x7FFF;  // the bits of a wall event's top that hold its first row
+// The top bits of a wall event's top hold the height in rows of the
+// texture it shows, on which its rows repeat; 0 (a thing's columns) repeats
+// them every 128 rows.
+constexpr int WALL_ROWS_SHIFT = 16;
+inline uint32_t strip_rows(uint32_t top) { return top >> WALL_ROWS_SHIFT; }
+// Rows that repeat by the bits of the running sum, which wraps at 32 bits:
+// 0 and the powers of two.
+inline bool rows_wrap_by_bits(uint32_t rows) { return (rows & (rows - 1)) == 0; }
 // Light falls off with depth: each 64 map units (2^22 in the 16.16 depth)
 // adds one to the light-table index.
 constexpr int LIGHT_DEPTH_SHIFT = 22;
@@ -28,9 +36,12 @@ constexpr int FIRST_TOBJ_EVENTS = 2000;
 constexpr int MAX_VIEW_COLUMNS = MAX_FRAME_WIDTH;
 constexpr int MAX_VIEW_ROWS = MAX_FRAME_HEIGHT;
 
+// For a texture whose height is no power of two, v and v_step are kept
+// within its height (0 to height * 65536), so that the drawer repeats its
+// rows with one subtraction: set_strip_rows and strip_v_after keep them so.
 struct wall_event {
     wall_event* next;
-    uint32_t top;  // first row in bits 0..14, WALL_MASKED for holes
+    uint32_t top;  // first row in bits 0..14, WALL_MASKED for holes, rows from WALL_ROWS_SHIFT up
     uint16_t count;
     uint16_t light;
     uint32_t depth;
@@ -64,6 +75,32 @@ struct tobj_event {
     const struct tobj* tobj;
     tobj_event* next;
 };
+
+// A texture row coordinate reduced into one repeat of `rows` rows.
+inline fixed reduce_to_rows(int64_t v, uint32_t rows) {
+    const int64_t span = (int64_t)rows << 16;
+    if (v >= 0 && v < span) return (fixed)v;  // most strips: no division
+    int64_t r = v % span;
+    return (fixed)(r < 0 ? r + span : r);
+}
+// Gives a strip the rows of its texture and its texture coordinates: v at
+// its first row (exact, not wrapped) and the step from row to row.
+inline void set_strip_rows(wall_event* w, int64_t v, fixed v_step, uint32_t rows) {
+    w->top |= rows << WALL_ROWS_SHIFT;
+    if (rows_wrap_by_bits(rows)) {
+        w->v = (fixed)(uint32_t)(uint64_t)v;
+        w->v_step = v_step;
+    } else {
+        w->v = reduce_to_rows(v, rows);
+        w->v_step = reduce_to_rows(v_step, rows);
+    }
+}
+// A strip's v k rows below its first, for a strip cut into parts.
+inline fixed strip_v_after(const wall_event& w, int32_t k) {
+    const uint32_t rows = strip_rows(w.top);
+    if (rows_wrap_by_bits(rows)) return wrap_add(w.v, wrap_mul(k, w.v_step));
+    return reduce_to_rows((int64_t)w.v + (int64_t)k * w.v_step, rows);
+}
 
 // A pool of one kind of event: blocks taken in turn; events never move, so
 // the lists can link them.

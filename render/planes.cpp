@@ -22,8 +22,9 @@ int32_t span_cut_column = INT32_MAX;
 namespace {
 
 constexpr int32_t SKY_ROWS = 200;
-constexpr int32_t SKY_VIEW_COLUMNS = 320;
-constexpr int32_t SKY_TURN_COLUMNS = 1024;
+// A sky of this many rows has its row 100 at the horizon; a taller one
+// keeps the horizon as far above its bottom row, and shows more above.
+constexpr int32_t SKY_STANDARD_ROWS = 128;
 
 void close_row(int32_t r, int32_t c) {
     floor_event* e = open_span[r];
@@ -66,14 +67,18 @@ void sky_strip(int32_t c, int32_t e) {
     w->light = 0;
     w->depth = SKY_DEPTH;
     w->owner = indexed_owner(owner_kind::sky, cur_ceiling_owner & OWNER_INDEX_MASK);
-    // The sky's 200 rows always span the view's height.
-    w->v_step = map_to_fixed(SKY_ROWS) / view_height;
-    w->v = (top + 1) * w->v_step;
     const texture* sky = texture_of(sky_texture);
-    // 1024 sky columns to a turn, 320 of them across any view's width.
-    uint32_t k =
-        ((uint32_t)(c * SKY_VIEW_COLUMNS / view_width + SKY_TURN_COLUMNS - view_angle / 64) & (SKY_TURN_COLUMNS - 1)) %
-        (uint32_t)sky->width;
+    // 200 sky rows span the view's height. They move with the horizon, the
+    // row 28 above the sky's bottom staying on it, and repeat on the sky's
+    // own height.
+    const fixed v_step = map_to_fixed(SKY_ROWS) / view_height;
+    const int32_t horizon_shift = frame_horizon - view_height / 2;
+    set_strip_rows(w,
+                   (int64_t)(sky->height - SKY_STANDARD_ROWS) * FIXED_ONE + (int64_t)(top + 1 - horizon_shift) * v_step,
+                   v_step, (uint32_t)sky->height);
+    // 1024 sky columns to a turn.
+    uint32_t k = ((uint32_t)(sky_column[c] + SKY_TURN_COLUMNS - view_angle / 64) & (SKY_TURN_COLUMNS - 1)) %
+                 (uint32_t)sky->width;
     w->column = sky->pixels + k * sky->height;
     insert_wall_event(w, c);
 }

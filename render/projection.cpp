@@ -4,12 +4,26 @@
 #include <cmath>
 
 #include "render/compositor.h"
+#include "render/frame_limits.h"
 #include "render/view.h"
 
 int32_t view_width, view_height, row_stride;
 fixed proj_x, proj_y;
 fixed column_slope[MAX_VIEW_COLUMNS];
 fixed sin_table[1024], cos_table[1024];
+int32_t sky_column[MAX_VIEW_COLUMNS];
+
+namespace {
+void set_sky_columns() {
+    const bool tall = has_tall_pixels(view_width, view_height);
+    // The 4:3 width as a fraction, p / q.
+    const int64_t p = tall ? view_width : 4 * (int64_t)view_height, q = tall ? 1 : 3;
+    for (int32_t c = 0; c < view_width && c < MAX_VIEW_COLUMNS; c++) {
+        const int64_t n = (int64_t)c * q * SKY_VIEW_COLUMNS + (p - (int64_t)view_width * q) * (SKY_VIEW_COLUMNS / 2);
+        sky_column[c] = (int32_t)(n >= 0 ? n / p : -((-n + p - 1) / p));
+    }
+}
+}  // namespace
 
 // The step per pixel is 2 sin^2 of the field of view, over the pixels: the
 // field goes into the sine whole, not halved, so f and 180 - f degrees give
@@ -44,6 +58,7 @@ void setup_projection() {
             slope -= (uint32_t)proj_x;
         }
     }
+    set_sky_columns();
     for (int i = 0; i < 1024; i++) {
         double a = i * 0.006135923151542559;
         sin_table[i] = (fixed)(65536.0 * std::sin(a));

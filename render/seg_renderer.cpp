@@ -18,22 +18,34 @@ column_state seg_column;
 
 namespace {
 
+// Fixed point in 64 bits: a map's points lie up to 65,534 units apart on
+// each axis (92,680 across), more than 32-bit fixed point holds, so the
+// view transform and the per-seg and per-column terms are kept this wide.
+typedef int64_t wide;
+inline wide wide_mul(wide a, wide b) { return (a * b) >> 16; }
+// The depth a wall strip can carry: all but the sky's.
+constexpr wide FARTHEST_WALL = SKY_DEPTH - 1;
+// (a * 65536) / b truncated toward zero, within 32 bits as fixed_div gives.
+inline fixed wide_div(wide a, wide b) {
+    if (b == 0) return a > 0 ? INT32_MAX : a < 0 ? INT32_MIN : 0;
+    const wide q = (a * 65536) / b;
+    return q > INT32_MAX ? INT32_MAX : q < INT32_MIN ? INT32_MIN : (fixed)q;
+}
+
 // A point in view space: depth along the view and lateral offset.
 struct view_point {
-    fixed z, l;
+    wide z, l;
 };
 
 view_point to_view(const vertex& v) {
-    fixed dx = wrap_sub(v.x, frame_view_x);
-    fixed dy = wrap_sub(v.y, frame_view_y);
-    return {wrap_add(fixed_mul(dx, frame_cos), fixed_mul(dy, frame_sin)),
-            wrap_sub(fixed_mul(dy, frame_cos), fixed_mul(dx, frame_sin))};
+    const wide dx = (wide)v.x - frame_view_x, dy = (wide)v.y - frame_view_y;
+    return {wide_mul(dx, frame_cos) + wide_mul(dy, frame_sin), wide_mul(dy, frame_cos) - wide_mul(dx, frame_sin)};
 }
 
 // The lateral offset of the point on the seg from a to b at depth 1.0.
-fixed lateral_at_near_plane(view_point a, view_point b) {
-    int64_t num = ((int64_t)FIXED_ONE - a.z) * ((int64_t)b.l - a.l);
-    return (fixed)(uint32_t)(uint64_t)((int64_t)a.l + num / ((int64_t)b.z - a.z));
+wide lateral_at_near_plane(view_point a, view_point b) {
+    const __int128 num = (__int128)(FIXED_ONE - a.z) * (b.l - a.l);
+    return a.l + (wide)(num / (b.z - a.z));
 }
 
 // What every column of one seg shares, and the running terms of the
@@ -42,48 +54,57 @@ struct seg_walk {
     const seg* g;
     const linedef* line;
     sidedef* front;
-    view_point p1, p2;  // the seg's ends in view space, before the near clip
-    int32_t light;      // COLORMAP row of the sector of the side it shows
-    uint32_t owner;     // its strips' owner, but for the part (upper's is 0)
+    view_point p1, p2;    // the seg's ends in view space, before the near clip
+    int32_t light;        // COLORMAP row of the sector of the side it shows
+    uint32_t light_mask;  // 0 when that sector's ceiling is sky: its walls unshaded
+    uint32_t owner;       // its strips' owner, but for the part (upper's is 0)
     static_assert((int)wall_part::upper == 0);
     fixed back_ceiling_dz, back_floor_dz;
+    // The texture coordinates at the seg's start: across, from its line's
+    // start (up to 65,535 units) and the side's offset; down, the offset.
+    wide u_start, v_offset;
     bool front_sky;
     int32_t c, end;
-    fixed num, den, num_step, den_step;
+    wide num, den, num_step, den_step;
 };
 
 // What every strip of one column shares.
 struct column_walk {
     const seg_walk* w;
     int32_t c;
-    fixed s, depth, row_step;
+    fixed s, row_step;
+    wide depth;
     // Where the back sector's ceiling and floor meet this column.
     int32_t back_ceiling_edge, back_floor_edge;
 };
 
+// A texture column k, repeated every width columns: most widths are powers
+// of two, where the repeat is a mask rather than a division.
+inline int32_t texture_column(wide k, int32_t width) {
+    if ((width & (width - 1)) == 0) return (int32_t)(k & (width - 1));
+    const int32_t col = (int32_t)(k % width);
+    return col < 0 ? col + width : col;
+}
+
 // Fills the common fields of a strip and inserts it. Inlined into the
 // parts, as the column walk is.
 [[gnu::always_inline]] inline void finish_strip(const column_walk& k, wall_event* w, const texture* t, int32_t r0,
-                                                int32_t count, fixed v, wall_part part) {
+                                                int32_t count, wide v, wall_part part) {
     const seg& g = *k.w->g;
     w->owner = k.w->owner | (uint32_t)part << OWNER_PART_SHIFT;
-    const sidedef& front = *k.w->front;
     w->top |= (uint32_t)r0;
     w->count = (uint16_t)count;
-    w->light =
-        (uint16_t)(((uint32_t)(k.depth >> LIGHT_DEPTH_SHIFT) + (uint32_t)k.w->light) & seg_column.fullbright_mask);
-    w->depth = (uint32_t)k.depth;
-    w->v_step = k.row_step;
-    w->v = wrap_add(v, map_to_fixed(front.y_offset));
-    fixed u = wrap_add(wrap_add(g.offset, map_to_fixed(front.x_offset)), wrap_mul(g.length, k.s));
-    int32_t col = (u >> 16) % t->width;
-    if (col < 0) col += t->width;
-    w->column = t->pixels + (size_t)col * t->height;
+    w->light = (uint16_t)(((uint32_t)(k.depth >> LIGHT_DEPTH_SHIFT) + (uint32_t)k.w->light) & k.w->light_mask);
+    // Past 65,535 units a strip is as deep as its depth field holds.
+    w->depth = k.depth < FARTHEST_WALL ? (uint32_t)k.depth : (uint32_t)FARTHEST_WALL;
+    set_strip_rows(w, v + k.w->v_offset, k.row_step, (uint32_t)t->height);
+    const wide u = k.w->u_start + (wide)g.length * k.s;
+    w->column = t->pixels + (size_t)texture_column(u >> 16, t->width) * t->height;
     insert_wall_event(w, k.c);
 }
 
 // h(r0): the height of row r0 above the eye at this depth.
-inline fixed row_height(int32_t r0, fixed row_step) { return wrap_mul(frame_horizon - r0, row_step); }
+inline wide row_height(int32_t r0, fixed row_step) { return (wide)(frame_horizon - r0) * row_step; }
 
 wall_event* new_strip() {
     wall_event* w = take_wall_event();
@@ -95,24 +116,24 @@ wall_event* new_strip() {
 // the near plane) span; false when it covers none of the window.
 bool seg_columns(const view_point& q1, const view_point& q2, int64_t& start, int64_t& end) {
     const int32_t half = view_width / 2;
-    if (fixed_mul(q1.z, column_slope[first_column]) <= q1.l) {
+    if (wide_mul(q1.z, column_slope[first_column]) <= q1.l) {
         start = first_column;
     } else {
-        start = half - q1.l / fixed_mul(q1.z, proj_x);
+        start = half - q1.l / wide_mul(q1.z, proj_x);
         if (start > last_column) return false;
         if (start < 0) start = 0;
-        if (fixed_mul(q1.z, column_slope[start]) > q1.l) start++;
+        if (wide_mul(q1.z, column_slope[start]) > q1.l) start++;
     }
     if (start > last_column) return false;
-    if (q2.l <= fixed_mul(q2.z, column_slope[last_column])) {
+    if (q2.l <= wide_mul(q2.z, column_slope[last_column])) {
         end = last_column;
     } else {
-        end = half - q2.l / fixed_mul(q2.z, proj_x);
+        end = half - q2.l / wide_mul(q2.z, proj_x);
         if (start > end) return false;
         if (end > view_width - 1) end = view_width - 1;
-        if (q2.l > fixed_mul(q2.z, column_slope[end])) end--;
+        if (q2.l > wide_mul(q2.z, column_slope[end])) end--;
     }
-    return start <= end && q2.l <= fixed_mul(q2.z, column_slope[start]);
+    return start <= end && q2.l <= wide_mul(q2.z, column_slope[start]);
 }
 
 // Transform, near clip and column range: false when the seg covers no
@@ -137,16 +158,21 @@ bool start_seg(seg_walk& w, const seg& g) {
     w.line = &line;
     w.front = &front;
     // A node builder may put segs of two sectors in one subsector: a wall
-    // takes the light of the sector of its own side, not the subsector's.
-    w.light = 31 - sectors[front.sector].light / 8;
+    // takes the light of the sector of its own side, not the subsector's,
+    // and is unshaded when that sector's ceiling is the sky.
+    const sector& own = sectors[front.sector];
+    w.light = 31 - own.light / 8;
+    w.light_mask = get_handle(own.ceiling_flat) == 0 ? 0 : 0xFFFFFFFF;
+    w.u_start = (wide)(uint32_t)g.offset + (wide)front.x_offset * FIXED_ONE;
+    w.v_offset = (wide)front.y_offset * FIXED_ONE;
     w.p1 = p1;
     w.p2 = p2;
     w.c = (int32_t)start;
     w.end = (int32_t)end;
-    w.num = wrap_sub(fixed_mul(p1.z, column_slope[w.c]), p1.l);
-    w.den = wrap_sub(wrap_add(w.num, p2.l), fixed_mul(p2.z, column_slope[w.c]));
-    w.num_step = fixed_mul(p1.z, proj_x);
-    w.den_step = wrap_sub(fixed_mul(p2.z, proj_x), w.num_step);
+    w.num = wide_mul(p1.z, column_slope[w.c]) - p1.l;
+    w.den = w.num + p2.l - wide_mul(p2.z, column_slope[w.c]);
+    w.num_step = wide_mul(p1.z, proj_x);
+    w.den_step = wide_mul(p2.z, proj_x) - w.num_step;
 
     column_state& col = seg_column;
     col.two_sided = (line.flags & LINE_TWO_SIDED) != 0;
@@ -159,30 +185,29 @@ bool start_seg(seg_walk& w, const seg& g) {
 }
 
 void next_column(seg_walk& w) {
-    w.num = wrap_sub(w.num, w.num_step);
-    w.den = wrap_add(w.den, w.den_step);
+    w.num -= w.num_step;
+    w.den += w.den_step;
     w.c++;
 }
 
-// To the next open column at most one past the seg's end, in one step: the
-// running terms wrap as they would column by column.
+// To the next open column at most one past the seg's end, in one step.
 void skip_closed_columns(seg_walk& w) {
     int32_t c = next_open_column(w.c);
     if (c > w.end + 1) c = w.end + 1;
     const int32_t k = c - w.c;
     if (k <= 0) return;
-    w.num = wrap_sub(w.num, wrap_mul(k, w.num_step));
-    w.den = wrap_add(w.den, wrap_mul(k, w.den_step));
+    w.num -= k * w.num_step;
+    w.den += k * w.den_step;
     w.c = c;
 }
 
 column_walk column_at(const seg_walk& w) {
     column_walk k{&w, w.c, 0, 0, 0, -1, view_height};
-    k.s = fixed_div(w.num, w.den);
-    k.depth = wrap_add(w.p1.z, fixed_mul(k.s, wrap_sub(w.p2.z, w.p1.z)));
-    k.row_step = fixed_mul(k.depth, proj_y);
+    k.s = wide_div(w.num, w.den);
+    k.depth = w.p1.z + wide_mul(k.s, w.p2.z - w.p1.z);
     // Edge rows divide by the row step; keep it at least 1.
-    if (k.row_step < 1) k.row_step = 1;
+    const wide row_step = wide_mul(k.depth, proj_y);
+    k.row_step = row_step < 1 ? 1 : row_step > INT32_MAX ? INT32_MAX : (fixed)row_step;
     return k;
 }
 
@@ -194,8 +219,8 @@ void edge_rows(const seg_walk& w, column_walk& k) {
     column_state& col = seg_column;
     const int32_t H = frame_horizon;
     const fixed row_step = k.row_step;
-    const int64_t p_top = (int64_t)((uint32_t)wrap_mul(H - col.clip->clip_top, row_step) & 0x7FFFFFFF);
-    const int64_t p_bottom = (int64_t)((uint32_t)wrap_mul(col.clip->clip_bottom - H, row_step) & 0x7FFFFFFF);
+    const wide p_top = (wide)(H - col.clip->clip_top) * row_step;
+    const wide p_bottom = (wide)(col.clip->clip_bottom - H) * row_step;
     col.ceiling_edge = ceiling_dz <= p_top ? H - ceiling_dz / row_step : -1;
     if (w.back_ceiling_dz < ceiling_dz && (int64_t)ceiling_dz - w.back_ceiling_dz > row_step &&
         w.back_ceiling_dz <= p_top)
@@ -262,17 +287,16 @@ enum class part { upper, lower };
             side_borrowed[w.front - sidedefs] |= upper ? SIDE_UPPER_BORROWED : SIDE_LOWER_BORROWED;
     } else {
         const int32_t r0 = from + 1;
-        const fixed h = row_height(r0, k.row_step);
-        fixed v;
+        const wide h = row_height(r0, k.row_step);
+        wide v;
         if (upper && (w.line->flags & LINE_UPPER_UNPEGGED))
-            v = wrap_sub(wrap_sub(ceiling_dz, h), ceiling_dz > 0 ? k.row_step : 0);
+            v = ceiling_dz - h - (ceiling_dz > 0 ? k.row_step : 0);
         else if (upper)
-            v = wrap_sub(wrap_sub(wrap_add(w.back_ceiling_dz, map_to_fixed(t->height)), h),
-                         w.back_ceiling_dz > 0 ? k.row_step : 0);
+            v = w.back_ceiling_dz + (wide)t->height * FIXED_ONE - h - (w.back_ceiling_dz > 0 ? k.row_step : 0);
         else if (w.line->flags & LINE_LOWER_UNPEGGED)
-            v = wrap_sub(wrap_sub(ceiling_dz, h), floor_dz < 0 ? k.row_step : 0);
+            v = ceiling_dz - h - (floor_dz < 0 ? k.row_step : 0);
         else
-            v = wrap_sub(wrap_sub(wrap_sub(0, w.back_floor_dz), h), w.back_floor_dz < 0 ? k.row_step : 0);
+            v = -(wide)w.back_floor_dz - h - (w.back_floor_dz < 0 ? k.row_step : 0);
         finish_strip(k, new_strip(), t, r0, to - from, v, upper ? wall_part::upper : wall_part::lower);
     }
     if (upper)
@@ -285,28 +309,37 @@ enum class part { upper, lower };
 // from row r0 (texture row v) is cut to the rows where the texture is,
 // from above when it hangs from the floor (unpegged), from below when it
 // hangs from the ceiling.
-[[gnu::always_inline]] inline void cut_to_texture(fixed& v, int32_t& r0, int32_t& count, fixed row_step,
-                                                  fixed last_texel, bool unpegged) {
+[[gnu::always_inline]] inline void cut_to_texture(wide& v, int32_t& r0, int32_t& count, fixed row_step, wide last_texel,
+                                                  bool unpegged) {
     if (v > last_texel) {
         count = 0;
     } else if (unpegged) {
         if (v < 0) {
-            int32_t skip = (int32_t)(-(int64_t)v / row_step);
-            v = wrap_add(v, wrap_mul(skip, row_step));
-            r0 += skip;
-            count -= skip;
+            // Cuts larger than the strip leave nothing to draw.
+            const wide skip = -v / row_step;
+            if (skip >= count) {
+                count = 0;
+                return;
+            }
+            v += skip * row_step;
+            r0 += (int32_t)skip;
+            count -= (int32_t)skip;
             if (v < 0) {
-                v = wrap_add(v, row_step);
+                v += row_step;
                 r0++;
                 count--;
             }
         }
     } else {
-        fixed last = wrap_add(v, wrap_mul(count - 1, row_step));
+        wide last = v + (wide)(count - 1) * row_step;
         if (last > last_texel) {
-            int32_t cut = (int32_t)(((int64_t)last - last_texel) / row_step);
-            last = wrap_sub(last, wrap_mul(cut, row_step));
-            count -= cut;
+            const wide cut = (last - last_texel) / row_step;
+            if (cut >= count) {
+                count = 0;
+                return;
+            }
+            last -= cut * row_step;
+            count -= (int32_t)cut;
             if (last > last_texel) count--;
         }
     }
@@ -331,21 +364,19 @@ void middle_part(const column_walk& k) {
     wall_event* e = new_strip();
     int32_t r0 = clip_top + 1;
     int32_t count = clip_bottom - clip_top;
-    const fixed m = map_to_fixed(mid->height - 1);
+    const wide m = (wide)(mid->height - 1) * FIXED_ONE;
     // The last texture coordinate that still lands on a texel: rows up to
     // it are drawn, so a texture as tall as its opening reaches the floor
     // without a seam.
-    const fixed last_texel = map_to_fixed(mid->height) - 1;
+    const wide last_texel = (wide)mid->height * FIXED_ONE - 1;
     const bool unpegged = (w.line->flags & LINE_LOWER_UNPEGGED) != 0;
-    fixed v;
+    wide v;
     if (!col.two_sided) {
-        v = unpegged ? wrap_sub(wrap_sub(m, row_height(r0, row_step)), floor_dz)
-                     : wrap_sub(ceiling_dz, row_height(r0, row_step));
+        v = unpegged ? m - row_height(r0, row_step) - floor_dz : ceiling_dz - row_height(r0, row_step);
     } else {
         fixed low_ceiling = w.back_ceiling_dz < ceiling_dz ? w.back_ceiling_dz : ceiling_dz;
         fixed high_floor = w.back_floor_dz < floor_dz ? w.back_floor_dz : floor_dz;
-        v = unpegged ? wrap_sub(wrap_sub(m, row_height(r0, row_step)), high_floor)
-                     : wrap_sub(low_ceiling, row_height(r0, row_step));
+        v = unpegged ? m - row_height(r0, row_step) - high_floor : low_ceiling - row_height(r0, row_step);
         cut_to_texture(v, r0, count, row_step, last_texel, unpegged);
         e->top = WALL_MASKED;
         // Cuts larger than the strip leave nothing to draw.
@@ -373,7 +404,7 @@ column_end walk_column(seg_walk& w) {
     }
     col.sky_both_ceilings = col.sky_both_floors = false;
     // Past the seg's far end.
-    if (fixed_mul(w.p2.z, column_slope[w.c]) < w.p2.l) {
+    if (wide_mul(w.p2.z, column_slope[w.c]) < w.p2.l) {
         close_all_spans(w.c);
         return column_end::seg_done;
     }

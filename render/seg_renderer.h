@@ -18,7 +18,7 @@ struct column_state {
     // Where the front sector's ceiling ends and its floor begins.
     int32_t ceiling_edge, floor_edge;
     bool sky_both_ceilings, sky_both_floors;
-    uint32_t fullbright_mask;  // 0 under a sky: walls and floors unshaded
+    uint32_t fullbright_mask;  // 0 under a sky: the floor's spans unshaded
     bool two_sided;
     const sector* back_sector;  // null on one-sided lines
     // Ceiling rows (ceiling_top, ceiling_bottom] and floor rows

@@ -10,13 +10,16 @@
 
 void project_things(uint32_t subsector) {
     for (const tobj* t = ss_extra[subsector]; t; t = t->next) {
-        fixed dx = wrap_sub(t->x, frame_view_x);
-        fixed dy = wrap_sub(t->y, frame_view_y);
-        fixed depth = wrap_add(fixed_mul(dx, frame_cos), fixed_mul(dy, frame_sin));
-        if (depth < FIXED_ONE) continue;
+        // In 64 bits: a thing may lie more than 32,768 units away, where the
+        // 32-bit difference would wrap round to somewhere near. One as far
+        // as its depth field cannot hold is left out.
+        const int64_t dx = (int64_t)t->x - frame_view_x, dy = (int64_t)t->y - frame_view_y;
+        const int64_t depth = ((dx * frame_cos) >> 16) + ((dy * frame_sin) >> 16);
+        const int64_t lateral = ((dy * frame_cos) >> 16) - ((dx * frame_sin) >> 16);
+        if (depth < FIXED_ONE || depth > INT32_MAX || lateral > INT32_MAX || lateral < INT32_MIN) continue;
         tobj_event* e = take_tobj_event();
-        e->depth = depth;
-        e->lateral = wrap_sub(fixed_mul(dy, frame_cos), fixed_mul(dx, frame_sin));
+        e->depth = (fixed)depth;
+        e->lateral = (fixed)lateral;
         if (t->hanging == 1)
             e->eye_above_base = (int16_t)(view_z - cur_sector->ceiling_height + sprite_picture(t, 0, 0)->height);
         else

@@ -16,6 +16,7 @@
 #include "base/keys.h"
 #include "level/loader.h"
 #include "level/nodes.h"
+#include "level/map_info.h"
 #include "level/records.h"
 #include "render/bsp.h"
 #include "level/unknown_names.h"
@@ -119,6 +120,7 @@ void level_reset() {
     thing_reach_reset();
     level_forget();
     unknown_names_reset();
+    map_info_reset();
     view_x = view_y = 0;
     view_angle = 0;
     heap_release_all();

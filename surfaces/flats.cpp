@@ -30,6 +30,10 @@ bool flat_lump_held(const char* lump) {
 bool flat_index_made;
 std::unordered_map<uint64_t, namespace_lump> flat_index;
 
+// A flat is the last file's that has a lump of its name: between that
+// file's flat markers when it has one there, else any lump of the name in
+// it (a PWAD that replaces a flat without markers). A set without flat
+// markers takes any lump of the name, the last file first.
 void read_flat(const char* lump, void** data, uint32_t* size) {
     if (!flat_index_made) {
         static const char* const starts[] = {"F_START", "FF_START", nullptr};
@@ -39,11 +43,13 @@ void read_flat(const char* lump, void** data, uint32_t* size) {
         flat_index_made = true;
     }
     auto found = flat_index.find(lump_name_key(lump));
-    // A set without flat markers: any lump of the name, the last file first.
-    if (found == flat_index.end())
+    if (found == flat_index.end()) {
         load_lump(lump, data, 0, nullptr, size);
-    else
-        load_lump_at(found->second, data, size);
+        return;
+    }
+    for (int slot = last_wad_slot(); slot > found->second.slot; slot--)
+        if (load_lump_from(slot, lump, data, size)) return;
+    load_lump_at(found->second, data, size);
 }
 }  // namespace
 

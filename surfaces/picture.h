@@ -8,8 +8,8 @@
 
 constexpr uint8_t OPAQUE_ZERO = 247;  // a real pixel 0, kept apart from holes
 
-// Zero bytes after a pixel map: the column drawers read up to 128 rows from
-// the start of any column, whatever the picture's height.
+// Zero bytes after a sprite's pixel map: a sprite's columns are drawn as
+// 128 rows tall, whatever the picture's height.
 constexpr size_t COLUMN_READ_PADDING = 128;
 
 struct picture_header {
@@ -25,14 +25,19 @@ picture_header check_picture(const uint8_t* lump, uint32_t size, const char* nam
 
 // Calls put(column, row, pixel) for every pixel of every post of a checked
 // picture, the pixel already mapped 0 -> OPAQUE_ZERO. Rows are as the posts
-// say, unclipped.
+// say, unclipped. A post's top byte cannot name a row past 254, so tall
+// pictures chain their posts as today's tools write them: a post whose top
+// byte is no greater than the previous post's top row counts from that row.
 template <class Put>
 void for_each_picture_pixel(const uint8_t* lump, int width, Put put) {
     for (int c = 0; c < width; c++) {
         const uint8_t* o = lump + 8 + 4 * c;
         uint32_t at = read_u32(o);
+        int previous_top = -1;
         while (lump[at] != 255) {
-            int top = lump[at];
+            const int delta = lump[at];
+            const int top = delta <= previous_top ? previous_top + delta : delta;
+            previous_top = top;
             int n = lump[at + 1];
             for (int i = 0; i < n; i++) {
                 uint8_t p = lump[at + 3 + i];

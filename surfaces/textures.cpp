@@ -159,9 +159,8 @@ texture_handle get_texture(int definition) {
     t.height = read_s16(def + 14);
     char shown[9];
     if (t.width <= 0 || t.height <= 0) fatal_error("bad size of texture %s", terminated_name((const char*)def, shown));
-    // The wall drawer reads every column as 128 rows tall; the padding keeps
-    // the rows past the last column's end inside the block.
-    t.pixels = (uint8_t*)heap_calloc((size_t)t.width * t.height + COLUMN_READ_PADDING);
+    // The drawers repeat a column on its own height: no row past it is read.
+    t.pixels = (uint8_t*)heap_calloc((size_t)t.width * t.height);
     if (!t.pixels) fatal_error("out of mem");
     t.composed = 1;
     composed_count++;
@@ -265,6 +264,8 @@ std::vector<std::string> texture_names_between(const char* first, const char* la
     }
     return names;
 }
+
+bool texture_defined(const char* name) { return find_texdef(name) >= 0; }
 
 void textures_reset() {
     texture_table = nullptr;

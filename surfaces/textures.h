@@ -36,6 +36,7 @@ extern uint32_t texture1_size, texture2_size, pnames_size;
 void load_texture_lumps();
 
 int find_texdef(const char* name);           // definition index; -1 when undefined
+bool texture_defined(const char* name);      // whether some file of the set defines it
 texture_handle get_texture(int definition);  // composes a definition
 // The handle of a name: 0 for "-", an unknown one for a name that cannot
 // be made.

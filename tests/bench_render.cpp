@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "render/compositor.h"
 #include "render/drawers.h"
+#include "render/events.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
@@ -113,6 +114,32 @@ void BM_column(benchmark::State& state) {
 }
 BENCHMARK(BM_column<draw_wall_column, false>)->Name("BM_draw_wall_column")->Arg(7)->Arg(64)->Arg(200);
 BENCHMARK(BM_column<draw_masked_column, true>)->Name("BM_draw_masked_column")->Arg(7)->Arg(64)->Arg(200);
+
+// 320 columns of 64-row strips of a texture of each height: 128 rows keep
+// the loop they had, the powers of two a loop of the same kind, any other
+// height one that keeps its sum within the texture's rows.
+template <void (*draw)(uint8_t*, const wall_event*)>
+void BM_column_rows(benchmark::State& state) {
+    drawer_setup d;
+    wall_event w{};
+    w.count = 64;
+    w.light = 5;
+    w.column = d.texels;
+    set_strip_rows(&w, 0, 0x9000, (uint32_t)state.range(0));
+    for (auto _ : state) {
+        for (int x = 0; x < 320; x++) draw(d.screen.data() + x, &w);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 320 * w.count);
+}
+BENCHMARK(BM_column_rows<draw_wall_column>)
+    ->Name("BM_draw_wall_column_rows")
+    ->Arg(128)
+    ->Arg(64)
+    ->Arg(256)
+    ->Arg(72)
+    ->Arg(96);
+BENCHMARK(BM_column_rows<draw_masked_column>)->Name("BM_draw_masked_column_rows")->Arg(128)->Arg(64)->Arg(72);
 
 void BM_draw_floor_span(benchmark::State& state) {
     drawer_setup d;
@@ -216,7 +243,8 @@ void BM_standard_walk(benchmark::State& state, const char* file) {
         headless_reset();
         frame_times_clear(times);
         state.ResumeTiming();
-        if (!play_walk(w, wads, times, [](uint32_t, const uint8_t*, int, int, int) { return true; }, why)) {
+        if (!play_walk(
+                w, wads, times, [](uint32_t, const uint8_t*, int, int, int) { return true; }, why)) {
             state.SkipWithError(why.c_str());
             return;
         }

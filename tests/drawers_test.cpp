@@ -7,6 +7,7 @@
 
 #include "level/records.h"
 #include "render/drawers.h"
+#include "render/events.h"
 #include "render/projection.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
@@ -60,7 +61,8 @@ TEST_F(drawers_test, wall_column_counts_draw_exactly_their_rows) {
 }
 
 TEST_F(drawers_test, texture_rows_wrap_at_128) {
-    // v of -0.5 reads row 127; rows past 127 start again at 0.
+    // A strip that names no rows (a thing's column) is 128 rows: v of -0.5
+    // reads row 127; rows past 127 start again at 0.
     wall_event w = strip(0, 3, 0, -(1 << 15), 1 << 16);
     draw_wall_column(base(), &w);
     EXPECT_EQ(at(0), column[127]);
@@ -70,6 +72,55 @@ TEST_F(drawers_test, texture_rows_wrap_at_128) {
     draw_wall_column(base(), &w);
     EXPECT_EQ(at(0), column[127]);
     EXPECT_EQ(at(1), column[0]);
+}
+
+// Strips of textures of any height, as the seg renderer makes them, each
+// drawn whole and cut in two at a random row: every pixel the texel of row
+// floor(v + i * v_step) modulo the height, of this column only.
+TEST_F(drawers_test, columns_of_any_height_repeat_on_their_own_rows) {
+    row_stride = 1;
+    uint32_t seed = 777;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (uint32_t rows : {1u, 2u, 3u, 8u, 16u, 24u, 32u, 64u, 72u, 100u, 128u, 256u, 400u, 512u, 1024u, 4096u}) {
+        // The column, then bytes of the next one that must never show.
+        std::vector<uint8_t> texels(rows + 64);
+        for (uint32_t r = 0; r < rows; r++) texels[r] = (uint8_t)(1 + r % 200);
+        for (uint32_t r = rows; r < rows + 64; r++) texels[r] = 250;
+        for (int trial = 0; trial < 300; trial++) {
+            const bool masked = trial & 1;
+            const uint16_t count = (uint16_t)(1 + next() % 700);
+            const int64_t v = (int64_t)(int32_t)next() % ((int64_t)rows << 18);
+            const fixed v_step = (fixed)(next() % (trial & 2 ? 0x40000 : 0x4000000));
+            wall_event w{};
+            w.count = count;
+            w.light = (uint16_t)(next() % 40);
+            w.column = texels.data();
+            w.top = masked ? WALL_MASKED : 0;
+            set_strip_rows(&w, v, v_step, rows);
+            std::vector<uint8_t> whole(800, 0xEE), parts(800, 0xEE);
+            (masked ? draw_masked_column : draw_wall_column)(whole.data(), &w);
+            wall_event first = w, second = w;
+            first.count = (uint16_t)(next() % (count + 1));
+            second.top = (w.top & ~WALL_TOP_ROW) | first.count;
+            second.count = (uint16_t)(count - first.count);
+            second.v = strip_v_after(w, first.count);
+            (masked ? draw_masked_column : draw_wall_column)(parts.data(), &first);
+            (masked ? draw_masked_column : draw_wall_column)(parts.data(), &second);
+            const uint8_t* shade = tables + 256 * (w.light < 31 ? w.light : 31);
+            for (int i = 0; i < count; i++) {
+                const int64_t at = v + (int64_t)i * v_step;
+                int64_t r = (at >> 16) % (int64_t)rows;
+                if (r < 0) r += rows;
+                ASSERT_EQ(whole[(size_t)i], shade[texels[(size_t)r]])
+                    << rows << " rows, trial " << trial << ", pixel " << i;
+            }
+            ASSERT_EQ(whole[count], 0xEE);
+            ASSERT_EQ(parts, whole) << rows << " rows, trial " << trial << ", cut at " << first.count;
+        }
+    }
 }
 
 TEST_F(drawers_test, light_chooses_the_table_and_stops_at_31) {

@@ -16,6 +16,7 @@
 #include "surfaces/textures.h"
 #include "tests/test_env.h"
 #include "tools/headless_run.h"
+#include "wad/wad.h"
 
 namespace {
 
@@ -476,6 +477,68 @@ TEST_F(pwad_test, textures_flats_and_sprites_come_from_every_file) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->nstates, 2);
     EXPECT_EQ(t->frames[0][0]->width, 8);
+}
+
+// A mapset as it is played: the base, five resource WADs and the map. Each
+// resource file brings a flat of its own and replaces the one before's
+// FLOOR1; the map's file comes last.
+TEST_F(pwad_test, seven_files_load_each_with_its_own_resources) {
+    room_fixture().wad().write(path("base.wad"));
+    std::string list = path("base.wad");
+    for (int i = 1; i <= 5; i++) {
+        wad_builder r;
+        r.add("F_START").add("FLOOR1", flat((uint8_t)(100 + i))).add("OWN" + std::to_string(i), flat((uint8_t)i));
+        r.add("F_END");
+        const std::string name = path("res" + std::to_string(i) + ".wad");
+        r.write(name);
+        list += ";" + name;
+    }
+    level_fixture f = room_fixture();
+    f.sectors.push_back(sector_of(0, 128, "OWN2", "OWN4"));
+    f.sidedefs[1].sector = 1;
+    wad_builder map;
+    f.add_level(map);
+    map.write(path("map.wad"));
+    choose(list + ";" + path("map.wad"), "MAP01");
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(flat_of(get_handle(sectors[0].floor_flat))[0], 105);  // the last resource file's FLOOR1
+    EXPECT_EQ(flat_of(get_handle(sectors[1].floor_flat))[0], 2);
+    EXPECT_EQ(flat_of(get_handle(sectors[1].ceiling_flat))[0], 4);
+    EXPECT_EQ(wad_file_name(level_slot), path("map.wad"));
+}
+
+// Which file's FLOOR1 the room's floor shows, over the base's marked one
+// (texel 10): a later file's wins, marked or not; within one file the
+// marked one wins.
+TEST_F(pwad_test, a_later_files_flat_replaces_the_earlier_one_with_or_without_markers) {
+    enum class how { none, marked, unmarked, both };
+    auto add_floor = [](wad_builder& w, how h, uint8_t texel) {
+        if (h == how::unmarked || h == how::both) w.add("FLOOR1", flat((uint8_t)(texel + 1)));
+        if (h == how::marked || h == how::both) w.add("F_START").add("FLOOR1", flat(texel)).add("F_END");
+    };
+    struct {
+        how middle, last;
+        uint8_t texel;
+    } cases[] = {
+        {how::none, how::unmarked, 91},   {how::none, how::marked, 90},   {how::marked, how::unmarked, 91},
+        {how::unmarked, how::marked, 90}, {how::unmarked, how::none, 71}, {how::marked, how::none, 70},
+        {how::none, how::both, 90},       {how::unmarked, how::both, 90}, {how::none, how::none, 10},
+    };
+    for (const auto& c : cases) {
+        room_fixture().wad().write(path("base.wad"));
+        wad_builder middle;
+        middle.add("OTHER", {1});
+        add_floor(middle, c.middle, 70);
+        middle.write(path("middle.wad"));
+        wad_builder last;
+        add_floor(last, c.last, 90);
+        room_fixture().add_level(last);
+        last.write(path("pwad.wad"));
+        choose(path("base.wad") + ";" + path("middle.wad") + ";" + path("pwad.wad"), "MAP01");
+        ASSERT_EQ(load(), 1) << error_log();
+        EXPECT_EQ(flat_of(get_handle(sectors[0].floor_flat))[0], c.texel) << (int)c.middle << " " << (int)c.last;
+        headless_reset();
+    }
 }
 
 TEST_F(pwad_test, a_base_texture2_reads_the_base_pnames) {

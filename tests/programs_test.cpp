@@ -70,6 +70,8 @@ TEST_F(programs_test, bad_lists_and_files_end_with_one_clear_entry) {
     mkfifo(path("fifo.wad").c_str(), 0644);
     symlink(path("gone.wad").c_str(), path("dangling.wad").c_str());
     std::string g = path("good.wad"), long_name(5000, 'a');
+    std::string sixty_five = g;
+    for (int i = 1; i < 65; i++) sixty_five += ";" + g;
     auto quoted = [](const char* before, const std::string& name, const char* after) {
         std::string m(before);
         m.append("'").append(name).append("'").append(after);
@@ -88,7 +90,7 @@ TEST_F(programs_test, bad_lists_and_files_end_with_one_clear_entry) {
         {"cut in the directory", path("cut.wad"), "MAP01", quoted("directory beyond end of ", path("cut.wad"), "")},
         {"cut in a lump", path("cut-lump.wad"), "MAP01",
          quoted("level MAP01 in ", path("cut-lump.wad"), ": lump 'VERTEXES' beyond end of file")},
-        {"six names", g + ";" + g + ";" + g + ";" + g + ";" + g + ";" + g, "MAP01", "2 many wads"},
+        {"65 names", sixty_five, "MAP01", "too many WAD files: a set holds at most 64"},
         {"an empty name", g + ";;" + g, "MAP01", "cannot open '': No such file or directory"},
         {"an empty list", "", "MAP01", "cannot open '': No such file or directory"},
         {"a very long name", long_name, "MAP01", quoted("cannot open ", long_name, ": File name too long")},

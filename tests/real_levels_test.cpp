@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "anim/level_state.h"
@@ -163,6 +164,54 @@ TEST_F(real_facts_test, e3m7_two_sided_line_without_left_side_loads_as_one_sided
     bool found = false;
     for (const linedef& l : lines) found = found || ((l.flags & LINE_TWO_SIDED) && l.left_side == NO_SIDE);
     EXPECT_TRUE(found);
+}
+
+// Each level shows its own sky: freedoom2 MAP21's pick names SKY3 where
+// every level once showed SKY1, freedoom1 E2M1 has SKY2, E4M1 SKY4.
+TEST_F(real_facts_test, levels_show_their_own_sky) {
+    load_level("freedoom2", "MAP21");
+    headless_place(0, 0, 0);
+    eye_height = 41;
+    std::vector<uint8_t> target(320 * 200);
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    horizon_row = 199;
+    keep_list_heads = true;
+    begin_pick(160, 5);
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    const pick_answer a = describe_pick(end_pick());
+    keep_list_heads = false;
+    EXPECT_EQ(a.kind, owner_kind::sky);
+    EXPECT_EQ(a.texture, "SKY3");
+    for (const auto& [wad, level, sky] :
+         {std::tuple<const char*, const char*, const char*>{"freedoom1", "E2M1", "SKY2"},
+          {"freedoom1", "E4M1", "SKY4"},
+          {"freedoom2", "MAP11", "SKY1"},
+          {"freedm", "MAP12", "SKY2"}}) {
+        headless_reset();
+        load_level(wad, level);
+        EXPECT_EQ(texture_name(sky_texture), sky) << wad << " " << level;
+    }
+}
+
+// E3M6's line 845 lies on a side of a sky-ceilinged sector (110) in a
+// subsector of another sector: its lower wall is unshaded, as every wall of
+// a sector with a sky ceiling is.
+TEST_F(real_facts_test, e3m6_line_845_is_full_bright) {
+    load_level("freedoom1", "E3M6");
+    headless_place(-2160 << 16, 804 << 16, (angle_t)(56 * 65536 / 360));
+    std::vector<uint8_t> target(320 * 200);
+    keep_list_heads = true;
+    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    int strips = 0;
+    for (int c = 0; c < 320; c++)
+        for (const wall_event* w = column_walls[c]; w; w = w->next) {
+            const pixel_owner o = unpack_owner(w->owner);
+            if (o.kind != owner_kind::wall || o.index != 845) continue;
+            strips++;
+            EXPECT_EQ(w->light, 0) << "column " << c;
+        }
+    keep_list_heads = false;
+    EXPECT_GT(strips, 20);
 }
 
 // The view starts where player 1 starts, facing as that thing faces, at

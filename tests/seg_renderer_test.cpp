@@ -11,6 +11,7 @@
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "tests/frame_env.h"
+#include "tools/headless_run.h"
 
 #include <vector>
 
@@ -43,18 +44,40 @@ protected:
 // room's east wall lies on a side of a bright sector (light 255) while the
 // subsector is the room's (light 160, the sector of its first seg). The
 // wall shows its own sector's light, the floor the subsector's.
+// The same goes for the sky's rule (every wall of a sector with a sky
+// ceiling is unshaded): the wall's own sector decides it, and the floor's
+// spans follow the subsector's.
 TEST_F(seg_test, a_wall_takes_the_light_of_its_own_sides_sector) {
-    level_fixture f = room_fixture();
-    f.sectors.push_back(sector_of(0, 128, "FLOOR1", "CEIL1", 255));
-    f.sidedefs[2].sector = 1;  // the east wall, x = 256
-    load_fixture(f);
-    ASSERT_EQ(frame_at(128, 128, 0), 1) << error_log();
-    const std::vector<const wall_event*> column = strips(160);
-    ASSERT_EQ(column.size(), 1u);
-    const uint32_t depth_steps = column[0]->depth >> LIGHT_DEPTH_SHIFT;
-    EXPECT_EQ(column[0]->light, depth_steps + (31 - 255 / 8));
-    ASSERT_NE(row_floors[199], nullptr);
-    EXPECT_EQ(row_floors[199]->light, (row_floors[199]->depth >> LIGHT_DEPTH_SHIFT) + (31 - 160 / 8));
+    struct {
+        const char *room_ceiling, *wall_ceiling;
+        bool wall_unshaded, floor_unshaded;
+    } cases[] = {
+        {"CEIL1", "CEIL1", false, false},
+        {"CEIL1", "F_SKY1", true, false},
+        {"F_SKY1", "CEIL1", false, true},
+        {"F_SKY1", "F_SKY1", true, true},
+    };
+    for (const auto& c : cases) {
+        level_fixture f = room_fixture();
+        f.sectors[0] = sector_of(0, 128, "FLOOR1", c.room_ceiling);
+        f.sectors.push_back(sector_of(0, 128, "FLOOR1", c.wall_ceiling, 255));
+        f.sidedefs[2].sector = 1;  // the east wall, x = 256
+        load_fixture(f);
+        ASSERT_EQ(frame_at(128, 128, 0), 1) << error_log();
+        const wall_event* wall = nullptr;
+        for (const wall_event* w : strips(160))
+            if (w->depth != SKY_DEPTH) wall = w;
+        ASSERT_NE(wall, nullptr) << c.room_ceiling << " " << c.wall_ceiling;
+        const uint32_t depth_steps = wall->depth >> LIGHT_DEPTH_SHIFT;
+        EXPECT_EQ(wall->light, c.wall_unshaded ? 0 : depth_steps + (31 - 255 / 8))
+            << c.room_ceiling << " " << c.wall_ceiling;
+        ASSERT_NE(row_floors[199], nullptr);
+        EXPECT_EQ(row_floors[199]->light,
+                  c.floor_unshaded ? 0 : (row_floors[199]->depth >> LIGHT_DEPTH_SHIFT) + (31 - 160 / 8))
+            << c.room_ceiling << " " << c.wall_ceiling;
+        headless_reset();
+        keep_list_heads = true;
+    }
 }
 
 TEST_F(seg_test, closed_room_is_painted_without_holes) {
@@ -78,7 +101,8 @@ TEST_F(seg_test, closed_room_is_painted_without_holes) {
     // The wall reaches above the view; below the horizon it ends where the
     // floor, 40 below the eye, meets it.
     const fixed row_step = fixed_mul(128 << 16, proj_y);
-    EXPECT_EQ(s[0]->top, 0u);
+    EXPECT_EQ(s[0]->top & WALL_TOP_ROW, 0u);
+    EXPECT_EQ(strip_rows(s[0]->top), 128u);  // WALL's rows, on which it repeats
     EXPECT_EQ(s[0]->count, 101 + (40 << 16) / row_step);
 }
 

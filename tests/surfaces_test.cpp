@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "level/records.h"
 #include "level/thing_types.h"
@@ -44,6 +45,29 @@ TEST_F(surfaces_test, patches_compose_clipped_with_holes_and_later_patches_on_to
                                   {0, 0, 0, 0}};
     for (int c = 0; c < 4; c++)
         for (int r = 0; r < 4; r++) EXPECT_EQ(t->pixels[c * 4 + r], expect[c][r]) << c << "," << r;
+}
+
+// A tall patch: a post whose top byte is no greater than the previous
+// post's top row starts that many rows below it.
+TEST_F(surfaces_test, tall_patch_posts_chain_from_the_previous_post) {
+    level_fixture f = room_fixture();
+    f.patches.push_back({"PT", picture(1, 400, 0, 0, {{{0, {1, 2}}, {250, {3}}, {100, {4}}, {10, {5, 6}}}})});
+    f.pnames_data = pnames({"WALLP", "SKYP", "PT"});
+    f.texture1 =
+        texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}, {"T", 1, 400, {{0, 0, 2}}}});
+    f.sidedefs[3] = side("-", "-", "T", 0);
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    texture* t = middle_of(3);
+    ASSERT_EQ(t->height, 400);
+    std::vector<uint8_t> expect(400, 0);
+    expect[0] = 1;
+    expect[1] = 2;
+    expect[250] = 3;
+    expect[350] = 4;  // 250 + 100
+    expect[360] = 5;  // 350 + 10
+    expect[361] = 6;
+    EXPECT_EQ(std::vector<uint8_t>(t->pixels, t->pixels + 400), expect);
 }
 
 TEST_F(surfaces_test, zero_pixels_become_opaque_zero) {

@@ -208,6 +208,11 @@ TEST_F(wad_test, missing_texture2_is_no_error) {
 TEST_F(wad_test, open_failures) {
     wad_builder().add("DATA", {1}).write(path("a.wad"));
     std::string a = path("a.wad");
+    auto many = [&](int n) {
+        std::string list = a;
+        for (int i = 1; i < n; i++) list += ";" + a;
+        return list;
+    };
     struct {
         std::string list;
         std::string message;
@@ -216,13 +221,34 @@ TEST_F(wad_test, open_failures) {
         {a + ";", "cannot open '': No such file or directory"},
         {path("x.wad") + ";" + path("y.wad") + ";" + a,
          "cannot open '" + path("y.wad") + "': No such file or directory"},
-        {a + ";" + a + ";" + a + ";" + a + ";" + a + ";" + a, "2 many wads"},
+        {many(65), "too many WAD files: a set holds at most 64"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(open(c.list, "MAP01")) << c.list;
         EXPECT_EQ(last_error(), c.message) << c.list;
         headless_reset();
     }
+}
+
+TEST_F(wad_test, a_set_of_64_files_opens_and_the_last_is_searched_first) {
+    std::string list;
+    for (int i = 0; i < 64; i++) {
+        char file[16], only[16];
+        std::snprintf(file, sizeof file, "f%d.wad", i);
+        std::snprintf(only, sizeof only, "ONLY%d", i);
+        wad_builder().add("DATA", {(uint8_t)i}).add(only, {(uint8_t)i}).write(path(file));
+        if (i) list += ';';
+        list += path(file);
+    }
+    ASSERT_TRUE(open(list, "X")) << last_error();
+    bytes b;
+    ASSERT_TRUE(load("DATA", b));
+    EXPECT_EQ(b, bytes{63});
+    ASSERT_TRUE(load("ONLY0", b));
+    EXPECT_EQ(b, bytes{0});
+    ASSERT_TRUE(load("ONLY40", b));
+    EXPECT_EQ(b, bytes{40});
+    EXPECT_EQ(wad_file_name(63), path("f63.wad"));
 }
 
 TEST_F(wad_test, unset_level_and_missing_single_file_is_named_with_its_reason) {

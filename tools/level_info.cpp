@@ -8,6 +8,7 @@
 #include "anim/movers.h"
 #include "base/error.h"
 #include "level/node_builder.h"
+#include "level/map_info.h"
 #include "level/nodes.h"
 #include "level/records.h"
 #include "level/unknown_names.h"
@@ -20,6 +21,8 @@ std::string level_markers_text() {
     std::string out;
     for (const level_marker& m : level_markers()) {
         out += shown_text(m.name);
+        const std::string title = level_title(m.name);
+        if (!title.empty()) out += '\t' + shown_text(title);
         out += '\n';
     }
     return out;
@@ -56,6 +59,8 @@ void add_generalized_counts(nlohmann::ordered_json& j) {
 std::string level_info_json(const char* level) {
     nlohmann::ordered_json j;
     j["level"] = level;
+    j["level_name"] = level_title(level);
+    j["sky"] = texture_name(sky_texture);
     j["node_format"] = node_format();
     j["vertexes"] = num_vertexes;
     j["linedefs"] = num_linedefs;

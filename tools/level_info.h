@@ -4,7 +4,8 @@
 #include <string>
 
 // The level markers of the open WAD set (a lump followed by a level lump),
-// one per line, in file order.
+// one per line, in file order; a level that UMAPINFO names has its name
+// after a tab.
 std::string level_markers_text();
 
 // One JSON object with the record counts and the prepared surfaces of the

@@ -182,8 +182,12 @@ void add_options(CLI::App& app, options& o) {
                  "level without nodes, with only GL nodes in GL_ lumps or with nodes that do not fit its lines "
                  "always gets them built");
     add_thing_options(app, o.skill, o.multiplayer);
-    app.add_flag("--list", o.list, "print the level markers of the WAD set, one per line, in file order");
-    app.add_flag("--info", o.info, "load the level and print its record and surface counts as one JSON object");
+    app.add_flag("--list", o.list,
+                 "print the level markers of the WAD set, one per line, in file order, each followed by a tab and "
+                 "its name when UMAPINFO gives one (levelname)");
+    app.add_flag("--info", o.info,
+                 "load the level and print its record and surface counts, its UMAPINFO name and its sky as one JSON "
+                 "object");
     app.add_flag("--check", o.check,
                  "check the level as a map editor does and list each finding with the --goto that shows it (text, "
                  "or --json): unknown texture and flat names, missing parts that show (each measured where its "

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "level/map_info.h"
 #include "level/thing_filter.h"
 #include "platform/platform.h"
 #include "render/view.h"
@@ -103,10 +104,14 @@ EMSCRIPTEN_KEEPALIVE const char* qax_reason() { return open_reason.c_str(); }
 // The message of the last failure, as error.log has it.
 EMSCRIPTEN_KEEPALIVE const char* qax_last_error() { return last_error_message; }
 
-// The levels of the list's last file, one per line.
+// The levels of the list's last file, one per line, each with its UMAPINFO
+// name after a tab when it has one.
 EMSCRIPTEN_KEEPALIVE const char* qax_levels() {
     reply.clear();
-    for (const std::string& name : viewer_levels()) reply += name + "\n";
+    for (const std::string& name : viewer_levels()) {
+        const std::string title = level_title(name.c_str());
+        reply += name + (title.empty() ? "" : "\t" + shown_text(title)) + "\n";
+    }
     return reply.c_str();
 }
 

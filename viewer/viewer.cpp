@@ -14,6 +14,7 @@
 #include "level/nodes.h"
 #include "level/thing_filter.h"
 #include "level/unknown_names.h"
+#include "level/map_info.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "render/compositor.h"
@@ -52,6 +53,7 @@ wad_choice shown_wads;  // the files and level of the level shown
 bool native_size;       // the frame follows the window's pixels
 uint32_t last_follow;
 std::string current_level;  // its marker's name
+std::string current_title;  // ": " and its UMAPINFO name, when it has one
 
 void choose_threads() {
     compose_threads = compose_threads_for(viewer_threads, display_width(), display_height());
@@ -75,16 +77,25 @@ char shown_title[1024];
 
 bool pressed(uint8_t key) { return key_down[key] && !was_down[key]; }
 
+// The level's UMAPINFO name, for the title.
+void name_the_title() {
+    const std::string title = level_title(current_level.c_str());
+    current_title = title.empty() ? "" : ": " + shown_text(title);
+}
+
 void update_title(bool now) {
     const uint32_t t = clock_ms();
     if (!now && (uint32_t)(t - last_title) < TITLE_EVERY_MS) return;
     last_title = t;
     const std::string& note = title_note.empty() ? recording_trouble() : title_note;
     char title[1024];
-    std::snprintf(title, sizeof title, "QAX - %s - %s - X %d Y %d angle %d%s%s%s%s%s",
-                  current_level.empty() ? "first level" : current_level.c_str(), shown_wads.list.c_str(), view_x >> 16,
-                  view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536), level_frozen ? " - time stopped" : "",
-                  recording() ? " - recording " : playing() ? " - playing a walk" : "",
+    std::snprintf(title, sizeof title, "QAX - %s%s - %s - X %d Y %d angle %d%s%s%s%s%s",
+                  current_level.empty() ? "first level" : current_level.c_str(), current_title.c_str(),
+                  shown_wads.list.c_str(), view_x >> 16, view_y >> 16, (int)((uint32_t)view_angle * 360 / 65536),
+                  level_frozen ? " - time stopped" : "",
+                  recording() ? " - recording "
+                  : playing() ? " - playing a walk"
+                              : "",
                   recording() ? recording_name().c_str() : "", note.empty() ? "" : " - ", note.c_str());
     if (std::strcmp(title, shown_title) == 0) return;
     std::memcpy(shown_title, title, sizeof title);
@@ -113,6 +124,7 @@ bool report_load(bool loaded, const wad_choice& next, const char* what, const st
         shown_wads = next;
         // The marker's own name, also when none was asked for.
         current_level = level_name_loaded();
+        name_the_title();
         title_note.clear();
         upload_palette();
         pick_colours();
@@ -255,6 +267,7 @@ void viewer_start(const wad_choice& loaded) {
     crosshair_on = pick_asked = pick_running = false;
     // The level as loaded: its marker's name, whatever WADLEVEL said.
     current_level = level_name_loaded()[0] ? level_name_loaded() : loaded.level;
+    name_the_title();
     choose_threads();
     std::string why;
     if (!keep_good_copies(loaded, why))
@@ -451,6 +464,8 @@ std::vector<std::string> viewer_levels() {
 }
 
 const std::string& viewer_level() { return current_level; }
+
+const char* viewer_title() { return shown_title; }
 
 void viewer_load_level(const std::string& level) { load(level, false, "load"); }
 

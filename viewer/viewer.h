@@ -57,6 +57,9 @@ void viewer_screenshot();
 std::vector<std::string> viewer_levels();
 // The level as loaded, by its marker's name (also when none was asked for).
 const std::string& viewer_level();
+// The window's title as last set: the level (with its UMAPINFO name), the
+// files and where the view stands.
+const char* viewer_title();
 // Loads another level of the set, as ] and [ do.
 void viewer_load_level(const std::string& level);
 // The files and level of the level shown.

@@ -213,7 +213,7 @@ void fill_name_field(char* field, const char* name) {
 void open_wad_list(char* list, const char* level_name) {
     int s = 0;
     while (s < MAX_WADS && wad_set[s].open) s++;
-    if (s == MAX_WADS) fatal_error("2 many wads");
+    if (s == MAX_WADS) fatal_error("too many WAD files: a set holds at most %d", MAX_WADS);
     wad_slot& slot = wad_set[s];
 
     // The files open in list order and read their directories from the

@@ -8,7 +8,8 @@
 
 #include "wad/wad_snapshot.h"
 
-constexpr int MAX_WADS = 5;
+// The files of one set: an IWAD, resource WADs and the maps over them.
+constexpr int MAX_WADS = 64;
 
 #pragma pack(push, 1)
 struct wad_entry {

@@ -4,7 +4,7 @@
 // (qax.js) calls Module.qax_page to paint, resize and title the frame.
 "use strict";
 
-const MAX_FILES = 5;  // the WAD set's slots
+const MAX_FILES = 64;  // the WAD set's slots
 const DEFAULT_WAD = "freedoom1.wad";
 
 const page = {
@@ -84,8 +84,10 @@ function request(fn) {
 
 function fill_levels() {
   const select = document.getElementById("levels");
-  const names = Module.UTF8ToString(Module._qax_levels()).split("\n").filter(n => n);
-  select.replaceChildren(...names.map(n => new Option(n, n)));
+  // One level a line: its marker, and its name after a tab when it has one.
+  const levels = Module.UTF8ToString(Module._qax_levels()).split("\n").filter(n => n).map(l => l.split("\t"));
+  const names = levels.map(([marker]) => marker);
+  select.replaceChildren(...levels.map(([marker, title]) => new Option(title ? `${marker}: ${title}` : marker, marker)));
   const current = Module.UTF8ToString(Module._qax_level()) || names[0] || "";
   select.value = current;
 }

@@ -274,7 +274,7 @@ test("a file that is not a WAD is refused on the page, and freedoom2 MAP01 loads
   await sleep(300);
   assert.ok((await frames(page)) > before + 3, "the viewer goes on with the level it had");
 
-  // A drop on the page takes files the same way; more than five are refused.
+  // A drop on the page takes files the same way; more than 64 are refused.
   const dropped = await page.evaluate(async () => {
     const drop = files => {
       const transfer = new DataTransfer();
@@ -283,15 +283,15 @@ test("a file that is not a WAD is refused on the page, and freedoom2 MAP01 loads
     };
     const error = () => document.getElementById("error").textContent;
     const changed = async old => { for (let i = 0; i < 100 && error() === old; i++) await new Promise(r => setTimeout(r, 50)); return error(); };
-    const six = Array.from({ length: 6 }, (_, i) => new File(["x"], `f${i}.wad`));
+    const too_many_files = Array.from({ length: 65 }, (_, i) => new File(["x"], `f${i}.wad`));
     let old = error();
-    drop(six);
+    drop(too_many_files);
     const too_many = await changed(old);
     old = too_many;
     drop([new File(["PWAD but not really"], "dropped.wad")]);
     return [too_many, await changed(old)];
   });
-  assert.equal(dropped[0], "At most 5 WAD files at once (6 given).");
+  assert.equal(dropped[0], "At most 64 WAD files at once (65 given).");
   assert.ok(dropped[1].startsWith("Could not load dropped.wad: "), dropped[1]);
   assert.equal(await page.$eval("#levels", s => s.value), "E1M1");
 
@@ -369,6 +369,47 @@ test("a level whose node tree is a chain a million nodes deep draws as qax-rende
   const r = await compare_with_png(page, "/work/chain.png");
   assert.equal(r.size, undefined, r.size);
   assert.equal(r.differ, 0, `${r.differ} of ${r.pixels} pixels differ, the first at ${r.first}`);
+});
+
+// A PWAD of freedoom1's E1M1 and E1M2 whose UMAPINFO names E1M1: the level
+// list and the title show the name, the list's values stay the markers.
+function pwad_with_names(file) {
+  const wad = fs.readFileSync(path.join(doom, "freedoom1.wad"));
+  const count = wad.readInt32LE(4), dir = wad.readInt32LE(8);
+  const entries = Array.from({ length: count }, (_, i) => ({
+    at: wad.readInt32LE(dir + 16 * i), size: wad.readInt32LE(dir + 16 * i + 4),
+    name: wad.toString("latin1", dir + 16 * i + 8, dir + 16 * i + 16).replace(/\0.*$/, "") }));
+  const lumps = [{ name: "UMAPINFO", data: Buffer.from('MAP E1M1 { levelname = "Hangar Bay" }\n') }];
+  for (const marker of ["E1M1", "E1M2"]) {
+    const m = entries.findIndex(e => e.name === marker);
+    for (const e of entries.slice(m, m + 11)) lumps.push({ name: e.name, data: wad.subarray(e.at, e.at + e.size) });
+  }
+  const body = Buffer.concat(lumps.map(l => l.data));
+  const head = Buffer.alloc(12), table = Buffer.alloc(16 * lumps.length);
+  head.write("PWAD", 0, "latin1");
+  head.writeInt32LE(lumps.length, 4);
+  head.writeInt32LE(12 + body.length, 8);
+  let at = 12;
+  lumps.forEach((l, i) => {
+    table.writeInt32LE(at, 16 * i);
+    table.writeInt32LE(l.data.length, 16 * i + 4);
+    table.write(l.name, 16 * i + 8, "latin1");
+    at += l.data.length;
+  });
+  fs.writeFileSync(file, Buffer.concat([head, body, table]));
+}
+
+test("the level list and the title show UMAPINFO's level names", async () => {
+  const pwad = path.join(work, "names.wad");
+  pwad_with_names(pwad);
+  const page = await open_page("?level=E1M1");
+  await page.waitForFunction(() => window.qax_stats && window.qax_stats.frames > 3, { timeout: 60000 });
+  const input = await page.$("#files");
+  await input.uploadFile(path.join(doom, "freedoom1.wad"), pwad);
+  await page.waitForFunction(() => document.getElementById("levels").options.length === 2, { timeout: 60000 });
+  const options = await page.$$eval("#levels option", o => o.map(x => [x.value, x.textContent]));
+  assert.deepEqual(options, [["E1M1", "E1M1: Hangar Bay"], ["E1M2", "E1M2"]]);
+  await page.waitForFunction(() => document.title.includes("E1M1: Hangar Bay"), { timeout: 30000 });
   await page.close();
 });
 
