@@ -163,6 +163,11 @@ struct reader {
                 return fail("expected 'counter on|off TENTHS FRAMES CLOCK FRAMES-THEN', not '" + text + "'");
             w.counter = v[1] == "on";
             has_counter = true;
+        } else if (key == "things") {
+            if (v.size() != 3 || !whole(v[1], w.skill) || w.skill < 1 || w.skill > 5 ||
+                (v[2] != "single" && v[2] != "multiplayer"))
+                return fail("expected 'things SKILL single|multiplayer' (SKILL 1 to 5), not '" + text + "'");
+            w.multiplayer = v[2] == "multiplayer";
         } else if (key == "sector") {
             walk_sector s{};
             if (v.size() != 5 || !whole(v[1], s.index) || !whole(v[2], s.floor) || !whole(v[3], s.ceiling) ||
@@ -199,8 +204,8 @@ struct reader {
             part = frames;
         } else {
             return fail(
-                "expected a header line (wad, level, size, view, ticks, level-time, counter, sector, side, "
-                "borrowed, mover or frames), not '" +
+                "expected a header line (wad, level, size, view, ticks, level-time, counter, things, sector, "
+                "side, borrowed, mover or frames), not '" +
                 text + "'");
         }
         return true;
@@ -411,6 +416,10 @@ bool write_walk_header(FILE* file, const walk& w, std::string& why) {
     text += std::string("counter ") + (w.counter ? "on " : "off ") + std::to_string(w.fps_tenths) + " " +
             std::to_string(w.frame_count) + " " + std::to_string(w.fps_clock) + " " + std::to_string(w.fps_frames) +
             "\n";
+    // Only where it is not the default, so that walks of the default
+    // things read as they always have.
+    if (w.skill != DEFAULT_SKILL || w.multiplayer)
+        text += "things " + std::to_string(w.skill) + (w.multiplayer ? " multiplayer" : " single") + "\n";
     for (const walk_sector& s : w.sectors)
         text += "sector " + std::to_string(s.index) + " " + std::to_string(s.floor) + " " + std::to_string(s.ceiling) +
                 " " + std::to_string(s.light) + "\n";

@@ -9,6 +9,7 @@
 //   ticks T                               the movement's clock
 //   level-time MS FROZEN-MS goes-on|stopped   the level's own time
 //   counter on|off TENTHS FRAMES CLOCK FRAMES-THEN
+//   things SKILL single|multiplayer       the things shown, when not the default
 //   sector I FLOOR CEILING LIGHT          what the frames before changed
 //   side I XOFFSET YOFFSET
 //   borrowed I FLAGS
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "level/thing_filter.h"
 #include "shell/cli_values.h"
 
 constexpr const char* WALK_FORMAT_LINE = "qax walk 1";
@@ -88,6 +90,8 @@ struct walk {
     bool frozen = false;
     bool counter = true;
     uint32_t fps_tenths = 0, frame_count = 0, fps_clock = 0, fps_frames = 0;
+    int skill = DEFAULT_SKILL;  // the things shown, as --skill and --multiplayer choose them
+    bool multiplayer = false;
     std::vector<walk_sector> sectors;
     std::vector<walk_side> sides;
     std::vector<walk_borrowed> borrowed;

@@ -20,6 +20,8 @@ level_state loaded_state;  // the level as it loaded
 
 void remember_loaded_level() { loaded_state = save_level_state(); }
 
+const level_state& level_as_loaded() { return loaded_state; }
+
 bool walk_of_now(const std::string& list, const std::string& level, int width, int height, walk& out,
                  std::string& why) {
     out = {};
@@ -42,6 +44,8 @@ bool walk_of_now(const std::string& list, const std::string& level, int width, i
     out.frame_count = frame_count;
     out.fps_clock = fps_clock;
     out.fps_frames = fps_frames;
+    out.skill = shown_things.skill;
+    out.multiplayer = shown_things.multiplayer;
     const level_state& was = loaded_state;
     if (was.sector_copy.size() == num_sectors)
         for (uint32_t i = 0; i < num_sectors; i++) {

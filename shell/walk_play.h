@@ -10,6 +10,10 @@
 // The level as it has just loaded, to tell later what its frames changed
 // (a recording that starts in mid-run keeps that).
 void remember_loaded_level();
+// The level as it loaded: its sectors and sides before any frame moved or
+// changed them (a missing part the frames borrow a texture for is still
+// missing here).
+const struct level_state& level_as_loaded();
 
 // A walk's header as the run stands now: the files of list (identified on
 // disk), the level, the frame size, the view, the clocks, the counter and

@@ -59,6 +59,8 @@ TEST(walk_file, faults_are_refused_with_the_line_and_what_was_expected) {
         {"a hash that is not hex", "qax walk 1\nwad /x/main.wad 100 00000000000000ag\n",
          "expected 'wad PATH SIZE DIRECTORY-HASH'", 2},
         {"an unknown header line", HEADER + "speed 3\n", "expected a header line", 9},
+        {"a skill beyond 5", HEADER + "things 6 single\n", "expected 'things SKILL single|multiplayer'", 9},
+        {"an unknown play", HEADER + "things 3 coop\n", "expected 'things SKILL single|multiplayer'", 9},
         {"a mover's carry beyond three quarters", HEADER + "mover 0 1 4\n", "expected 'mover K DIRECTION [CARRY]'", 9},
         {"a size beyond the limits", "qax walk 1\nwad a 1 0000000000000001\nlevel E1M1\nsize 5000x200\n",
          "expected 'size WxH' within", 4},
@@ -160,6 +162,8 @@ TEST(walk_file, what_is_written_reads_back) {
     w.sides = {{9, 33, -2}};
     w.borrowed = {{11, 3}};
     w.movers = {{2, 1, 0}};
+    w.skill = 2;
+    w.multiplayer = true;
     std::vector<walk_frame> frames(3);
     frames[0].clock = 3999999944u;
     frames[0].keys = 0;
@@ -222,6 +226,8 @@ TEST(walk_file, what_is_written_reads_back) {
     EXPECT_EQ(r.borrowed[0].flags, 3);
     ASSERT_EQ(r.movers.size(), 1u);
     EXPECT_EQ(r.movers[0].direction, 1);
+    EXPECT_EQ(r.skill, 2);
+    EXPECT_TRUE(r.multiplayer);
     ASSERT_EQ(r.frames.size(), 4u);
     EXPECT_EQ(r.frames[0].keys, 0u);
     EXPECT_EQ(r.frames[1].keys, frames[1].keys);
@@ -340,6 +346,26 @@ TEST_F(walk_test, a_walk_started_in_mid_run_plays_the_frames_that_followed_on_an
     bare.sides.clear();
     bare.movers.clear();
     EXPECT_NE(played_hashes(bare, wads, 1), recorded);
+}
+
+// A walk keeps the things it was recorded with: it plays them whatever
+// the things chosen when it is played, and the default ones draw others.
+TEST_F(walk_test, a_walk_plays_the_things_it_was_recorded_with) {
+    choose(std::string(QAX_DOOM_DIR) + "/freedoom1.wad", "E1M1");
+    shown_things = {1, true};
+    walk w;
+    const std::vector<uint64_t> recorded = scripted_run(wads, 60, 0, w);
+    const uint32_t things_recorded = tobjs_made;
+    EXPECT_EQ(w.skill, 1);
+    EXPECT_TRUE(w.multiplayer);
+    shown_things = {};
+    EXPECT_EQ(played_hashes(w, wads, 1), recorded);
+    EXPECT_EQ(tobjs_made, things_recorded);
+    walk hardest = w;
+    hardest.skill = DEFAULT_SKILL;
+    hardest.multiplayer = false;
+    played_hashes(hardest, wads, 1);
+    EXPECT_NE(tobjs_made, things_recorded);
 }
 
 // A generalized slow lift moves half a unit a frame: a walk begun between

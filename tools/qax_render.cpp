@@ -21,6 +21,7 @@
 #include "base/keys.h"
 #include "level/nodes.h"
 #include "level/records.h"
+#include "level/thing_filter.h"
 #include "platform/key_map.h"
 #include "platform/platform.h"
 #include "platform/platform_headless.h"
@@ -37,6 +38,8 @@
 #include "shell/cli_values.h"
 #include "shell/flight_path.h"
 #include "shell/frame.h"
+#include "shell/goto_place.h"
+#include "shell/level_check.h"
 #include "shell/option_pairs.h"
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
@@ -44,6 +47,7 @@
 #include "shell/walk_file.h"
 #include "shell/walk_play.h"
 #include "tools/frame_times.h"
+#include "tools/check_report.h"
 #include "tools/golden.h"
 #include "tools/headless_run.h"
 #include "tools/holes_report.h"
@@ -54,6 +58,10 @@
 #include "tools/video_out.h"
 #include "tools/walk_run.h"
 #include "wad/wad.h"
+
+#ifndef QAX_VERSION
+#define QAX_VERSION "0"
+#endif
 
 namespace {
 
@@ -131,11 +139,15 @@ frame_times times;  // large, and the same size for any run: kept off the stack
 struct options {
     std::string wad, level, size_text = "320x200", view_text, keys_text, out_pattern, steps_pattern, map_out;
     std::string play, record, video, path;
-    bool force = false, timedemo = false;
+    bool force = false, timedemo = false, check = false;
     bool list = false, info = false, bench = false, holes = false, json = false, rgb = false, tour = false;
     bool show_holes = false, no_fps = false, hashes = false, frozen = false, holes_report = false;
     uint32_t frames = 1, frame_ms = 28, out_every = 1, tour_step = 1, threads = 0, freeze_after = 0;
     int width = 0, height = 0;
+    int skill = DEFAULT_SKILL;
+    bool multiplayer = false;
+    std::string goto_text;
+    goto_target target;
     std::vector<key_range> script;
     std::vector<std::string> pick_texts;
     struct point {
@@ -146,6 +158,7 @@ struct options {
     CLI::Option* tour_option = nullptr;
     CLI::Option* view_option = nullptr;
     CLI::Option* freeze_option = nullptr;
+    CLI::Option* goto_option = nullptr;
     // The second run of a holes report with --out: the frames to write,
     // with their holes painted, instead of every frame.
     std::vector<uint32_t> picture_frames;
@@ -168,12 +181,19 @@ void add_options(CLI::App& app, options& o) {
                  "build the level's nodes with QAX's own node builder even when it has its own (to compare); a "
                  "level without nodes, with only GL nodes in GL_ lumps or with nodes that do not fit its lines "
                  "always gets them built");
+    add_thing_options(app, o.skill, o.multiplayer);
     app.add_flag("--list", o.list,
                  "print the level markers of the WAD set, one per line, in file order, each followed by a tab and "
                  "its name when UMAPINFO gives one (levelname)");
     app.add_flag("--info", o.info,
                  "load the level and print its record and surface counts, its UMAPINFO name and its sky as one JSON "
                  "object");
+    app.add_flag("--check", o.check,
+                 "check the level as a map editor does and list each finding with the --goto that shows it (text, "
+                 "or --json): unknown texture and flat names, missing parts that show (each measured where its "
+                 "movers make it tallest), unclosed sectors, lines of no length, crossing lines, unused vertexes, "
+                 "tags no sector or line answers, specials without the tag they need, things outside every sector "
+                 "or in a wall, floors above their ceilings");
     app.add_option("--map", o.map_out,
                    "write the whole level seen from above as PNG, at --size: walls red, floor steps brown, ceiling "
                    "steps yellow, other two-sided lines grey, lines whose missing texture shows magenta, things "
@@ -186,6 +206,7 @@ void add_options(CLI::App& app, options& o) {
         ->capture_default_str()
         ->transform(decimal_number_check);
     app.add_option("--view", o.view_text, VIEW_HELP);
+    app.add_option("--goto", o.goto_text, GOTO_HELP);
     app.add_option("--keys", o.keys_text,
                    "keys held per frame range, e.g. '0-70:Up;71-90:Left,Shift;91-120:Ctrl,Right' (names: " +
                        script_key_names() + ")");
@@ -273,6 +294,7 @@ void add_report_options(CLI::App& app, options& o) {
         ->transform(decimal_number_check)
         ->check(CLI::Range(0, MAX_COMPOSE_THREADS));
     o.view_option = app.get_option("--view");
+    o.goto_option = app.get_option("--goto");
 }
 
 // Checks the values that CLI11 leaves as text; false with the message
@@ -291,6 +313,10 @@ bool check_options(options& o) {
     if (o.view_option->count() > 0 &&
         (!parse_view(o.view_text, o.place, error) || !view_fits_frame(o.place, o.height, error))) {
         std::fprintf(stderr, "qax-render: --view %s\n", error.c_str());
+        return false;
+    }
+    if (o.goto_option->count() > 0 && !parse_goto(o.goto_text, o.target, error)) {
+        std::fprintf(stderr, "qax-render: --goto %s\n", error.c_str());
         return false;
     }
     for (const std::string& text : o.pick_texts) {
@@ -569,8 +595,18 @@ bool start_run(const options& o, const wad_choice& wads) {
         std::printf("init failed.. see error.log\n");
         return false;
     }
-    if (o.view_text.empty() || place_view_in_frame(o.place, o.width, o.height)) return true;
-    std::printf("init failed.. see error.log\n");
+    if (!o.goto_option->count()) {
+        if (o.view_text.empty() || place_view_in_frame(o.place, o.width, o.height)) return true;
+        std::printf("init failed.. see error.log\n");
+        return false;
+    }
+    view_place place;
+    std::string why;
+    if (goto_place(o.target, fov_x, fov_y, place, why)) {
+        place_view(place);
+        return true;
+    }
+    std::fprintf(stderr, "qax-render: --goto %s: %s\n", o.goto_text.c_str(), why.c_str());
     return false;
 }
 
@@ -766,6 +802,24 @@ bool start_walk_file(const options& o, const wad_choice& wads, walk_writer& writ
     return false;
 }
 
+// --check: the findings, the missing parts measured, text or JSON.
+int check_run(const options& o, const std::string& level) {
+    compose_threads = compose_threads_for((int)o.threads, o.width, o.height);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<check_entry> entries = check_level(take_check_input());
+    keep_parts_that_show(entries);
+    const auto t1 = std::chrono::steady_clock::now();
+    measure_missing_parts(entries, o.width, o.height, o.frame_ms);
+    const auto t2 = std::chrono::steady_clock::now();
+    const double check_ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    const double measure_ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    if (o.json)
+        std::printf("%s\n", json_text(check_json(entries, level, check_ms, measure_ms)).c_str());
+    else
+        std::fputs(check_text(entries, level, check_ms, measure_ms).c_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -774,23 +828,27 @@ int run(int argc, char** argv) {
         "The WAD list and level come from DOOMWAD and WADLEVEL, as for the viewer."};
     options o;
     add_options(app, o);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        // --help and --version end with 0; a malformed command line with 2.
-        return app.exit(e) == 0 ? 0 : 2;
-    }
+    app.set_version_flag("--version", "qax-render " QAX_VERSION);
+    app.footer(EDITOR_ARGUMENTS_HELP);
+    editor_arguments editor;
+    // --help and --version end with 0; a malformed command line with 2.
+    const int parsed = parse_command_line(app, argc, argv, editor, "qax-render");
+    if (parsed >= 0) return parsed;
     std::string error;
-    if (!options_go_together(
-            render_option_table, [&app](const char* name) { return app.get_option(name)->count() > 0; }, error)) {
+    if (!options_go_together(render_option_table, option_given(app, editor), error)) {
         std::fprintf(stderr, "qax-render: %s\n", error.c_str());
         return 2;
     }
     if (!check_options(o)) return 2;
 
     wad_choice wads = wad_choice_from_environment();
+    take_editor_choice(editor, wads.list, o.wad, o.level, o.skill);
+    shown_things = {o.skill, o.multiplayer};
     if (!o.wad.empty()) wads.list = o.wad;
     if (!o.level.empty()) wads = choice_with_level(wads, o.level);
+    std::string note;
+    if (o.play.empty() && put_base_first(wads, note))
+        std::fprintf(stderr, "qax-render: %s\n", shown_text(note).c_str());
 
     if (o.list) {
         if (!open_for_listing(wads)) {
@@ -813,6 +871,7 @@ int run(int argc, char** argv) {
         std::printf("%s\n", level_info_json(level_name).c_str());
         return 0;
     }
+    if (o.check) return check_run(o, level_name);
     if (!o.map_out.empty()) return write_map(o) ? 0 : 1;
     walk_writer walk;
     if (!o.record.empty() && !start_walk_file(o, wads, walk)) return 1;

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/error.h"
+#include "level/thing_filter.h"
 #include "platform/platform.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
@@ -35,6 +36,8 @@ bool load_walk_level(const wad_choice& wads, const std::string& level, bool keep
 bool play_walk(const walk& w, const wad_choice& wads, frame_times& times, const walk_frame_sink& sink,
                std::string& why) {
     const wad_choice start = choice_with_level(wads, w.level);
+    // The things the walk was recorded with.
+    shown_things = {w.skill, w.multiplayer};
     if (!check_level_name(start) || !headless_load(start)) {
         why = std::string("cannot load ") + w.level + ": " + last_error_message;
         return false;

@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "base/keys.h"
 #include "level/nodes.h"
+#include "level/thing_filter.h"
 #include "level/unknown_names.h"
 #include "level/map_info.h"
 #include "platform/platform.h"
@@ -29,6 +30,7 @@
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
 #include "shell/walk_play.h"
+#include "viewer/check_steps.h"
 #include "viewer/crosshair.h"
 #include "viewer/flights.h"
 #include "viewer/level_swap.h"
@@ -118,6 +120,7 @@ bool report_load(bool loaded, const wad_choice& next, const char* what, const st
                  const std::string& why) {
     const std::string name = shown_text(given_name);
     if (loaded) {
+        forget_check();
         shown_wads = next;
         // The marker's own name, also when none was asked for.
         current_level = level_name_loaded();
@@ -246,9 +249,17 @@ void viewer_screenshot() {
 
 std::string view_text() { return view_arguments(display_width(), display_height()); }
 
+bool go_to_target(const goto_target& target, std::string& why) {
+    view_place place;
+    if (!goto_place(target, fov_x, fov_y, place, why)) return false;
+    place_view(place);
+    return true;
+}
+
 int viewer_threads;
 
 void viewer_start(const wad_choice& loaded) {
+    forget_check();
     shown_wads = loaded;
     messages_reset();
     // Said on standard error too, as the load did.
@@ -372,6 +383,14 @@ void viewer_after_frame() {
     const bool reload = pressed(KEY_F5);
     const bool walk_key = pressed(KEY_W);
     if (pressed(KEY_K)) add_path_key(current_level, display_width(), display_height());
+    if (pressed(KEY_J)) {
+        // A walk keeps keys, not the jumps to findings.
+        if (recording() || playing())
+            show_message("no jump to a finding while a walk is recorded or played");
+        else
+            step_check(key_down[KEY_LEFT_SHIFT] || key_down[KEY_RIGHT_SHIFT] ? -1 : 1);
+    }
+    follow_check();
     if (pressed(KEY_G)) {
         // A walk keeps keys, not a flight's views.
         if (recording() || playing())
@@ -397,7 +416,8 @@ bool viewer_play_walk(const std::string& path, bool force, std::string& why) {
     if (!read_walk(path, w, why) || (!force && !walk_wads_match(w, shown_wads.list, path, why))) return false;
     stop_playing("another walk begins");
     stop_flight("a walk begins");
-    // From the walk's level as it loads, at the walk's size.
+    // From the walk's level as it loads, with its things, at the walk's size.
+    shown_things = {w.skill, w.multiplayer};
     load(w.level, false, "load");
     if (std::strncmp(current_level.c_str(), w.level.c_str(), 8) != 0) {
         why = "the level " + w.level + " did not load";
@@ -430,6 +450,7 @@ void viewer_play_frame(const walk_frame& f) {
 }
 
 void viewer_end() {
+    forget_check();
     stop_recording();
     forget_good_copies();
 }
@@ -451,6 +472,8 @@ void viewer_load_level(const std::string& level) { load(level, false, "load"); }
 bool viewer_open_files(const std::string& list, std::string& why) {
     wad_choice next;
     next.list = list;
+    std::string note;
+    if (put_base_first(next, note)) std::fprintf(stderr, "qax: %s\n", shown_text(note).c_str());
     // A walk is of one set of files.
     stop_recording();
     // A failure leaves the level before, and the list it came from.

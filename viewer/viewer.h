@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/goto_place.h"
 #include "shell/wad_choice.h"
 #include "shell/walk_file.h"
 
@@ -44,6 +45,10 @@ extern int viewer_threads;
 // The view as qax-render's arguments: --view with the eye height, the
 // horizon and both fields of view, and --size; they give the same frame.
 std::string view_text();
+
+// Puts the viewer where the target is best seen in the loaded level (as
+// --goto); false with the reason when the level has no such element.
+bool go_to_target(const goto_target& target, std::string& why);
 
 // F12: the frame as a screenshot.
 void viewer_screenshot();
