@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "base/frame_limits.h"
 #include "render/compositor.h"
-#include "render/frame_limits.h"
 #include "render/view.h"
 
 int32_t view_width, view_height, row_stride;

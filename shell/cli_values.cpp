@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/frame_limits.h"
 #include "render/compositor.h"
-#include "render/frame_limits.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/frame_limits.h"
 #include "base/text_file.h"
-#include "render/frame_limits.h"
 #include "render/view.h"
 #include "shell/view_state.h"
 

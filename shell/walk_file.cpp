@@ -7,10 +7,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/frame_limits.h"
 #include "base/keys.h"
 #include "base/text_file.h"
 #include "platform/key_map.h"
-#include "render/frame_limits.h"
 #include "shell/wad_choice.h"
 #include "wad/wad_identity.h"
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "anim/level_clock.h"
+#include "base/frame_limits.h"
 #include "base/keys.h"
 #include "platform/platform.h"
 #include "render/compositor.h"
-#include "render/frame_limits.h"
 #include "shell/frame.h"
 #include "shell/walk_file.h"
 #include "shell/walk_play.h"

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "base/frame_limits.h"
 #include "base/keys.h"
 #include "platform/platform.h"
-#include "render/frame_limits.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "shell/palette.h"

@@ -10,6 +10,7 @@
 
 #include "anim/level_clock.h"
 #include "base/error.h"
+#include "base/frame_limits.h"
 #include "base/keys.h"
 #include "level/nodes.h"
 #include "level/unknown_names.h"
@@ -17,7 +18,6 @@
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "render/compositor.h"
-#include "render/frame_limits.h"
 #include "render/holes.h"
 #include "render/map_view.h"
 #include "render/pick.h"
