@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "render/compositor.h"
-
 extern uint32_t tick_clock;
 // The most movement one frame catches up: a minute of ticks.
 constexpr int32_t MAX_CATCH_UP_MS = 60000;

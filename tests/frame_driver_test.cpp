@@ -10,6 +10,7 @@
 #include "anim/scrollers.h"
 #include "base/keys.h"
 #include "level/records.h"
+#include "render/frame_target.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
@@ -24,8 +25,8 @@ TEST_F(frame_driver_test, first_frame_makes_the_buffer_and_moves_nothing) {
     load_fixture(room_fixture());
     key_down[KEY_UP] = 0x80;
     ASSERT_EQ(frame_at(128, 128, 0), 1) << error_log();
-    EXPECT_NE(render_buffer, nullptr);
-    EXPECT_EQ(render_width, 320);
+    EXPECT_NE(render_target.buffer, nullptr);
+    EXPECT_EQ(render_target.width, 320);
     EXPECT_EQ(view_x, 128 << 16);
     // 100 ms later: 8 ticks, tick_clock 12 ms ahead.
     frame_clock = 100;

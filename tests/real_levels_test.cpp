@@ -20,6 +20,7 @@
 #include "render/bsp.h"
 #include "render/compositor.h"
 #include "render/events.h"
+#include "render/frame_target.h"
 #include "render/pick.h"
 #include "render/projection.h"
 #include "render/view.h"
@@ -415,7 +416,7 @@ void variants_test::expect_variants_alike(int32_t w, int32_t h, int variants, se
                 // The buffer the frame is drawn in: the renderer's own for
                 // these packed targets (other than 320 wide), or the target.
                 uint8_t* into = k == 0 ? first.data() : other.data();
-                std::memset(render_buffer, 251, (size_t)render_pitch * render_height);
+                std::memset(render_target.buffer, 251, (size_t)render_target.pitch * render_target.height);
                 std::memset(into, 251, first.size());
                 const std::string name = set_variant(k);
                 headless_place(things[i].x << 16, things[i].y << 16, (angle_t)(d * 8192));

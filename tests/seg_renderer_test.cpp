@@ -3,6 +3,7 @@
 
 #include "base/heap.h"
 #include "render/bsp.h"
+#include "render/compositor.h"
 #include "render/holes.h"
 #include "render/pick.h"
 #include "render/projection.h"

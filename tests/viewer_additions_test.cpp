@@ -31,6 +31,7 @@
 #include "platform/platform_headless.h"
 #include "platform/screenshot.h"
 #include "render/compositor.h"
+#include "render/frame_target.h"
 #include "render/holes.h"
 #include "render/map_view.h"
 #include "render/projection.h"
@@ -815,7 +816,7 @@ TEST_F(viewer_additions_test, holes_are_painted_and_the_counter_can_be_hidden) {
         differ += target[i] != with[i];
     }
     EXPECT_GT(differ, 0);
-    EXPECT_EQ(target[316 + 320], render_buffer[316 + 320]);
+    EXPECT_EQ(target[316 + 320], render_target.buffer[316 + 320]);
 }
 
 }  // namespace
