@@ -141,7 +141,7 @@ int size_frame(int32_t width, int32_t height) {
     return run_protected([&] { fit_frame(nullptr, width, height, width); });
 }
 
-int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
+bool drive_frame(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
     return run_protected([&] {
         render_imports.step_pause = step_pause;
         follow_frame_clock();

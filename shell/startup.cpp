@@ -75,7 +75,7 @@ struct level_load_context {
 
 }  // namespace
 
-int init(const wad_choice& wads) {
+bool load_level_set(const wad_choice& wads) {
     return run_protected([&wads] {
         open_chosen_wads(wads);
         const level_load_context context;

@@ -174,11 +174,11 @@ TEST_F(real_facts_test, levels_show_their_own_sky) {
     headless_place(0, 0, 0);
     eye_height = 41;
     std::vector<uint8_t> target(320 * 200);
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     horizon_row = 199;
     keep_list_heads = true;
     begin_pick(160, 5);
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     const pick_answer a = describe_pick(end_pick());
     keep_list_heads = false;
     EXPECT_EQ(a.kind, owner_kind::sky);
@@ -202,7 +202,7 @@ TEST_F(real_facts_test, e3m6_line_845_is_full_bright) {
     headless_place(-2160 << 16, 804 << 16, (angle_t)(56 * 65536 / 360));
     std::vector<uint8_t> target(320 * 200);
     keep_list_heads = true;
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     int strips = 0;
     for (int c = 0; c < 320; c++)
         for (const wall_event* w = column_walls[c]; w; w = w->next) {
@@ -271,7 +271,7 @@ TEST_F(real_facts_test, picks_on_real_levels_agree_with_the_stored_level) {
         keep_list_heads = true;
         int walls = 0, planes = 0;
         begin_pick(0, 0);
-        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
         end_pick();
         for (int y = 10; y < 200; y += 20)
             for (int x = 5; x < 320; x += 20) {

@@ -295,7 +295,7 @@ std::vector<uint64_t> scripted_run(const wad_choice& wads, uint32_t frames, uint
             line.keys = walk_keys_held();
             out.frames.push_back(line);
         }
-        EXPECT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+        EXPECT_TRUE(drive_frame(frame_memory(), display_width(), display_height(), display_stride()));
         if (f >= from) hashes.push_back(shown_hash());
         headless_advance(28);
     }
@@ -363,7 +363,7 @@ TEST_F(walk_test, a_walk_begun_while_a_slow_lift_is_between_units_plays_the_fram
             line.clock = frame_clock;
             w.frames.push_back(line);
         }
-        ASSERT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+        ASSERT_TRUE(drive_frame(frame_memory(), display_width(), display_height(), display_stride()));
         if (f >= 91) recorded.push_back(shown_hash());
         headless_advance(28);
     }
@@ -419,7 +419,7 @@ TEST_F(walk_test, a_walk_started_in_mid_run_keeps_scrolling_and_animated_surface
         line.clock = frame_clock;
         if (frame == 40) line.frozen = 1, level_frozen = true;
         if (frame >= 23) w.frames.push_back(line);
-        ASSERT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+        ASSERT_TRUE(drive_frame(frame_memory(), display_width(), display_height(), display_stride()));
         if (frame >= 23) recorded.push_back(shown_hash());
         headless_advance(28);
     }
@@ -479,7 +479,7 @@ TEST_F(recording_test, a_failed_write_stops_the_recording_and_says_why_but_not_t
     const std::string log = last_error();
     EXPECT_NE(log.find("recording to /dev/full stopped: No space left on device"), std::string::npos) << log;
     // The frames go on being made.
-    EXPECT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+    EXPECT_TRUE(drive_frame(frame_memory(), display_width(), display_height(), display_stride()));
     stop_recording();
 }
 

@@ -57,7 +57,7 @@
 
 namespace {
 
-// Opens the WAD set as init would, for listing only.
+// Opens the WAD set as load_level_set would, for listing only.
 bool open_for_listing(const wad_choice& wads) {
     return run_protected([&wads] {
         open_chosen_wads(wads);
@@ -331,7 +331,7 @@ struct run_record {
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
     walk_writer* walk = nullptr;  // --record: the walk being written
-    bool failed = false;          // a frame failed (render returned 0)
+    bool failed = false;          // a frame failed (drive_frame returned false)
     bool write_failed = false;    // a picture could not be written
 };
 
@@ -732,7 +732,7 @@ int path_run(const options& o, wad_choice wads, bool size_given) {
         place_flight_view(flight_view_at(p, ms, height));
         for (auto& k : key_down) k = 0;
         frame_clock = (uint32_t)std::lround(ms);
-        bool ok = render(frame_memory(), width, height, display_stride()) == 1;
+        bool ok = drive_frame(frame_memory(), width, height, display_stride());
         if (!ok) std::printf("render() failed.. see error.log\n");
         if (ok) ok = hash_and_write(o, n, frame_memory(), width, height, display_stride());
         if (ok && !o.video.empty() &&

@@ -22,7 +22,7 @@ bool load_walk_level(const wad_choice& wads, const std::string& level, bool keep
     const view_state view = save_view();
     level_reset();
     const wad_choice next = choice_with_level(wads, level);
-    if (!check_level_name(next) || !init(next) || !upload_palette()) {
+    if (!check_level_name(next) || !load_level_set(next) || !upload_palette()) {
         why = std::string("cannot load ") + level + ": " + last_error_message;
         return false;
     }
@@ -51,7 +51,7 @@ bool play_walk(const walk& w, const wad_choice& wads, frame_times& times, const 
         if (f.width) set_display_size(f.width, f.height);
         apply_walk_frame(f, display_height());
         const auto t0 = std::chrono::steady_clock::now();
-        if (!render(frame_memory(), display_width(), display_height(), display_stride())) {
+        if (!drive_frame(frame_memory(), display_width(), display_height(), display_stride())) {
             why = "frame " + std::to_string(n) + " failed: " + last_error_message;
             return false;
         }

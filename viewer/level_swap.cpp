@@ -172,7 +172,7 @@ bool swap_level(const wad_choice& next, bool keep_view, std::string& why) {
     wad_snapshots = wad_files_never_change ? nullptr : &fresh;
     // A named level must be a level of the list's last file, as at start-up:
     // a reload whose level has gone fails like any other bad reload.
-    bool loaded = (!next.level_set || next.level.empty() || check_level_name(next)) && init(next);
+    bool loaded = (!next.level_set || next.level.empty() || check_level_name(next)) && load_level_set(next);
     wad_snapshots = nullptr;
     if (!loaded) why = last_error_message;
     // A file written while it was read gave no one state of itself.
@@ -187,7 +187,7 @@ bool swap_level(const wad_choice& next, bool keep_view, std::string& why) {
     level_reset();
     fresh.clear();
     wad_snapshots = wad_files_never_change ? nullptr : &good_files;
-    const bool back = init(good_wads) == 1;
+    const bool back = load_level_set(good_wads);
     wad_snapshots = nullptr;
     finish_all(good_files, back);
     if (back) {

@@ -69,7 +69,7 @@ int open_viewer(const viewer_setup& setup) {
     std::fflush(stdout);
     // A level named on the command line must be there (WADLEVEL keeps its
     // fallback to the first level).
-    if ((setup.level[0] && !check_level_name(setup.wads)) || !init(setup.wads)) {
+    if ((setup.level[0] && !check_level_name(setup.wads)) || !load_level_set(setup.wads)) {
         std::printf("init failed.. see error.log\n");
         return 1;
     }
@@ -143,7 +143,7 @@ loop_step main_loop_step() {
         if (f) viewer_play_frame(*f);
     }
     viewer_before_frame();
-    if (!render(frame_memory(), display_width(), display_height(), display_stride())) return loop_step::failed;
+    if (!drive_frame(frame_memory(), display_width(), display_height(), display_stride())) return loop_step::failed;
     viewer_after_render(frame_memory());
     show_frame();
     frame_clock = viewer_clock();

@@ -36,7 +36,7 @@ bool take_walk_options(const std::string& play_path, const std::string& record_p
 bool take_viewer_options(const std::string& wad, const std::string& level, const std::string& size_text,
                          const std::string& view_text, viewer_setup& setup, std::string& error);
 
-// Start-up: the banner, init, the display, the palette, the keys and the
+// Start-up: the banner, load_level_set, the display, the palette, the keys and the
 // clock, then the viewer's additions. -1 when the main loop may start,
 // else the exit status (the reason printed).
 int open_viewer(const viewer_setup& setup);
