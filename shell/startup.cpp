@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/level_state.h"
 #include "anim/movers.h"
 #include "anim/scrollers.h"
 #include "anim/surface_cycles.h"
@@ -25,7 +26,6 @@
 #include "render/thing_reach.h"
 #include "render/view.h"
 #include "shell/palette.h"
-#include "shell/walk_play.h"
 #include "surfaces/colormaps.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"

@@ -7,10 +7,6 @@
 
 #include "shell/walk_file.h"
 
-// The level as it has just loaded, to tell later what its frames changed
-// (a recording that starts in mid-run keeps that).
-void remember_loaded_level();
-
 // A walk's header as the run stands now: the files of list (identified on
 // disk), the level, the frame size, the view, the clocks, the counter and
 // what the frames changed in the level since it loaded. false with the

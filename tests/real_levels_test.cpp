@@ -365,9 +365,10 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
     int frames = 0;
     for (const auto& [place_x, place_y] : places)
         for (int d = 0; d < 8; d++) {
-            const level_state before = save_level_state();
+            const level_changes before = changes_since_load();
+            std::string unfit;
             for (int pass = 0; pass < 2; pass++) {
-                restore_level_state(before);
+                ASSERT_TRUE(apply_changes(before, unfit)) << unfit;
                 std::memset(frame[pass].data(), 251, frame[pass].size());
                 bsp_culling = pass == 1;
                 headless_place(place_x * 65536, place_y * 65536, (angle_t)(d * 8192));
@@ -410,9 +411,10 @@ void variants_test::expect_variants_alike(int32_t w, int32_t h, int variants, se
     const uint32_t step = num_things > 40 ? num_things / 20 : 2;
     for (uint32_t i = 0; i < num_things; i += step)
         for (int d = 0; d < 8; d += 3) {
-            const level_state before = save_level_state();
+            const level_changes before = changes_since_load();
+            std::string unfit;
             for (int k = 0; k < variants; k++) {
-                restore_level_state(before);
+                ASSERT_TRUE(apply_changes(before, unfit)) << unfit;
                 // The buffer the frame is drawn in: the renderer's own for
                 // these packed targets (other than 320 wide), or the target.
                 uint8_t* into = k == 0 ? first.data() : other.data();
@@ -480,9 +482,10 @@ namespace {
 // frame without it differs. Known by their places.
 std::set<std::pair<fixed, fixed>> things_seen(int x, int y, int deg) {
     std::vector<uint8_t> full(320 * 200), without(320 * 200);
-    const level_state start = save_level_state();
+    const level_changes start = changes_since_load();
+    std::string unfit;
     auto frame = [&](std::vector<uint8_t>& out) {
-        restore_level_state(start);
+        apply_changes(start, unfit);
         headless_place(x * 65536, y * 65536, (angle_t)(deg * 65536 / 360));
         return headless_frame(out.data(), 320, 200);
     };
