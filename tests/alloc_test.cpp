@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "replay/walk_file.h"
 #include "shell/frame.h"
-#include "shell/walk_file.h"
 #include "tests/new_counter.h"
 #include "tests/test_env.h"
 #include "tools/headless_run.h"

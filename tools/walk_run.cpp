@@ -6,11 +6,11 @@
 
 #include "base/error.h"
 #include "platform/platform.h"
+#include "replay/view_state.h"
+#include "replay/walk_play.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
 #include "shell/startup.h"
-#include "shell/view_state.h"
-#include "shell/walk_play.h"
 #include "tools/headless_run.h"
 #include "wad/wad.h"
 

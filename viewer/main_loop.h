@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "replay/walk_file.h"
 #include "shell/cli_values.h"
 #include "shell/wad_choice.h"
-#include "shell/walk_file.h"
 
 struct viewer_setup {
     wad_choice wads;    // the environment's choice, with the command line's over it

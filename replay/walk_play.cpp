@@ -1,5 +1,5 @@
 // Taking a walk's start from the frame driver, and putting it back.
-#include "shell/walk_play.h"
+#include "replay/walk_play.h"
 
 #include "anim/level_clock.h"
 #include "anim/level_state.h"

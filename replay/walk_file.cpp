@@ -1,5 +1,5 @@
 // Walk files: strict reading, and writing a line at a time.
-#include "shell/walk_file.h"
+#include "replay/walk_file.h"
 
 #include <cerrno>
 #include <charconv>
