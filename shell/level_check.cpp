@@ -13,7 +13,6 @@
 #include "level/thing_types.h"
 #include "shell/check_parts.h"
 #include "shell/line_crossings.h"
-#include "shell/walk_play.h"
 #include "surfaces/flats.h"
 #include "surfaces/name_cache.h"
 #include "surfaces/textures.h"
@@ -256,13 +255,12 @@ check_input take_check_input() {
     check_input in;
     in.vertexes.assign(vertexes, vertexes + num_vertexes);
     in.lines.assign(linedefs, linedefs + num_linedefs);
-    const level_state& loaded = level_as_loaded();
-    if (loaded.side_copy.size() == num_sidedefs)
-        in.sides = loaded.side_copy;
+    if (sides_as_loaded().size() == num_sidedefs)
+        in.sides = sides_as_loaded();
     else
         in.sides.assign(sidedefs, sidedefs + num_sidedefs);
-    if (loaded.sector_copy.size() == num_sectors)
-        in.sectors = loaded.sector_copy;
+    if (sectors_as_loaded().size() == num_sectors)
+        in.sectors = sectors_as_loaded();
     else
         in.sectors.assign(sectors, sectors + num_sectors);
     // The tags as the level holds them (the movers clear those they use).
@@ -325,7 +323,7 @@ void keep_parts_that_show(std::vector<check_entry>& entries) {
     for (check_entry& e : entries)
         if (e.kind == check_kind::missing_part && e.line < num_linedefs) parts.push_back(&e);
     if (parts.empty()) return;
-    const level_state before = save_level_state();
+    const level_changes before = changes_since_load();
     for (check_entry* e : parts) e->tallest = INT32_MIN;
     for (uint32_t k = 1; k <= CHECK_FRAMES; k++) {
         step_movers();
@@ -334,7 +332,8 @@ void keep_parts_that_show(std::vector<check_entry>& entries) {
             if (h > e->tallest) e->tallest = h, e->frames = k;
         }
     }
-    restore_level_state(before);
+    std::string unused;
+    apply_changes(before, unused);  // this level's own: they always fit
     entries.erase(
         std::remove_if(entries.begin(), entries.end(),
                        [](const check_entry& e) { return e.kind == check_kind::missing_part && e.tallest <= 0; }),

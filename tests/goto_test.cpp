@@ -72,7 +72,7 @@ protected:
         keep_list_heads = true;
         begin_pick(width / 2, height / 2);
         target.assign((size_t)width * height, 0);
-        EXPECT_EQ(render(target.data(), width, height, width), 1);
+        EXPECT_TRUE(drive_frame(target.data(), width, height, width));
         const pick_answer a = describe_pick(end_pick());
         eye_sector = subsectors[subsector_at(view_x, view_y)].sector;
         if (a.kind == owner_kind::wall)

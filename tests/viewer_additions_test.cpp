@@ -31,12 +31,13 @@
 #include "platform/platform_headless.h"
 #include "platform/screenshot.h"
 #include "render/compositor.h"
+#include "render/frame_target.h"
 #include "render/holes.h"
 #include "render/map_view.h"
 #include "render/projection.h"
 #include "render/view.h"
+#include "replay/flight_path.h"
 #include "shell/cli_values.h"
-#include "shell/flight_path.h"
 #include "shell/frame.h"
 #include "shell/frame_text.h"
 #include "shell/startup.h"
@@ -816,7 +817,7 @@ TEST_F(viewer_additions_test, holes_are_painted_and_the_counter_can_be_hidden) {
         differ += target[i] != with[i];
     }
     EXPECT_GT(differ, 0);
-    EXPECT_EQ(target[316 + 320], render_buffer[316 + 320]);
+    EXPECT_EQ(target[316 + 320], render_target.buffer[316 + 320]);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 #include "base/keys.h"
 #include "level/records.h"
 #include "render/compositor.h"
-#include "render/frame_limits.h"
+#include "render/frame_target.h"
+#include "base/frame_limits.h"
 #include "render/hole_owners.h"
 #include "render/holes.h"
 #include "render/view.h"
@@ -24,9 +25,9 @@ uint64_t owned_holes(const check_entry& e, std::vector<uint8_t>& mask) {
     uint64_t n = 0;
     for (const hole_owner& o : hole_owners) {
         if (o.linedef != e.line || o.side != e.side || o.part != e.part) continue;
-        for (int32_t row = std::max(o.first_row, 0); row <= o.last_row && row < render_height; row++) {
-            const size_t i = (size_t)row * render_pitch + o.column;
-            if (o.column >= 0 && o.column < render_width && mask[i]) {
+        for (int32_t row = std::max(o.first_row, 0); row <= o.last_row && row < render_target.height; row++) {
+            const size_t i = (size_t)row * render_target.pitch + o.column;
+            if (o.column >= 0 && o.column < render_target.width && mask[i]) {
                 mask[i] = 0;  // counted once
                 n++;
             }
@@ -42,7 +43,8 @@ void measure_missing_parts(std::vector<check_entry>& entries, int width, int hei
     for (check_entry& e : entries)
         if (e.kind == check_kind::missing_part) parts.push_back(&e);
     if (parts.empty()) return;
-    const level_state loaded = save_level_state();
+    const level_changes loaded = changes_since_load();
+    std::string unused;  // the level's own changes always fit
     std::stable_sort(parts.begin(), parts.end(),
                      [](const check_entry* a, const check_entry* b) { return a->frames < b->frames; });
     std::vector<uint8_t> target((size_t)frame_stride(width) * height), mask;
@@ -52,21 +54,21 @@ void measure_missing_parts(std::vector<check_entry>& entries, int width, int hei
     for (check_entry* e : parts) {
         // The state the last frame of --frames N starts from: N - 1 steps.
         for (; steps + 1 < e->frames; steps++) step_movers();
-        const level_state before = save_level_state();
+        const level_changes before = changes_since_load();
         view_place place;
         std::string why;
         if (goto_place(e->target, fov_x, fov_y, place, why)) place_view(place);
         for (auto& k : key_down) k = 0;
         frame_clock = tick_clock = (e->frames - 1) * frame_ms;
         hole_owners.clear();
-        if (render(target.data(), width, height, frame_stride(width))) {
+        if (drive_frame(target.data(), width, height, frame_stride(width))) {
             e->pixels = owned_holes(*e, mask);
             e->view = view_arguments(width, height);
             e->measured = true;
         }
-        restore_level_state(before);
+        apply_changes(before, unused);
     }
-    restore_level_state(loaded);
+    apply_changes(loaded, unused);
     hole_owners.clear();
     keep_list_heads = kept_heads;
     record_hole_owners = recorded;

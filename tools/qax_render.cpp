@@ -34,9 +34,11 @@
 #include "render/pick.h"
 #include "render/view.h"
 #include "render/workers.h"
+#include "replay/flight_path.h"
+#include "replay/walk_file.h"
+#include "replay/walk_play.h"
 #include "shell/cli_checks.h"
 #include "shell/cli_values.h"
-#include "shell/flight_path.h"
 #include "shell/frame.h"
 #include "shell/goto_place.h"
 #include "shell/level_check.h"
@@ -44,8 +46,6 @@
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
 #include "shell/startup.h"
-#include "shell/walk_file.h"
-#include "shell/walk_play.h"
 #include "tools/frame_times.h"
 #include "tools/check_report.h"
 #include "tools/golden.h"
@@ -65,7 +65,7 @@
 
 namespace {
 
-// Opens the WAD set as init would, for listing only.
+// Opens the WAD set as load_level_set would, for listing only.
 bool open_for_listing(const wad_choice& wads) {
     return run_protected([&wads] {
         open_chosen_wads(wads);
@@ -357,7 +357,7 @@ struct run_record {
     uint64_t total_holes = 0, worst_holes = 0;
     size_t peak_walls = 0, peak_floors = 0, peak_tobjs = 0;
     walk_writer* walk = nullptr;  // --record: the walk being written
-    bool failed = false;          // a frame failed (render returned 0)
+    bool failed = false;          // a frame failed (drive_frame returned false)
     bool write_failed = false;    // a picture could not be written
 };
 
@@ -768,7 +768,7 @@ int path_run(const options& o, wad_choice wads, bool size_given) {
         place_flight_view(flight_view_at(p, ms, height));
         for (auto& k : key_down) k = 0;
         frame_clock = (uint32_t)std::lround(ms);
-        bool ok = render(frame_memory(), width, height, display_stride()) == 1;
+        bool ok = drive_frame(frame_memory(), width, height, display_stride());
         if (!ok) std::printf("render() failed.. see error.log\n");
         if (ok) ok = hash_and_write(o, n, frame_memory(), width, height, display_stride());
         if (ok && !o.video.empty() &&

@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "base/error.h"
+#include "base/frame_limits.h"
 #include "base/keys.h"
 #include "level/thing_filter.h"
 #include "platform/platform.h"
-#include "render/frame_limits.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
@@ -95,7 +95,7 @@ int exit_status_then = 0;  // a start that failed after the wait
 // A level named on the command line must be there (WADLEVEL keeps its
 // fallback to the first level).
 bool load_first(const viewer_setup& setup, const wad_choice& wads) {
-    return (!setup.level[0] || check_level_name(wads)) && init(wads);
+    return (!setup.level[0] || check_level_name(wads)) && load_level_set(wads);
 }
 
 // The window at the frame's size, fullscreen or native as asked, with the
@@ -264,7 +264,7 @@ loop_step main_loop_step() {
         if (f) viewer_play_frame(*f);
     }
     viewer_before_frame();
-    if (!render(frame_memory(), display_width(), display_height(), display_stride())) return loop_step::failed;
+    if (!drive_frame(frame_memory(), display_width(), display_height(), display_stride())) return loop_step::failed;
     viewer_after_render(frame_memory());
     show_frame();
     frame_clock = viewer_clock();

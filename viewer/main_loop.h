@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "replay/walk_file.h"
 #include "shell/cli_values.h"
 #include "shell/goto_place.h"
 #include "shell/wad_choice.h"
-#include "shell/walk_file.h"
 
 struct viewer_setup {
     wad_choice wads;    // the environment's choice, with the command line's over it
@@ -41,7 +41,7 @@ bool take_viewer_options(const std::string& wad, const std::string& level, const
                          const std::string& view_text, const std::string& goto_text, viewer_setup& setup,
                          std::string& error);
 
-// Start-up: the banner, init, the display, the palette, the keys and the
+// Start-up: the banner, load_level_set, the display, the palette, the keys and the
 // clock, then the viewer's additions. -1 when the main loop may start,
 // else the exit status (the reason printed).
 int open_viewer(const viewer_setup& setup);

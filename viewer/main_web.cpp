@@ -151,7 +151,7 @@ EMSCRIPTEN_KEEPALIVE double qax_time_passes(int count) {
 EMSCRIPTEN_KEEPALIVE double qax_time_renders(int count) {
     const double start = emscripten_get_now();
     for (int i = 0; i < count && !ended; i++)
-        render(frame_memory(), display_width(), display_height(), display_stride());
+        drive_frame(frame_memory(), display_width(), display_height(), display_stride());
     return emscripten_get_now() - start;
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "shell/goto_place.h"
+#include "replay/walk_file.h"
 #include "shell/wad_choice.h"
-#include "shell/walk_file.h"
 
 // Starts the additions on the level just loaded from loaded.
 void viewer_start(const wad_choice& loaded);
