@@ -43,6 +43,33 @@ bytes stored_sides(const std::vector<sidedef>& sides) {
     return b;
 }
 
+// The first of the fixture's four walls that the ray from (x, y) along
+// (dx, dy) meets, and how far along that wall from its start; line -1
+// when it meets none.
+struct ray_hit {
+    int line = -1;
+    double along = 0;
+};
+ray_hit first_wall_on_ray(const level_fixture& f, double x, double y, double dx, double dy) {
+    ray_hit hit;
+    double nearest = 1e30;
+    for (int i = 0; i < 4; i++) {
+        const map_vertex a = f.vertexes[f.linedefs[i].start_vertex];
+        const map_vertex b = f.vertexes[f.linedefs[i].end_vertex];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double det = ex * dy - ey * dx;
+        if (std::fabs(det) < 1e-12) continue;
+        const double px = a.x - x, py = a.y - y;
+        const double t = (ex * py - ey * px) / det;  // along the ray
+        const double u = (dx * py - dy * px) / det;  // along the wall, 0 to 1
+        if (t > 0 && u >= 0 && u <= 1 && t < nearest) {
+            nearest = t;
+            hit = {i, u * std::hypot(ex, ey)};
+        }
+    }
+    return hit;
+}
+
 class wall_alignment_test : public frame_test {
 protected:
     void SetUp() override {
@@ -184,21 +211,8 @@ TEST_F(wall_alignment_test, each_column_shows_the_texture_column_its_ray_meets) 
         bool edges_checked[2] = {false, false};
         for (int c = 0; c < v.w; c++) {
             const double slope = column_slope[c] / 65536.0;
-            const double dx = cos_a - slope * sin_a, dy = sin_a + slope * cos_a;
-            // The nearest wall along the ray, and how far along the wall.
-            int line = -1;
-            double nearest = 1e30, along = 0;
-            for (int i = 0; i < 4; i++) {
-                const map_vertex a = f.vertexes[f.linedefs[i].start_vertex];
-                const map_vertex b = f.vertexes[f.linedefs[i].end_vertex];
-                const double ex = b.x - a.x, ey = b.y - a.y;
-                const double det = ex * dy - ey * dx;
-                if (std::fabs(det) < 1e-12) continue;
-                const double px = a.x - v.x, py = a.y - v.y;
-                const double t = (ex * py - ey * px) / det;  // along the ray
-                const double u = (dx * py - dy * px) / det;  // along the wall, 0 to 1
-                if (t > 0 && u >= 0 && u <= 1 && t < nearest) nearest = t, line = i, along = u * std::hypot(ex, ey);
-            }
+            const auto [line, along] =
+                first_wall_on_ray(f, v.x, v.y, cos_a - slope * sin_a, sin_a + slope * cos_a);
             ASSERT_GE(line, 0) << "column " << c;
             // Where the ray meets a texel's edge or a corner, rounding may
             // take either side.
