@@ -36,7 +36,6 @@ void open_chosen_wads(const wad_choice& wads) {
     // The list is split in place, so it gets a block of its own.
     const size_t n = wads.list.size() + 1;
     char* list = (char*)heap_alloc(n);
-    if (!list) fatal_error("cannot malloc");
     std::memcpy(list, wads.list.c_str(), n);
     // Unset, the list text itself serves as the level name (the WAD layer
     // knows it by that: a missing single file is then skipped).

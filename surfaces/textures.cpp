@@ -137,7 +137,6 @@ void load_texture_lumps() {
     }
     definition_count = (uint32_t)total;
     texture_table = (texture*)heap_calloc(sizeof(texture) * (total ? total : 1));
-    if (!texture_table) fatal_error("out of mem");
 }
 
 int find_texdef(const char* name) {
@@ -161,7 +160,6 @@ texture_handle get_texture(int definition) {
     if (t.width <= 0 || t.height <= 0) fatal_error("bad size of texture %s", terminated_name((const char*)def, shown));
     // The drawers repeat a column on its own height: no row past it is read.
     t.pixels = (uint8_t*)heap_calloc((size_t)t.width * t.height);
-    if (!t.pixels) fatal_error("out of mem");
     t.composed = 1;
     composed_count++;
     int16_t patches = read_s16(def + 20);

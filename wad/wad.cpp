@@ -176,7 +176,6 @@ void read_directory(wad_slot& slot, const char* file_name) {
     if ((uint64_t)offset + bytes > slot.file_size) fatal_error("directory beyond end of '%s'", file_name);
     if (bytes > UINT32_MAX) fatal_error("too many lumps in '%s'", file_name);
     slot.directory = (wad_entry*)heap_alloc(bytes);
-    if (!slot.directory) fatal_error("cannot malloc");
     read_slot(slot, offset, (uint32_t)bytes, slot.directory);
     slot.lump_count = count;
     auto& index = lump_index[&slot - wad_set];
@@ -278,7 +277,6 @@ void read_entry(wad_slot& slot, const wad_entry& entry, void** data, uint32_t re
     }
     uint32_t extra = count ? 0 : record_or_alignment;
     unsigned char* block = (unsigned char*)heap_alloc((size_t)entry.size + extra);
-    if (!block) fatal_error("cannot malloc(%u)", entry.size);
     unsigned char* start = block;
     if (!count && record_or_alignment) start += record_or_alignment - ((uintptr_t)block % record_or_alignment);
     read_slot(slot, entry.offset, entry.size, start);
