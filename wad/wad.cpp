@@ -184,8 +184,7 @@ void read_directory(wad_slot& slot, const char* file_name) {
     for (int32_t i = 0; i < count; i++) index[lump_name_key(slot.directory[i].name)].push_back(i);
 }
 
-void read_entry(wad_slot& w, const wad_entry& e, void** data, uint32_t record_or_alignment, uint32_t* count,
-                uint32_t* size_out);
+void read_entry(wad_slot& w, const wad_entry& e, void** data, uint32_t* size_out, uint32_t alignment = 0);
 
 }  // namespace
 
@@ -240,7 +239,7 @@ void open_wad_list(char* list, const char* level_name) {
     if (s == 0 || !wad_set[s - 1].open) find_level(last_wad_slot(), level_name);
 }
 
-void load_lump(const char* name, void** data, uint32_t record_or_alignment, uint32_t* count, uint32_t* size_out) {
+void load_lump_bytes(const char* name, void** data, uint32_t* size_out, uint32_t alignment) {
     char shown[9];
     terminated_name(name, shown);
     wad_slot* slot = nullptr;
@@ -259,38 +258,30 @@ void load_lump(const char* name, void** data, uint32_t record_or_alignment, uint
         entry = &w.directory[found->second.front()];
     }
     if (!entry) {
-        if (std::strcmp(shown, "TEXTURE2") == 0) return;
         if (last_wad_slot() < 0 && !skipped_why.empty())
             fatal_error("cannot open '%s': %s", skipped_name.c_str(), skipped_why.c_str());
         fatal_error("cannot find '%s'", shown);
     }
-    read_entry(*slot, *entry, data, record_or_alignment, count, size_out);
+    read_entry(*slot, *entry, data, size_out, alignment);
 }
 
 namespace {
-// Reads one directory entry of a slot's file (see load_lump).
-void read_entry(wad_slot& slot, const wad_entry& entry, void** data, uint32_t record_or_alignment, uint32_t* count,
-                uint32_t* size_out) {
+// Reads one directory entry of a slot's file into a fresh block (see
+// load_lump_bytes). An aligned start lies past the block's first byte, a
+// whole alignment past it when the block is already aligned.
+void read_entry(wad_slot& slot, const wad_entry& entry, void** data, uint32_t* size_out, uint32_t alignment) {
     if ((uint64_t)entry.offset + entry.size > slot.file_size) {
         char lump[9];
         fatal_error("lump '%s' beyond end of file", terminated_name(entry.name, lump));
     }
-    uint32_t extra = count ? 0 : record_or_alignment;
-    unsigned char* block = (unsigned char*)heap_alloc((size_t)entry.size + extra);
+    unsigned char* block = (unsigned char*)heap_alloc((size_t)entry.size + alignment);
     unsigned char* start = block;
-    if (!count && record_or_alignment) start += record_or_alignment - ((uintptr_t)block % record_or_alignment);
+    if (alignment) start += alignment - ((uintptr_t)block % alignment);
     read_slot(slot, entry.offset, entry.size, start);
     *data = start;
-    if (count) *count = record_or_alignment ? entry.size / record_or_alignment : 0;
     if (size_out) *size_out = entry.size;
 }
 }  // namespace
-
-void* read_lump(const char* name) {
-    void* data = nullptr;
-    load_lump(name, &data, 0, nullptr);
-    return data;
-}
 
 void wad_reset() {
     for (auto& index : lump_index) index.clear();
@@ -352,7 +343,7 @@ bool load_level_lump(const char* name, void** data, uint32_t* size) {
     *size = 0;
     const wad_entry* e = level_entry(name);
     if (!e) return false;
-    read_entry(wad_set[level_slot], *e, data, 0, nullptr, size);
+    read_entry(wad_set[level_slot], *e, data, size);
     return true;
 }
 
@@ -403,7 +394,7 @@ std::vector<namespace_lump> namespace_lumps(const char* const* starts, const cha
 const wad_entry& lump_entry(const namespace_lump& l) { return wad_set[l.slot].directory[l.index]; }
 
 void load_lump_at(const namespace_lump& l, void** data, uint32_t* size) {
-    read_entry(wad_set[l.slot], lump_entry(l), data, 0, nullptr, size);
+    read_entry(wad_set[l.slot], lump_entry(l), data, size);
 }
 
 bool slot_has_lump(int slot, const char* name) {
@@ -417,7 +408,7 @@ bool load_lump_from(int slot, const char* name, void** data, uint32_t* size) {
     if (slot < 0 || slot >= MAX_WADS || !wad_set[slot].open) return false;
     const auto found = lump_index[slot].find(lump_name_key(name));
     if (found == lump_index[slot].end()) return false;
-    read_entry(wad_set[slot], wad_set[slot].directory[found->second.front()], data, 0, nullptr, size);
+    read_entry(wad_set[slot], wad_set[slot].directory[found->second.front()], data, size);
     return true;
 }
 

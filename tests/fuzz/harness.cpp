@@ -286,7 +286,10 @@ int fuzz_wad_bytes(const uint8_t* data, size_t size) {
             try {
                 void* lump = nullptr;
                 uint32_t count = 0;
-                load_lump(w.directory[i].name, &lump, i % 3 ? 0 : 4, i % 3 ? nullptr : &count);
+                if (i % 3)
+                    load_lump_bytes(w.directory[i].name, &lump);
+                else
+                    load_lump_records<uint32_t>(w.directory[i].name, &count);
             } catch (const recovery_jump&) {
             }
         }
