@@ -19,7 +19,7 @@ protected:
     bool open(const std::string& list, const char* level) {
         list_text = list;
         try {
-            open_wad_list(list_text.data(), level ? level : list_text.data());
+            open_wad_list(list_text.data(), level, !level);
             return true;
         } catch (const recovery_jump&) {
             return false;
@@ -272,6 +272,29 @@ TEST_F(wad_test, unset_level_and_missing_single_file_is_named_with_its_reason) {
     choose(path("missing.wad"), "");
     EXPECT_FALSE(load_level_set(wads));
     EXPECT_EQ(last_error(), "cannot open '" + path("missing.wad") + "': No such file or directory");
+}
+
+// No level named (WADLEVEL unset) is told by the flag alone: the name
+// beside it is not read, the first level is shown, and a first file that
+// cannot be opened is left out, named by the first lump asked for; named,
+// the same file is fatal at once.
+TEST_F(wad_test, a_defaulted_level_is_the_first_and_leaves_out_a_missing_first_file) {
+    wad_builder().add("MAP01").add("THINGS", {1}).add("MAP02").add("THINGS", {2}).write(path("a.wad"));
+    list_text = path("a.wad");
+    ASSERT_TRUE(run_protected([&] { open_wad_list(list_text.data(), "MAP02", true); })) << last_error();
+    EXPECT_STREQ(level_name_loaded(), "MAP01");
+    headless_reset();
+
+    const std::string missing = "cannot open '" + path("missing.wad") + "': No such file or directory";
+    list_text = path("missing.wad");
+    ASSERT_TRUE(run_protected([&] { open_wad_list(list_text.data(), "MAP01", true); })) << last_error();
+    EXPECT_EQ(last_wad_slot(), -1);
+    bytes b;
+    EXPECT_FALSE(load("PLAYPAL", b));
+    EXPECT_EQ(last_error(), missing);
+    headless_reset();
+    EXPECT_FALSE(open(path("missing.wad"), "MAP01"));
+    EXPECT_EQ(last_error(), missing);
 }
 
 TEST_F(wad_test, malformed_files_give_clear_errors) {

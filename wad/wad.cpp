@@ -47,7 +47,8 @@ std::string file_names[MAX_WADS];
 // Per slot opened from disk, the parts read of its file: what a snapshot
 // of the set as loaded must hold.
 std::vector<std::pair<uint64_t, uint32_t>> parts_read[MAX_WADS];
-// Why the file of a one-file list that was skipped could not be opened.
+// Why the list's first file, left out when no level was named, could not
+// be opened.
 std::string skipped_name, skipped_why;
 
 // Opens a file of the list for reading, as every file the user names is
@@ -208,24 +209,26 @@ void fill_name_field(char* field, const char* name) {
     for (; i < 8; i++) field[i] = 0;
 }
 
-void open_wad_list(char* list, const char* level_name) {
+namespace {
+// Opens the list's first file in the first free slot, then the rest of the
+// list, then reads this file's directory: so the directories are read from
+// the last file back to the first, and the level is found in the last once
+// all are in. When skip_unopened, this file is left out if it cannot be
+// opened, its reason kept for the message.
+void open_list_files(char* list, const char* level_name, bool skip_unopened) {
     int s = 0;
     while (s < MAX_WADS && wad_set[s].open) s++;
     if (s == MAX_WADS) fatal_error("too many WAD files: a set holds at most %d", MAX_WADS);
     wad_slot& slot = wad_set[s];
 
-    // The files open in list order and read their directories from the
-    // last back to the first; the level is found in the last once all are in.
     char* semi = std::strchr(list, ';');
     if (semi) *semi = 0;
     file_names[s] = list;
     std::string why;
     const bool opened = open_list_file(s, list, why);
-    if (semi) open_wad_list(semi + 1, level_name);
+    if (semi) open_list_files(semi + 1, level_name, false);
     if (!opened) {
-        // WADLEVEL unset, single file: skipped, and named with its reason
-        // when the set then has nothing to load.
-        if (level_name == list) {
+        if (skip_unopened) {
             skipped_name = list;
             skipped_why = why;
             return;
@@ -237,6 +240,13 @@ void open_wad_list(char* list, const char* level_name) {
     slot.level_end = 0;
     // The first file's call comes back last: the set is complete then.
     if (s == 0 || !wad_set[s - 1].open) find_level(last_wad_slot(), level_name);
+}
+}  // namespace
+
+void open_wad_list(char* list, const char* level_name, bool level_defaulted) {
+    // Defaulted, the list's own text stands for the name: split in place,
+    // it reads as the first file's name.
+    open_list_files(list, level_defaulted ? list : level_name, level_defaulted);
 }
 
 void load_lump_bytes(const char* name, void** data, uint32_t* size_out, uint32_t alignment) {

@@ -39,7 +39,12 @@ extern wad_slot wad_set[MAX_WADS];
 // the level marker: the named one in the last file that has it, else the
 // last file's first level (or, when the last file has none, the first level
 // of the nearest file before it that has one). Failures are fatal.
-void open_wad_list(char* list, const char* level_name);
+// level_defaulted says no level was named (WADLEVEL unset): level_name is
+// then not read; the list's first file name stands for it, which as a rule
+// names no marker, so the first level is shown; and the first file, when
+// it cannot be opened, is left out rather than fatal, and named with its
+// reason when the set has nothing else to load.
+void open_wad_list(char* list, const char* level_name, bool level_defaulted);
 
 // The slot whose file holds the level, -1 when the set has no level.
 extern int level_slot;

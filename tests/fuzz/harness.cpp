@@ -279,7 +279,7 @@ int fuzz_wad_bytes(const uint8_t* data, size_t size) {
     write_file(std::vector<uint8_t>(data, data + size));
     std::string list = work_file();
     try {
-        open_wad_list(list.data(), "MAP01");
+        open_wad_list(list.data(), "MAP01", false);
         verdict.loaded = true;
         const wad_slot& w = wad_set[0];
         for (int32_t i = 0; i < w.lump_count && i < 64; i++) {

@@ -41,7 +41,7 @@ std::vector<bytes> freedoom_lumps(const std::string& wad, const char* level, con
     std::vector<bytes> out;
     try {
         std::string list = wad;
-        open_wad_list(list.data(), level);
+        open_wad_list(list.data(), level, false);
         for (const std::string& n : names) {
             void* data = nullptr;
             uint32_t size = 0;
