@@ -2,6 +2,7 @@
 #include "base/heap.h"
 
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "base/error.h"
@@ -24,7 +25,13 @@ uint64_t allocations_left = UINT64_MAX;
 // load ends here.
 void* hold(void* block, size_t size) {
     if (!block) fatal_error("out of mem");
-    held.push_back({block, size});
+    // The record of the block can run out of memory too.
+    try {
+        held.push_back({block, size});
+    } catch (const std::bad_alloc&) {
+        std::free(block);
+        fatal_error("out of mem");
+    }
     held_bytes += size;
     return block;
 }
