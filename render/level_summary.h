@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "base/error.h"
 #include "base/heap.h"
 #include "level/records.h"
 
@@ -25,7 +24,6 @@ struct level_summary {
         forget();
         Entry* ss = (Entry*)heap_calloc(sizeof(Entry) * (num_subsectors ? num_subsectors : 1));
         Entry* nd = (Entry*)heap_calloc(sizeof(Entry) * (num_nodes ? num_nodes : 1));
-        if (!ss || !nd) fatal_error("out of mem");
         fill(ss, nd);
         per_subsector = ss;
         per_node = nd;
