@@ -45,7 +45,8 @@
 #include "viewer/flights.h"
 #include "viewer/level_swap.h"
 #include "viewer/messages.h"
-#include "viewer/viewer.h"
+#include "viewer/frame_hooks.h"
+#include "viewer/shown_level.h"
 #include "wad/wad.h"
 
 namespace {

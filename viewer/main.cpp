@@ -12,6 +12,7 @@
 #include "render/compositor.h"
 #include "shell/cli_checks.h"
 #include "shell/option_pairs.h"
+#include "viewer/key_table.h"
 #include "viewer/main_loop.h"
 
 #ifndef QAX_VERSION
@@ -39,15 +40,8 @@ int view(const viewer_setup& setup) {
 int run(int argc, char** argv) {
     CLI::App app{
         "qax: walk through a DOOM-format level. The WAD list and level come from DOOMWAD and WADLEVEL, or "
-        "from --wad and --level, which take precedence.\n"
-        "Keys: arrows move and turn (Ctrl strafes, Shift runs), PgUp/PgDn eye height, Home/End horizon, "
-        "X/Y narrow the fields of view (Shift widens), R resets them, Tab and S step through a frame, "
-        "Escape ends.\n"
-        "Added keys: F2 frame size, F11 or Alt+Enter fullscreen, F12 screenshot, ] and [ next and previous "
-        "level, F5 reload, P print the view, H highlight holes, T stop the level's time, N map (= and - zoom), "
-        "C crosshair, I say what is under it (or under the free pointer), O messages on the frame, F frame-rate "
-        "counter, W record a walk (again: stop), K add the view to the level's flight path, G fly the path, click to "
-        "turn with the mouse, M to let it go."};
+        "from --wad and --level, which take precedence."};
+    app.footer("Keys:\n" + key_help_text());
     viewer_options o;
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,

@@ -11,7 +11,9 @@
 #include "shell/palette.h"
 #include "shell/startup.h"
 #include "viewer/flights.h"
-#include "viewer/viewer.h"
+#include "viewer/frame_hooks.h"
+#include "viewer/frame_size.h"
+#include "viewer/shown_level.h"
 #include "viewer/walks.h"
 
 #ifndef QAX_CONTACT

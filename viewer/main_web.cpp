@@ -17,7 +17,7 @@
 #include "shell/startup.h"
 #include "viewer/level_swap.h"
 #include "viewer/main_loop.h"
-#include "viewer/viewer.h"
+#include "viewer/shown_level.h"
 #include "viewer/walks.h"
 
 namespace {
