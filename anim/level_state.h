@@ -1,23 +1,58 @@
 // What the frames change in a loaded level: sector heights and lights (the
-// movers), sidedef offsets and borrowed textures, the movers' directions
-// and the fractions of a step they carry.
-// Kept to put a level back as it was (after a failed reload, or before
-// each variant of a comparison).
+// movers), side offsets (the scrolling walls) and the parts that borrow the
+// middle texture (the seg renderer), the movers' directions and the
+// fractions of a unit they carry, and where the scrolling sides stand. The
+// animation's phases (animated flats and walls, the things' frames) follow
+// the level's clock and are none of this.
+//
+// The level as it loaded is kept, and its changes are told from it: a walk
+// begun in mid-run keeps them, a reload that fails puts them back.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "level/records.h"
 
-struct level_state {
-    std::vector<sector> sector_copy;
-    std::vector<sidedef> side_copy;
-    std::vector<uint8_t> borrowed_copy;
-    std::vector<uint16_t> directions;
-    std::vector<uint16_t> carries;
+struct sector_change {
+    uint32_t index;
+    int16_t floor, ceiling, light;
+};
+struct side_change {
+    uint32_t index;
+    int16_t x_offset, y_offset;
+};
+struct borrowed_change {
+    uint32_t index;
+    uint8_t flags;  // SIDE_UPPER_BORROWED, SIDE_LOWER_BORROWED
+};
+struct mover_change {
+    uint32_t index;  // in mover_list's order
+    uint16_t direction;
+    uint16_t carry;  // quarters of a unit moved but not yet whole, 0 to 3
 };
 
-level_state save_level_state();
-// The same files give the same records and movers in the same order; a
-// state of another level changes nothing it does not fit.
-void restore_level_state(const level_state& s);
+struct level_changes {
+    std::vector<sector_change> sectors;
+    std::vector<side_change> sides;
+    std::vector<borrowed_change> borrowed;
+    std::vector<mover_change> movers;
+    // The level's tic the scrolling sides stand at.
+    uint32_t scroll_tic = 0;
+};
+
+// After each load, once the movers and scrollers are made: the level as it
+// loaded, which the changes are told from.
+void remember_loaded_level();
+// What differs now from the level as it loaded: only what changed, in
+// index order.
+level_changes changes_since_load();
+// The level as it loaded, then the changes. false with the reason, and
+// nothing changed, when they name a sector, side or mover the level does
+// not have.
+bool apply_changes(const level_changes& changes, std::string& why);
+// The level's sectors and sides as it loaded, before any frame moved or
+// changed them (a missing part the frames borrow a texture for is still
+// missing here); empty before the first load.
+const std::vector<sector>& sectors_as_loaded();
+const std::vector<sidedef>& sides_as_loaded();

@@ -1,10 +1,10 @@
 // The one failure path: a message appended to error.log, then a return to the
-// recovery point held by init or render.
+// recovery point held by load_level_set or drive_frame.
 #pragma once
 #include <string>
 
-// Thrown by fatal_error; caught only where init and render set their
-// recovery point.
+// Thrown by fatal_error; caught only where load_level_set and drive_frame
+// set their recovery point.
 struct recovery_jump {};
 
 // When set (by the programs), each failure's message is also printed on

@@ -41,6 +41,7 @@ enum : uint8_t {
     KEY_W = 17,
     KEY_G = 34,
     KEY_K = 37,
+    KEY_J = 36,
     KEY_F2 = 60,
     KEY_F5 = 63,
     KEY_F11 = 87,

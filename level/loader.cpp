@@ -16,6 +16,7 @@
 #include "level/map_info.h"
 #include "level/nodes.h"
 #include "level/records.h"
+#include "level/thing_filter.h"
 #include "level/thing_types.h"
 #include "level/unknown_names.h"
 #include "surfaces/flats.h"
@@ -161,8 +162,9 @@ void resolve_side_textures() {
 
 angle_t facing_angle(uint16_t facing) { return (angle_t)((facing / 45) * ANGLE_EIGHTH); }
 
-// The player start sets the view; every thing shown on the hardest skill
-// in single play gets its sprite, in the subsector it stands in.
+// The player start sets the view; every thing shown at the chosen skill
+// and play (the hardest, single, by default) gets its sprite, in the
+// subsector it stands in.
 void place_things() {
     for (uint32_t i = 0; i < num_things; i++) {
         const thing& t = things[i];
@@ -173,7 +175,7 @@ void place_things() {
         }
         const char* sprite = thing_sprite_name(t.type);
         if (!sprite) continue;
-        if (!(t.flags & THING_HARD_SKILL) || (t.flags & THING_MULTIPLAYER)) continue;
+        if (!thing_is_shown(t.flags)) continue;
         tobj* o = (tobj*)heap_calloc(sizeof(tobj));
         if (!o) fatal_error("cannot alloc tobj");
         const fixed x = map_to_fixed(t.x), y = map_to_fixed(t.y);
@@ -218,6 +220,9 @@ void load_level() {
     check_nodes();
     node_tree_depth = measure_tree_depth();
     load_records("SECTORS", sectors, num_sectors);
+    stored_sector_tags = (uint16_t*)heap_alloc(sizeof(uint16_t) * (num_sectors ? num_sectors : 1));
+    if (!stored_sector_tags) fatal_error("cannot alloc stored_sector_tags");
+    for (uint32_t i = 0; i < num_sectors; i++) stored_sector_tags[i] = sectors[i].tag;
     check_sidedefs();
     find_subsector_sectors();
     for (uint32_t i = 0; i < num_sectors; i++) {
@@ -244,6 +249,7 @@ void level_forget() {
     ss_extra = nullptr;
     side_borrowed = nullptr;
     sky_texture = 0;
+    stored_sector_tags = nullptr;
     tobjs_made = 0;
     start_x = start_y = 0;
     start_angle = 0;

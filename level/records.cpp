@@ -12,6 +12,7 @@ thing* things;
 tobj** ss_extra;
 uint8_t* side_borrowed;
 texture_handle sky_texture;
+uint16_t* stored_sector_tags;
 uint32_t tobjs_made;
 fixed start_x, start_y;
 angle_t start_angle;

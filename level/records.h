@@ -96,8 +96,6 @@ enum : uint16_t {
     LINE_LOWER_UNPEGGED = 16,
     NO_SIDE = 0xFFFF,
     MAP_SUBSECTOR_BIT = 0x8000,
-    THING_HARD_SKILL = 4,
-    THING_MULTIPLAYER = 16,
 };
 
 constexpr uint32_t SUBSECTOR_BIT = 0x80000000u;
@@ -127,6 +125,9 @@ extern tobj** ss_extra;
 enum : uint8_t { SIDE_UPPER_BORROWED = 1, SIDE_LOWER_BORROWED = 2 };
 extern uint8_t* side_borrowed;
 extern texture_handle sky_texture;
+// Each sector's tag as the level holds it: the movers clear the tags of the
+// sectors they move, so that no other line moves them again.
+extern uint16_t* stored_sector_tags;
 extern uint32_t tobjs_made;
 // Where the level's last player 1 start stands, and its facing.
 extern fixed start_x, start_y;

@@ -18,3 +18,7 @@ struct thing_frames {
 thing_frames thing_frames_of(uint16_t type);
 // What a level designer calls the type; null when QAX does not know it.
 const char* thing_type_name(uint16_t type);
+// The radius of a thing that blocks (the player, a monster, a barrel, a
+// solid decoration), in map units; 0 for one that does not (items, corpses,
+// candles) or a type QAX does not know.
+int thing_blocking_radius(uint16_t type);

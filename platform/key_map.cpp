@@ -59,7 +59,7 @@ const key_name key_names[] = {
     {KEY_F, 9, "KeyF"},
     {34, 10, "KeyG"},
     {KEY_H, 11, "KeyH"},
-    {36, 13, "KeyJ"},
+    {KEY_J, 13, "KeyJ"},
     {37, 14, "KeyK"},
     {38, 15, "KeyL"},
     {39, 51, "Semicolon"},

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "render/frame_limits.h"
+#include "base/frame_limits.h"
 
 constexpr int DISPLAY_WIDTH = 320;
 constexpr int DISPLAY_HEIGHT = 200;

@@ -6,7 +6,8 @@
 
 #include "level/locate.h"
 #include "level/records.h"
-#include "render/compositor.h"
+#include "render/bands.h"
+#include "render/frame_target.h"
 #include "render/hidden_pass.h"
 #include "render/projection.h"
 #include "render/subsector.h"
@@ -194,7 +195,7 @@ void prepare_node_walk() {
 }
 
 void setup_frame() {
-    plan_bands(view_width, step_mode != 0, render_buffer);
+    plan_bands(view_width, render_target.step_mode != 0, render_target.buffer);
     if (band_count > 1) rouse_workers();
     clear_frame_events(view_width, view_height);
     for (int32_t c = 0; c < view_width; c++) column_clip[c] = {-1, view_height - 1};

@@ -11,14 +11,13 @@
 #include "render/bsp.h"
 #include "render/drawers.h"
 #include "render/events.h"
+#include "render/frame_target.h"
 #include "render/pick.h"
 #include "render/projection.h"
+#include "render/render_imports.h"
 #include "render/workers.h"
 #include "surfaces/sprites.h"
 
-uint8_t* render_buffer;
-int32_t render_width, render_height, render_pitch;
-int step_mode;
 bool keep_list_heads;
 
 namespace {
@@ -55,7 +54,7 @@ column_band bands[MAX_COMPOSE_THREADS];
 
 // The pick's pixel. Events are painted back to front, so the last one
 // noted writing it is the one that shows.
-uint8_t* watched_pixel() { return render_buffer + (size_t)pick.y * row_stride + pick.x; }
+uint8_t* watched_pixel() { return render_target.buffer + (size_t)pick.y * row_stride + pick.x; }
 
 // The frame and rotation of the thing whose columns are being drawn.
 uint32_t drawn_thing_frame;
@@ -88,10 +87,10 @@ void watch_strip(int32_t x, const wall_event* w) {
     uint8_t* p = watched_pixel();
     const uint8_t kept = *p;
     *p = 0;
-    draw_masked_column(render_buffer + x, &row);
+    draw_masked_column(render_target.buffer + x, &row);
     const uint8_t over_0 = *p;
     *p = 255;
-    draw_masked_column(render_buffer + x, &row);
+    draw_masked_column(render_target.buffer + x, &row);
     const uint8_t over_255 = *p;
     *p = kept;
     if (over_0 != 0 || over_255 != 255) note_owner(w->owner);
@@ -100,7 +99,7 @@ void watch_strip(int32_t x, const wall_event* w) {
 template <bool watch>
 void draw_strip(int32_t x, const wall_event* w) {
     if constexpr (watch) watch_strip(x, w);
-    uint8_t* base = render_buffer + x;
+    uint8_t* base = render_target.buffer + x;
     if (w->top & WALL_MASKED)
         draw_masked_column(base, w);
     else
@@ -137,7 +136,7 @@ template <bool watch>
 void draw_span_part(const column_band& band, uint8_t* row_base, const floor_event* e) {
     const int32_t end = e->left + e->count;
     if constexpr (watch) {
-        if (row_base == render_buffer + (size_t)pick.y * row_stride && pick.x >= e->left && pick.x < end &&
+        if (row_base == render_target.buffer + (size_t)pick.y * row_stride && pick.x >= e->left && pick.x < end &&
             pick.x >= band.first && pick.x < band.end)
             note_owner(e->owner);
     }
@@ -260,7 +259,7 @@ void draw_thing_in_one_pass(const column_band& band, const thing_place& p, wall_
             head = head->next;
         }
         if constexpr (watch) watch_strip((int32_t)x, &strip);
-        draw_masked_column(render_buffer + x, &strip);
+        draw_masked_column(render_target.buffer + x, &strip);
     }
 }
 
@@ -306,7 +305,7 @@ void draw_thing(column_band& band, const tobj_event& event) {
     // draws here or at the end. The step mode still stops before it.
     if (!stepping && (p.x_first >= band.end || p.u_first >= p.u_end)) return;
 
-    if constexpr (stepping) step_pause();
+    if constexpr (stepping) render_imports.step_pause();
     flush_spans<watch>(band, depth_key, false);
 
     wall_event strip{};
@@ -337,7 +336,7 @@ void compose_band(int index) {
         floor_event* spans = band_floors[index][r];
         if (!spans) continue;
         floor_row& row = band.rows[r];
-        row.dest = render_buffer + (size_t)r * row_stride;
+        row.dest = render_target.buffer + (size_t)r * row_stride;
         row.pending = spans;
         row.pending_depth = row.pending->depth;
         if (row.pending_depth > band.deepest) band.deepest = row.pending_depth;
@@ -372,11 +371,11 @@ void compose_watched() {
     pick.wanted = false;
     const bool inside = pick.x >= 0 && pick.x < view_width && pick.y >= 0 && pick.y < view_height;
     for (int32_t i = 0; i < band_count; i++) {
-        if (inside && step_mode)
+        if (inside && render_target.step_mode)
             compose_band<true, true>(i);
         else if (inside)
             compose_band<true, false>(i);
-        else if (step_mode)
+        else if (render_target.step_mode)
             compose_band<false, true>(i);
         else
             compose_band<false, false>(i);
@@ -410,7 +409,7 @@ void compose_frame() {
     }
     frame_shares.bands = (uint32_t)n;
     // Step mode's walk planned one band; it shows the frame thing by thing.
-    if (step_mode)
+    if (render_target.step_mode)
         for (int32_t i = 0; i < n; i++) compose_band<false, true>(i);
     else if (frame_shares.on && n == 1)
         timed_band(0);

@@ -1,21 +1,9 @@
-// Paints the frame's events back to front into render_buffer, each thing
-// between the surfaces behind it and those in front.
+// Paints the frame's events back to front into the frame target, each
+// thing between the surfaces behind it and those in front.
 #pragma once
 #include <cstdint>
 
 #include "render/bands.h"
-
-// The buffer the frame is drawn in, render_pitch (frame_stride of the
-// width) bytes a row: the frame driver's target, or its own buffer that it
-// copies to the target.
-extern uint8_t* render_buffer;
-extern int32_t render_width, render_height, render_pitch;
-// Set for a frame drawn with Tab held: each thing waits for a step.
-extern int step_mode;
-
-// Step mode: shows the partial frame and waits for one press and release of
-// S. The frame driver provides it, through the platform layer.
-void step_pause();
 
 struct floor_event;
 

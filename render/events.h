@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/fixed.h"
+#include "base/frame_limits.h"
 #include "render/bands.h"
-#include "render/frame_limits.h"
 
 struct tobj;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "level/records.h"
+#include "level/thing_filter.h"
 #include "render/view.h"
 #include "surfaces/name_cache.h"
 
@@ -108,6 +109,8 @@ void draw_map(uint8_t* frame, int width, int height, int stride, const map_windo
         draw_line(f, sx(a.x / 65536.0), sy(a.y / 65536.0), sx(b.x / 65536.0), sy(b.y / 65536.0), colour);
     }
     for (uint32_t i = 0; i < num_things; i++) {
+        // The things the 3D view shows, by the same skill and play.
+        if (!thing_is_shown(things[i].flags)) continue;
         const int x = (int)std::lround(sx(things[i].x)), y = (int)std::lround(sy(things[i].y));
         for (int d = -1; d <= 1; d++) {
             plot(f, x + d, y, c.thing);

@@ -2,6 +2,7 @@
 #include "render/pick.h"
 
 #include "render/compositor.h"
+#include "render/frame_target.h"
 
 pick_watch pick;
 
@@ -47,10 +48,10 @@ bool end_pick() {
 
 bool pick_again(int32_t x, int32_t y) {
     watch_pixel(x, y);
-    const int saved_step = step_mode;
-    step_mode = 0;
+    const bool saved_step = render_target.step_mode;
+    render_target.step_mode = false;
     recompose_frame();
-    step_mode = saved_step;
+    render_target.step_mode = saved_step;
     pick.wanted = false;
     return pick.done;
 }

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "render/compositor.h"
-#include "render/frame_limits.h"
+#include "base/frame_limits.h"
+#include "render/frame_target.h"
 #include "render/view.h"
 
 int32_t view_width, view_height, row_stride;
@@ -40,9 +40,9 @@ fixed projection_step_over(int32_t fov, long double pixels) {
 }
 
 void setup_projection() {
-    view_width = render_width;
-    view_height = render_height;
-    row_stride = render_pitch;
+    view_width = render_target.width;
+    view_height = render_target.height;
+    row_stride = render_target.pitch;
     horizon_row = view_height / 2;
     proj_y = projection_step(fov_y, view_height);
     // The horizontal field is the one of a 4:3 picture: over the width

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "base/cpu_cores.h"
-#include "render/compositor.h"
+#include "render/bands.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 need=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcli11-dev nlohmann-json3-dev
-      googletest libgtest-dev libbenchmark-dev freedoom freedm)
+      googletest libgtest-dev libbenchmark-dev help2man freedoom freedm)
 recommends=(--no-install-recommends)
 while (($#)); do
   case "$1" in

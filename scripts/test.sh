@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds QAX and runs every test: once in an
-# optimised build, then the browser build's page in chromium, then each fuzz
+# Installs what is missing, builds QAX and runs every test: the browser
+# build's page in chromium, then the whole suite in an optimised build, then each fuzz
 # target for a bounded time (QAX_FUZZ_SECONDS, 60 by default), then the whole
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -10,9 +10,10 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
-(cd build && ctest --output-on-failure -j"$jobs")
-
+# The page first: it makes the browser build, which the package's test
+# then finds in the site it installs.
 scripts/test-web.sh
+(cd build && ctest --output-on-failure -j"$jobs")
 
 scripts/fuzz.sh
 

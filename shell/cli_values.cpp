@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "render/compositor.h"
-#include "render/frame_limits.h"
+#include "base/frame_limits.h"
+#include "render/frame_target.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
@@ -202,7 +202,7 @@ void place_view(const view_place& place) {
         fov_y = place.fov_y;
         // A frame already sized gets the new fields now (which puts the
         // horizon back in the middle), as the field of view keys do.
-        if (render_width > 0) setup_projection();
+        if (render_target.width > 0) setup_projection();
     }
     if (place.has_horizon) horizon_row = place.horizon_row;
 }

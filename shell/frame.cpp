@@ -10,12 +10,14 @@
 #include "anim/scrollers.h"
 #include "anim/surface_cycles.h"
 #include "base/error.h"
+#include "base/frame_limits.h"
 #include "base/keys.h"
 #include "platform/platform.h"
 #include "render/bsp.h"
 #include "render/compositor.h"
-#include "render/frame_limits.h"
+#include "render/frame_target.h"
 #include "render/projection.h"
+#include "render/render_imports.h"
 #include "render/view.h"
 #include "shell/controls.h"
 
@@ -67,22 +69,25 @@ void draw_glyph(uint8_t* dest, const glyph& g) {
 // digit would otherwise show a smaller, wrong rate.
 void draw_overlay() {
     const int32_t step = row_stride;
-    if (render_height < 6 || 5 * step + render_width > render_pitch * render_height) return;
+    if (render_target.height < 6 || 5 * step + render_target.width > render_target.pitch * render_target.height) return;
     int32_t glyphs = 2;  // the tenths digit and the point
     for (uint32_t q = fps_tenths / 10; q != 0; q /= 10) glyphs++;
-    if (4 * glyphs > render_width) return;
-    draw_digit(render_buffer + render_width - 4, (int)(fps_tenths % 10));
-    draw_decimal_point(render_buffer + render_width - 8);
+    if (4 * glyphs > render_target.width) return;
+    draw_digit(render_target.buffer + render_target.width - 4, (int)(fps_tenths % 10));
+    draw_decimal_point(render_target.buffer + render_target.width - 8);
     uint32_t q = fps_tenths / 10;
-    for (int32_t c = render_width - 12; q != 0; c -= 4, q /= 10) draw_digit(render_buffer + c, (int)(q % 10));
+    for (int32_t c = render_target.width - 12; q != 0; c -= 4, q /= 10)
+        draw_digit(render_target.buffer + c, (int)(q % 10));
+}
+
+// Step mode's wait, which the renderer imports: the partial frame shown,
+// then one press and release of S.
+void step_pause() {
+    show_partial_frame(render_target.buffer, render_target.width, render_target.height, render_target.pitch);
+    wait_for_step_key();
 }
 
 }  // namespace
-
-void step_pause() {
-    show_partial_frame(render_buffer, render_width, render_height, render_pitch);
-    wait_for_step_key();
-}
 
 void draw_digit(uint8_t* dest, int digit) { draw_glyph(dest, digit_glyphs.digits[digit]); }
 
@@ -99,23 +104,23 @@ uint8_t* own_buffer;
 // when its rows are the renderer's stride apart (no copy follows), else
 // the renderer's own, made afresh for a new size.
 void fit_frame(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
-    const bool resized = width != render_width || height != render_height;
+    const bool resized = width != render_target.width || height != render_target.height;
     if (resized) {
-        render_width = width;
-        render_pitch = frame_stride(width);
-        render_height = height;
+        render_target.width = width;
+        render_target.pitch = frame_stride(width);
+        render_target.height = height;
         setup_projection();
     }
-    if (target && stride == render_pitch) {
-        render_buffer = target;
+    if (target && stride == render_target.pitch) {
+        render_target.buffer = target;
         return;
     }
     if (resized || !own_buffer) {
         std::free(own_buffer);
-        own_buffer = (uint8_t*)std::malloc((size_t)render_pitch * render_height);
+        own_buffer = (uint8_t*)std::malloc((size_t)render_target.pitch * render_target.height);
         if (!own_buffer) fatal_error("cannot alloc scr");
     }
-    render_buffer = own_buffer;
+    render_target.buffer = own_buffer;
 }
 
 // The walk and the composition, each timed (qax-render --bench).
@@ -136,17 +141,18 @@ int size_frame(int32_t width, int32_t height) {
     return run_protected([&] { fit_frame(nullptr, width, height, width); });
 }
 
-int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
+bool drive_frame(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
     return run_protected([&] {
+        render_imports.step_pause = step_pause;
         follow_frame_clock();
         if (!level_frozen) step_movers();
         step_scrollers();
         step_surface_cycles();
         fit_frame(target, width, height, stride);
-        step_mode = 0;
+        render_target.step_mode = false;
         if (key_down[KEY_TAB]) {
-            std::memset(render_buffer, 255, (size_t)render_pitch * render_height);
-            step_mode = 1;
+            std::memset(render_target.buffer, 255, (size_t)render_target.pitch * render_target.height);
+            render_target.step_mode = true;
         }
         view_sin = sin_table[view_angle / 64];
         view_cos = cos_table[view_angle / 64];
@@ -172,9 +178,10 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
             fps_clock = frame_clock;
         }
         if (show_fps) draw_overlay();
-        if (render_buffer != target)
-            for (int32_t i = 0; i < render_height; i++)
-                std::memcpy(target + (size_t)i * stride, render_buffer + (size_t)i * render_pitch, render_width);
+        if (render_target.buffer != target)
+            for (int32_t i = 0; i < render_target.height; i++)
+                std::memcpy(target + (size_t)i * stride, render_target.buffer + (size_t)i * render_target.pitch,
+                            render_target.width);
         // X and Y narrow their field of view, widen it with Left Shift.
         bool fov_key = false;
         auto adjust = [&](uint8_t key, int32_t& fov) {
@@ -200,9 +207,9 @@ int render(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
 void frame_reset() {
     std::free(own_buffer);
     own_buffer = nullptr;
-    render_buffer = nullptr;
-    render_width = render_height = render_pitch = 0;
-    step_mode = 0;
+    render_target.buffer = nullptr;
+    render_target.width = render_target.height = render_target.pitch = 0;
+    render_target.step_mode = false;
     tick_clock = frame_count = fps_tenths = fps_clock = fps_frames = 0;
     fov_x = 60;
     fov_y = 45;

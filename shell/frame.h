@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "render/compositor.h"
-
 extern uint32_t tick_clock;
 // The most movement one frame catches up: a minute of ticks.
 constexpr int32_t MAX_CATCH_UP_MS = 60000;
@@ -18,9 +16,9 @@ extern bool show_fps;
 // target: height rows of at least width bytes, stride apart. With a stride
 // of frame_stride(width) the frame is drawn in the target itself (what it
 // held shows where no surface paints, as the last frame); with another it
-// is drawn in the renderer's own buffer and copied. 1 when the frame was
-// made, 0 after a failure reported in error.log.
-int render(uint8_t* target, int32_t width, int32_t height, int32_t stride);
+// is drawn in the renderer's own buffer and copied. true when the frame
+// was made, false after a failure reported in error.log.
+bool drive_frame(uint8_t* target, int32_t width, int32_t height, int32_t stride);
 
 // Sizes the frame memory and the projection for frames of width by height
 // now, as the first frame of that size would (which puts the horizon in

@@ -1,6 +1,7 @@
 // The frame's own small font.
 #include "shell/frame_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -43,4 +44,27 @@ void draw_text(uint8_t* frame, int width, int height, int stride, int x, int y, 
                     }
             }
     }
+}
+
+std::vector<std::string> wrap_text(const std::string& text, int columns) {
+    std::vector<std::string> lines;
+    if (columns <= 0) return lines;
+    const size_t width = (size_t)columns;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string rest = text.substr(at, end - at);
+        while (rest.size() > width) {
+            // The last blank within the line; a word longer than the line
+            // is broken where the line ends.
+            size_t cut = rest.rfind(' ', width);
+            const bool at_blank = cut != std::string::npos && cut > 0;
+            if (!at_blank) cut = width;
+            lines.push_back(rest.substr(0, cut));
+            rest.erase(0, at_blank ? cut + 1 : cut);
+        }
+        lines.push_back(rest);
+        at = end + 1;
+    }
+    return lines;
 }

@@ -4,6 +4,8 @@
 // as large.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr int GLYPH_WIDTH = 3, GLYPH_HEIGHT = 5, GLYPH_ADVANCE = 4;
 
@@ -14,3 +16,8 @@ int text_width(const char* text, int scale);
 // glyphs' own pixels are written.
 void draw_text(uint8_t* frame, int width, int height, int stride, int x, int y, const char* text, uint8_t colour,
                int scale);
+
+// Text broken into lines of at most columns characters: at blanks where it
+// can be, a word longer than a line across lines, each newline kept; no
+// character is left out but the blanks where a line breaks.
+std::vector<std::string> wrap_text(const std::string& text, int columns);

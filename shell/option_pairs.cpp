@@ -6,28 +6,43 @@
 
 const option_table render_option_table = {
     "qax-render",
-    {"--wad",          "--level", "--list",   "--info",         "--map",       "--size",       "--frames",
-     "--frame-ms",     "--view",  "--keys",   "--out",          "--out-every", "--rgb",        "--tour",
-     "--steps",        "--bench", "--holes",  "--json",         "--hashes",    "--show-holes", "--no-fps",
-     "--holes-report", "--pick",  "--frozen", "--freeze-after", "--threads",   "--play",       "--force",
-     "--timedemo",     "--path",  "--video",  "--record"},
+    {"--wad",          "--level", "--list",   "--info",         "--map",       "--size",        "--frames",
+     "--frame-ms",     "--view",  "--keys",   "--out",          "--out-every", "--rgb",         "--tour",
+     "--steps",        "--bench", "--holes",  "--json",         "--hashes",    "--show-holes",  "--no-fps",
+     "--holes-report", "--pick",  "--frozen", "--freeze-after", "--threads",   "--play",        "--force",
+     "--timedemo",     "--path",  "--video",  "--record",       "--skill",     "--multiplayer", "-iwad",
+     "-file",          "-warp",   "-skill",   "--goto"},
     {
-        {"--list", {"--wad"}},
-        // A walk has its own level, size, view, clock, counter and keys.
+        {"--list", {"--wad", "-iwad", "-file"}},
+        // A walk has its own level, size, view, clock, counter, keys and things.
         {"--play",
-         {"--wad", "--force", "--timedemo", "--out", "--out-every", "--rgb", "--hashes", "--json", "--video",
-          "--threads"}},
+         {"--wad", "-iwad", "-file", "--force", "--timedemo", "--out", "--out-every", "--rgb", "--hashes", "--json",
+          "--video", "--threads"}},
         // A flight has its own view and clock.
         {"--path",
-         {"--wad", "--level", "--size", "--threads", "--no-fps", "--out", "--out-every", "--rgb", "--hashes",
-          "--video"}},
-        {"--info", {"--wad", "--level"}},
-        {"--map", {"--wad", "--level", "--size", "--view", "--rgb"}},
+         {"--wad", "-iwad", "-file", "--level", "-warp", "--skill", "-skill", "--multiplayer", "--size", "--threads",
+          "--no-fps", "--out", "--out-every", "--rgb", "--hashes", "--video"}},
+        {"--info", {"--wad", "-iwad", "-file", "--level", "-warp", "--skill", "-skill", "--multiplayer"}},
+        {"--map",
+         {"--wad", "-iwad", "-file", "--level", "-warp", "--skill", "-skill", "--multiplayer", "--size", "--view",
+          "--goto", "--rgb"}},
+        // The check measures the missing parts in frames of its own.
+        {"--check",
+         {"--wad", "-iwad", "-file", "--level", "-warp", "--skill", "-skill", "--multiplayer", "--size", "--frame-ms",
+          "--json", "--threads"}},
     },
     {
+        // The editor's arguments name what --wad, --level and --skill do.
+        {"-iwad", false, {"--wad"}},
+        {"-file", false, {"--wad"}},
+        {"-warp", false, {"--level"}},
+        {"-skill", false, {"--skill"}},
         {"--freeze-after", false, {"--frozen"}},
+        // Both place the view.
+        {"--goto", false, {"--view"}},
         // A tour places the view itself, frame by frame, with no key held.
         {"--view", false, {"--tour"}},
+        {"--goto", false, {"--tour"}},
         {"--keys", false, {"--tour"}},
         {"--frames", false, {"--tour"}},
         {"--steps", false, {"--tour"}},
@@ -48,12 +63,19 @@ const option_table render_option_table = {
 
 const option_table viewer_option_table = {
     "qax",
-    {"--wad", "--level", "--size", "--fullscreen", "--view", "--threads", "--record", "--play", "--force"},
+    {"--wad", "--level", "--size", "--fullscreen", "--view", "--threads", "--record", "--play", "--force", "--skill",
+     "--multiplayer", "-iwad", "-file", "-warp", "-skill", "--goto"},
     {
-        // A walk has its own level, size and view, and turns the view itself.
-        {"--play", {"--wad", "--fullscreen", "--threads", "--force"}},
+        // A walk has its own level, size, view and things, and turns the
+        // view itself.
+        {"--play", {"--wad", "-iwad", "-file", "--fullscreen", "--threads", "--force"}},
     },
     {
+        {"-iwad", false, {"--wad"}},
+        {"-file", false, {"--wad"}},
+        {"-warp", false, {"--level"}},
+        {"-skill", false, {"--skill"}},
+        {"--goto", false, {"--view"}},
         {"--force", true, {"--play"}},
     },
 };

@@ -14,7 +14,7 @@ uint8_t* load_playpal() {
     return (uint8_t*)data;
 }
 
-// Runs outside init and render: it holds a recovery point of its own.
+// Runs outside load_level_set and drive_frame: it holds a recovery point of its own.
 bool upload_palette() {
     return run_protected([] {
         uint8_t* p = load_playpal();

@@ -7,6 +7,7 @@
 #include "anim/surface_cycles.h"
 #include "base/error.h"
 #include "level/records.h"
+#include "level/thing_filter.h"
 #include "level/thing_types.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
@@ -73,6 +74,8 @@ void describe_thing(pick_answer& a, uint32_t index) {
     a.thing_x = t.x;
     a.thing_y = t.y;
     a.angle = t.facing;
+    a.flags = t.flags;
+    a.flags_words = thing_flags_words(t.flags);
     a.frame = (char)('A' + pick.thing_frame);
     a.rotation = pick.thing_rotation + 1;
 }
@@ -173,10 +176,11 @@ std::string pick_text(const pick_answer& a) {
         case owner_kind::ceiling: return out + owner_kind_name(a.kind) + " of " + sector_text(a.sector);
         case owner_kind::sky: return out + "sky " + a.texture + ", over " + sector_text(a.sector);
         case owner_kind::thing:
-            std::snprintf(text, sizeof text, "thing %u: type %d (%s) at %d,%d angle %d, sprite %s frame %c rotation %d",
+            std::snprintf(text, sizeof text,
+                          "thing %u: type %d (%s) at %d,%d angle %d, sprite %s frame %c rotation %d, flags %d",
                           a.thing, a.type, a.type_name.c_str(), a.thing_x, a.thing_y, a.angle, a.sprite.c_str(),
-                          a.frame, a.rotation);
-            return out + text;
+                          a.frame, a.rotation, a.flags);
+            return out + text + " (" + a.flags_words + ")";
         default: return out + "something QAX cannot name";
     }
 }
@@ -206,7 +210,8 @@ std::string pick_line(const pick_answer& a) {
     else if (a.kind == owner_kind::sky)
         std::snprintf(text, sizeof text, "sky %s, sector %u", a.texture.c_str(), a.sector.index);
     else if (a.kind == owner_kind::thing)
-        std::snprintf(text, sizeof text, "thing %u: %s (%d)", a.thing, a.type_name.c_str(), a.type);
+        std::snprintf(text, sizeof text, "thing %u: %s (%d), %s", a.thing, a.type_name.c_str(), a.type,
+                      a.flags_words.c_str());
     else
         std::snprintf(text, sizeof text, "something QAX cannot name");
     return text;

@@ -42,7 +42,9 @@ struct pick_answer {
     int type;
     std::string type_name, sprite;
     int thing_x, thing_y, angle;
-    char frame;    // 'A' on
+    int flags;                // as the level holds them
+    std::string flags_words;  // "easy, medium, hard, ambush, not in single player"
+    char frame;               // 'A' on
     int rotation;  // 1 to 8, 1 facing the eye
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/level_state.h"
 #include "anim/movers.h"
 #include "anim/scrollers.h"
 #include "anim/surface_cycles.h"
@@ -25,7 +26,6 @@
 #include "render/thing_reach.h"
 #include "render/view.h"
 #include "shell/palette.h"
-#include "shell/walk_play.h"
 #include "surfaces/colormaps.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
@@ -75,7 +75,7 @@ struct level_load_context {
 
 }  // namespace
 
-int init(const wad_choice& wads) {
+bool load_level_set(const wad_choice& wads) {
     return run_protected([&wads] {
         open_chosen_wads(wads);
         const level_load_context context;

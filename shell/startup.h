@@ -3,11 +3,12 @@
 #pragma once
 #include "shell/wad_choice.h"
 
-// Loads the chosen level of the chosen WAD set. 1 when the level is
-// loaded, 0 after a failure reported in error.log.
-int init(const wad_choice& wads);
+// Loads the chosen level of the chosen WAD set. true when the level is
+// loaded, false after a failure reported in error.log.
+bool load_level_set(const wad_choice& wads);
 
-// Opens the chosen WAD set with its level, as init's first step does.
+// Opens the chosen WAD set with its level, as load_level_set's first step
+// does.
 // Failures are fatal.
 void open_chosen_wads(const wad_choice& wads);
 

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "wad/base_file.h"
+
 wad_choice wad_choice_from_environment() {
     wad_choice wads;
     if (const char* list = std::getenv("DOOMWAD")) wads.list = list;
@@ -29,4 +31,17 @@ std::vector<std::string> wad_list_files(const std::string& list) {
         at = semi + 1;
     }
     return names;
+}
+
+bool put_base_first(wad_choice& wads, std::string& note) {
+    std::vector<std::string> files = wad_list_files(wads.list);
+    const int base = base_file_to_move(files);
+    if (base < 0) return false;
+    const std::string moved = files[(size_t)base];
+    files.erase(files.begin() + base);
+    files.insert(files.begin(), moved);
+    wads.list.clear();
+    for (const std::string& f : files) wads.list += (wads.list.empty() ? "" : ";") + f;
+    note = "the base WAD '" + moved + "' (with PLAYPAL, the palette) goes first: " + wads.list;
+    return true;
 }

@@ -29,3 +29,9 @@ wad_choice choice_with_level(const wad_choice& wads, const std::string& level);
 
 // The files of a ';'-separated list, in its order.
 std::vector<std::string> wad_list_files(const std::string& list);
+
+// When the list's first file is not the base (it has no PLAYPAL) and
+// exactly one other file is, that file moves to the front and the rest keep
+// their order; note then says so ("the base WAD 'freedoom2.wad' ... goes
+// first: ..."), for standard error. false, the list as it was, otherwise.
+bool put_base_first(wad_choice& wads, std::string& note);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "replay/walk_file.h"
 #include "shell/frame.h"
-#include "shell/walk_file.h"
 #include "tests/new_counter.h"
 #include "tests/test_env.h"
 #include "tools/headless_run.h"
@@ -31,7 +31,7 @@ TEST_F(recording_test, frames_recorded_and_rendered_allocate_nothing) {
     auto frame = [&](uint32_t f) {
         apply_key_script(script, f);
         record_frame((int)(f % 3) - 1, 0);
-        ASSERT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+        ASSERT_TRUE(drive_frame(frame_memory(), display_width(), display_height(), display_stride()));
         headless_advance(28);
     };
     for (uint32_t f = 0; f < 20; f++) frame(f);

@@ -6,6 +6,7 @@
 #include "base/keys.h"
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "render/frame_target.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/controls.h"
@@ -16,8 +17,8 @@ namespace {
 
 // The viewer's step table, one tick each, facing east.
 TEST(controls, step_table) {
-    render_width = render_pitch = 320;
-    render_height = 200;
+    render_target.width = render_target.pitch = 320;
+    render_target.height = 200;
     setup_projection();
     struct {
         std::vector<uint8_t> keys;
@@ -64,8 +65,8 @@ TEST(controls, step_table) {
 // Facing north, Up moves along +y; the angle wraps in 16 bits; Home and End
 // held together at row 0 end one row down.
 TEST(controls, directions_wraps_and_the_horizon_at_the_top) {
-    render_width = render_pitch = 320;
-    render_height = 200;
+    render_target.width = render_target.pitch = 320;
+    render_target.height = 200;
     setup_projection();
     for (auto& k : key_down) k = 0;
     key_down[KEY_UP] = 0x80;
@@ -95,8 +96,8 @@ TEST(controls, directions_wraps_and_the_horizon_at_the_top) {
 // and any mouse motion turns and moves the horizon as far as it says,
 // with the horizon kept on the frame.
 TEST(controls, the_eye_and_the_mouse_stay_within_their_ranges) {
-    render_width = render_pitch = 320;
-    render_height = 200;
+    render_target.width = render_target.pitch = 320;
+    render_target.height = 200;
     setup_projection();
     struct {
         const char* what;

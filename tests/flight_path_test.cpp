@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "shell/flight_path.h"
+#include "replay/flight_path.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "anim/scrollers.h"
 #include "base/keys.h"
 #include "level/records.h"
+#include "render/frame_target.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
@@ -24,12 +25,12 @@ TEST_F(frame_driver_test, first_frame_makes_the_buffer_and_moves_nothing) {
     load_fixture(room_fixture());
     key_down[KEY_UP] = 0x80;
     ASSERT_EQ(frame_at(128, 128, 0), 1) << error_log();
-    EXPECT_NE(render_buffer, nullptr);
-    EXPECT_EQ(render_width, 320);
+    EXPECT_NE(render_target.buffer, nullptr);
+    EXPECT_EQ(render_target.width, 320);
     EXPECT_EQ(view_x, 128 << 16);
     // 100 ms later: 8 ticks, tick_clock 12 ms ahead.
     frame_clock = 100;
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     EXPECT_EQ(view_x, (128 + 8 * 8) << 16);
     EXPECT_EQ(tick_clock, 112u);
 }
@@ -42,7 +43,7 @@ TEST_F(frame_driver_test, one_second_of_up_moves_576_units_in_72_ticks) {
     key_down[KEY_UP] = 0x80;
     for (uint32_t t = 10; t <= 1000; t += 10) {
         frame_clock = t;
-        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     }
     EXPECT_EQ(view_x, 576 << 16);
     EXPECT_EQ(tick_clock, 1008u);
@@ -60,14 +61,14 @@ TEST_F(frame_driver_test, ticks_and_counter_keep_their_rate_across_the_clock_wra
         key_down[KEY_UP] = 0x80;
         for (uint32_t t = 10; t <= 1010; t += 10) {
             frame_clock = base + t;
-            ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+            ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
         }
         EXPECT_EQ(view_x, 584 << 16) << base;  // 73 ticks, the last at base + 1008
         EXPECT_EQ(tick_clock, base + 1022) << base;
         EXPECT_EQ(fps_tenths, 1009u) << base;  // 102 frames in 1010 ms
         // Back by one millisecond: nothing to catch up.
         frame_clock = base + 1009;
-        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
         EXPECT_EQ(view_x, 584 << 16) << base;
         key_down[KEY_UP] = 0;
     }
@@ -86,7 +87,7 @@ TEST_F(frame_driver_test, a_frame_catches_up_a_minute_at_most) {
         ASSERT_EQ(frame_at(0, 0, 0), 1);
         key_down[KEY_CTRL] = key_down[KEY_LEFT] = 0x80;  // 4 units north a tick
         frame_clock = 1000 + c.gap;
-        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
         EXPECT_EQ(view_y, (fixed)(4 * c.ticks) << 16) << c.gap;
         EXPECT_EQ((int32_t)(tick_clock - frame_clock) >= 0 && (int32_t)(tick_clock - frame_clock) < 14, true) << c.gap;
         key_down[KEY_CTRL] = key_down[KEY_LEFT] = 0;
@@ -164,22 +165,22 @@ TEST_F(frame_driver_test, fov_keys) {
     key_down[KEY_LEFT_SHIFT] = 0x80;
     fov_x = 170;
     horizon_row = 5;
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     EXPECT_EQ(fov_x, 170);
     EXPECT_EQ(horizon_row, 100);  // recomputed although at its limit
     key_down[KEY_LEFT_SHIFT] = 0;
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     EXPECT_EQ(fov_x, 169);
     key_down[KEY_R] = 0x80;
     key_down[KEY_Y] = 0x80;
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     EXPECT_EQ(fov_x, 60);
     EXPECT_EQ(fov_y, 45);
     // The narrowest fields of view still give frames.
     for (auto& k : key_down) k = 0;
     fov_x = fov_y = 1;
     setup_projection();
-    EXPECT_EQ(render(target.data(), 320, 200, 320), 1);
+    EXPECT_TRUE(drive_frame(target.data(), 320, 200, 320));
     EXPECT_EQ(proj_x, 1);
 }
 
@@ -231,7 +232,7 @@ TEST_F(frame_driver_test, a_scrolling_wall_moves_35_units_a_second_at_any_frame_
                 EXPECT_EQ(offset, 0) << what;
                 while (clock < 1000) {
                     frame_clock = clock += ms;
-                    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+                    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
                     ASSERT_EQ(offset, (int16_t)tics_of(clock)) << what << ", at " << clock << " ms";
                 }
                 EXPECT_EQ(offset, 35) << what;
@@ -249,7 +250,7 @@ TEST_F(frame_driver_test, a_side_of_two_scrolling_lines_moves_twice_as_fast) {
     load_fixture(f);
     ASSERT_EQ(frame_at(128, 128, 0), 1);
     frame_clock = 1000;
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     EXPECT_EQ(sidedefs[1].x_offset, 70);
     EXPECT_EQ(sidedefs[2].x_offset, 0);
 }
@@ -285,7 +286,7 @@ TEST_F(frame_driver_test, frozen_time_stops_the_level_and_not_the_view) {
     auto frames = [&](int n) {
         for (int i = 0; i < n; i++) {
             frame_clock = clock += 28;
-            ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+            ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
         }
     };
     ASSERT_NO_FATAL_FAILURE(frames(10));

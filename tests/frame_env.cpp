@@ -20,7 +20,7 @@ int frame_test::frame_at(double x, double y, double deg, int w, int h) {
     view_y = (fixed)(y * 65536);
     view_angle = (angle_t)(int)std::lround(deg * 65536 / 360);
     target.assign((size_t)w * h, 0);
-    return render(target.data(), w, h, w);
+    return drive_frame(target.data(), w, h, w);
 }
 
 int frame_test::wall_count() const { return (int)events_taken(wall_events); }

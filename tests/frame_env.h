@@ -8,7 +8,7 @@ class frame_test : public level_test {
 protected:
     // Loads a fixture; the frame clock stays at 0 so nothing moves.
     void load_fixture(const level_fixture& f);
-    // One frame of w by h from (x, y) facing deg degrees; render's result.
+    // One frame of w by h from (x, y) facing deg degrees; drive_frame's result.
     int frame_at(double x, double y, double deg, int w = 320, int h = 200);
 
     // Events the last frame took from the pools.

@@ -142,6 +142,9 @@ TEST_F(pick_test, each_kind_gives_the_records_fields) {
     EXPECT_EQ(thing->thing_x, 136);
     EXPECT_EQ(thing->angle, 90);
     EXPECT_EQ(thing->frame, 'A');
+    EXPECT_EQ(thing->flags, 7);
+    EXPECT_NE(pick_text(*thing).find(", flags 7 (easy, medium, hard)"), std::string::npos) << pick_text(*thing);
+    EXPECT_NE(pick_line(*thing).find("imp (3001), easy, medium, hard"), std::string::npos) << pick_line(*thing);
     // Facing north, seen from the west: the picture of its right side.
     EXPECT_GE(thing->rotation, 1);
     EXPECT_LE(thing->rotation, 8);

@@ -181,6 +181,12 @@ TEST_F(programs_test, the_viewer_ignores_arguments_it_does_not_know_and_refuses_
         {"--play ''", "qax: --play needs a value"},
         {"--play /dev/zero", "qax: cannot open '/dev/zero': not a regular file"},
         {"--play a.walk --record b.walk", "qax: --record has no effect with --play"},
+        {"--goto ''", "qax: --goto needs a value"},
+        {"--goto 'line 3:x'", "qax: --goto must be line N[:front|back[:upper|middle|lower]]"},
+        {"--goto 'line 4'", "qax: --goto line 4: the level has no line 4 (it has 4)"},
+        {"--goto 'line 0:back'", "qax: --goto line 0:back: line 0 has no back side"},
+        {"--skill 6", "--skill"},
+        {"-warp", "qax: -warp needs E M"},
     };
     for (const auto& c : bad) {
         r = run(QAX_VIEWER, path("good.wad"), "MAP01", c.args);
@@ -215,6 +221,12 @@ TEST_F(programs_test, options_that_do_nothing_together_are_refused) {
         {"--path", path("a.path")},
         {"--video", path("v.mp4")},
         {"--record", path("r.walk")},
+        {"--skill", "3"},
+        {"-skill", "3"},
+        {"-iwad", path("good.wad")},
+        {"-file", path("good.wad")},
+        {"-warp", "1"},
+        {"--goto", "line 0"},
     };
     int pairs = 0;
     for (const option_table* table : {&render_option_table, &viewer_option_table}) {
@@ -731,6 +743,41 @@ TEST_F(programs_test, the_default_threads_follow_the_cores_the_process_may_use) 
         ASSERT_EQ(r.status, 0) << c.cpus << " " << c.size << ": " << r.err;
         EXPECT_EQ(nlohmann::json::parse(r.out)["threads"], c.threads) << "cores " << c.cpus << ", " << c.size;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The check's missing parts on a real level: from each of the first three
+// that leave holes, --goto with the entry's --frames gives a frame that
+// shows that part's holes (the holes report of that run names it).
+TEST_F(programs_test, the_checks_goto_shows_the_holes_of_its_missing_parts) {
+    const std::string wad = std::string(QAX_DOOM_DIR) + "/freedoom2.wad";
+    const run_result check = run(QAX_RENDER, wad, "MAP26", "--check --json");
+    ASSERT_EQ(check.status, 0) << check.err;
+    const nlohmann::json j = nlohmann::json::parse(check.out);
+    int shown = 0;
+    for (const auto& f : j["findings"]) {
+        if (f["kind"] != "missing_part" || f.value("pixels", 0) == 0 || shown == 3) continue;
+        const std::string target = f["goto"];
+        const std::string frames = std::to_string(f["frames"].get<int>());
+        const run_result r = run(QAX_RENDER, wad, "MAP26",
+                                 "--goto '" + target + "' --frames " + frames + " --holes-report --json --no-fps");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json report = nlohmann::json::parse(r.out)["holes_report"];
+        // "line 179:back:lower"
+        const size_t colon = target.find(':');
+        const std::string line = target.substr(5, colon - 5), rest = target.substr(colon + 1);
+        const std::string side = rest.substr(0, rest.find(':')), part = rest.substr(rest.find(':') + 1);
+        bool named = false;
+        for (const auto& p : report["parts"])
+            named = named || (std::to_string(p["linedef"].get<int>()) == line && p["side"] == side &&
+                              p["part"] == part && p["pixels"].get<int>() > 0);
+        EXPECT_TRUE(named) << target << " --frames " << frames << ": " << report.dump();
+        shown++;
+    }
+    EXPECT_EQ(shown, 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The projection: steps per pixel, column slopes and the sine tables.
 #include <gtest/gtest.h>
 
+#include "render/frame_target.h"
 #include "render/projection.h"
 #include "render/view.h"
 #include "shell/frame.h"
@@ -15,8 +16,8 @@ TEST(projection, steps_and_tables) {
     } cases[] = {{60, 320, 307}, {45, 200, 327},  {90, 320, 409}, {90, 200, 655}, {170, 320, 12},
                  {10, 320, 12},  {120, 320, 307}, {1, 320, 1},    {2, 200, 1}};
     for (const auto& c : cases) EXPECT_EQ(projection_step(c.fov, c.pixels), c.step) << c.fov << " " << c.pixels;
-    render_width = render_pitch = 320;
-    render_height = 200;
+    render_target.width = render_target.pitch = 320;
+    render_target.height = 200;
     fov_x = 60;
     fov_y = 45;
     horizon_row = 3;

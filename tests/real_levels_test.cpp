@@ -20,6 +20,7 @@
 #include "render/bsp.h"
 #include "render/compositor.h"
 #include "render/events.h"
+#include "render/frame_target.h"
 #include "render/pick.h"
 #include "render/projection.h"
 #include "render/view.h"
@@ -173,11 +174,11 @@ TEST_F(real_facts_test, levels_show_their_own_sky) {
     headless_place(0, 0, 0);
     eye_height = 41;
     std::vector<uint8_t> target(320 * 200);
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     horizon_row = 199;
     keep_list_heads = true;
     begin_pick(160, 5);
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     const pick_answer a = describe_pick(end_pick());
     keep_list_heads = false;
     EXPECT_EQ(a.kind, owner_kind::sky);
@@ -201,7 +202,7 @@ TEST_F(real_facts_test, e3m6_line_845_is_full_bright) {
     headless_place(-2160 << 16, 804 << 16, (angle_t)(56 * 65536 / 360));
     std::vector<uint8_t> target(320 * 200);
     keep_list_heads = true;
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     int strips = 0;
     for (int c = 0; c < 320; c++)
         for (const wall_event* w = column_walls[c]; w; w = w->next) {
@@ -270,7 +271,7 @@ TEST_F(real_facts_test, picks_on_real_levels_agree_with_the_stored_level) {
         keep_list_heads = true;
         int walls = 0, planes = 0;
         begin_pick(0, 0);
-        ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+        ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
         end_pick();
         for (int y = 10; y < 200; y += 20)
             for (int x = 5; x < 320; x += 20) {
@@ -364,9 +365,10 @@ TEST_P(culling_test, passing_hidden_subtrees_changes_no_pixel) {
     int frames = 0;
     for (const auto& [place_x, place_y] : places)
         for (int d = 0; d < 8; d++) {
-            const level_state before = save_level_state();
+            const level_changes before = changes_since_load();
+            std::string unfit;
             for (int pass = 0; pass < 2; pass++) {
-                restore_level_state(before);
+                ASSERT_TRUE(apply_changes(before, unfit)) << unfit;
                 std::memset(frame[pass].data(), 251, frame[pass].size());
                 bsp_culling = pass == 1;
                 headless_place(place_x * 65536, place_y * 65536, (angle_t)(d * 8192));
@@ -409,13 +411,14 @@ void variants_test::expect_variants_alike(int32_t w, int32_t h, int variants, se
     const uint32_t step = num_things > 40 ? num_things / 20 : 2;
     for (uint32_t i = 0; i < num_things; i += step)
         for (int d = 0; d < 8; d += 3) {
-            const level_state before = save_level_state();
+            const level_changes before = changes_since_load();
+            std::string unfit;
             for (int k = 0; k < variants; k++) {
-                restore_level_state(before);
+                ASSERT_TRUE(apply_changes(before, unfit)) << unfit;
                 // The buffer the frame is drawn in: the renderer's own for
                 // these packed targets (other than 320 wide), or the target.
                 uint8_t* into = k == 0 ? first.data() : other.data();
-                std::memset(render_buffer, 251, (size_t)render_pitch * render_height);
+                std::memset(render_target.buffer, 251, (size_t)render_target.pitch * render_target.height);
                 std::memset(into, 251, first.size());
                 const std::string name = set_variant(k);
                 headless_place(things[i].x << 16, things[i].y << 16, (angle_t)(d * 8192));
@@ -479,9 +482,10 @@ namespace {
 // frame without it differs. Known by their places.
 std::set<std::pair<fixed, fixed>> things_seen(int x, int y, int deg) {
     std::vector<uint8_t> full(320 * 200), without(320 * 200);
-    const level_state start = save_level_state();
+    const level_changes start = changes_since_load();
+    std::string unfit;
     auto frame = [&](std::vector<uint8_t>& out) {
-        restore_level_state(start);
+        apply_changes(start, unfit);
         headless_place(x * 65536, y * 65536, (angle_t)(deg * 65536 / 360));
         return headless_frame(out.data(), 320, 200);
     };

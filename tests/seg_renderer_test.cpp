@@ -3,6 +3,7 @@
 
 #include "base/heap.h"
 #include "render/bsp.h"
+#include "render/compositor.h"
 #include "render/holes.h"
 #include "render/pick.h"
 #include "render/projection.h"
@@ -208,7 +209,7 @@ TEST_F(seg_test, sky_ceiling_gives_sky_strips_and_full_light) {
     // 64 units of angle further counter-clockwise: one sky column less.
     view_angle = 64;
     target.assign(320 * 200, 0);
-    ASSERT_EQ(render(target.data(), 320, 200, 320), 1);
+    ASSERT_TRUE(drive_frame(target.data(), 320, 200, 320));
     EXPECT_EQ(strips(0)[0]->column, sky->pixels + 255 * sky->height);
 }
 

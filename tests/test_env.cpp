@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "level/records.h"
+#include "level/thing_filter.h"
 #include "shell/startup.h"
 #include "surfaces/colormaps.h"
 #include "tools/headless_run.h"
@@ -26,6 +27,7 @@ void level_test::SetUp() {
 
 void level_test::TearDown() {
     headless_reset();
+    shown_things = {};
     if (chdir(old_cwd.c_str()) != 0) std::perror("chdir");
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -19,7 +19,7 @@ protected:
     void use(const wad_builder& w, const std::string& level = "MAP01");
     // Chooses a WAD list and a level ("" for none: the first level).
     void choose(const std::string& list, const std::string& level);
-    // Loads the chosen level through the headless sequence: init's result.
+    // Loads the chosen level through the headless sequence: load_level_set's result.
     int load();
     std::string error_log() const;
     // The message of the last entry in error.log, "" when there is none.

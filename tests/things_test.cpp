@@ -14,6 +14,7 @@
 #include "render/bsp.h"
 #include "render/compositor.h"
 #include "render/events.h"
+#include "render/frame_target.h"
 #include "render/holes.h"
 #include "render/pick.h"
 #include "render/projection.h"
@@ -67,8 +68,8 @@ level_fixture troo_room(std::vector<thing> things) {
 
 TEST_F(things_test, depth_one_is_kept_and_just_below_is_dropped) {
     load_fixture(troo_room({{100, 100, 0, 3001, 7}}));
-    render_width = render_pitch = 320;
-    render_height = 200;
+    render_target.width = render_target.pitch = 320;
+    render_target.height = 200;
     setup_projection();
     project_from((99 << 16), 100 << 16, 0, 40);
     ASSERT_EQ(projected().size(), 1u);
@@ -80,8 +81,8 @@ TEST_F(things_test, depth_one_is_kept_and_just_below_is_dropped) {
 
 TEST_F(things_test, rotation_follows_the_view_against_the_facing) {
     load_fixture(troo_room({{100, 100, 90, 3001, 7}}));  // faces north: angle 0x4000
-    render_width = render_pitch = 320;
-    render_height = 200;
+    render_target.width = render_target.pitch = 320;
+    render_target.height = 200;
     setup_projection();
     struct {
         int angle;
@@ -105,8 +106,8 @@ TEST_F(things_test, standing_hanging_and_full_bright) {
     f.sprites.push_back({"PVISA0", solid_picture(8, 8, 5)});
     f.sectors[0] = sector_of(24, 128, "FLOOR1", "CEIL1", 40);
     load_fixture(f);
-    render_width = render_pitch = 320;
-    render_height = 200;
+    render_target.width = render_target.pitch = 320;
+    render_target.height = 200;
     setup_projection();
     project_from(50 << 16, 100 << 16, 0, 64);
     auto v = projected();
@@ -180,11 +181,11 @@ TEST_F(things_test, frame_follows_the_clock) {
         for (int c = 0; c < 320; c++) column_walls[c] = nullptr;
         for (int r = 0; r < 200; r++) row_floors[r] = nullptr;
         tobj_list = &e;
-        std::memset(render_buffer, 0, 320 * 200);
+        std::memset(render_target.buffer, 0, 320 * 200);
         compose_frame();
         int lowest = 256;
         for (int i = 0; i < 64000; i++)
-            if (render_buffer[i] && render_buffer[i] < lowest) lowest = render_buffer[i];
+            if (render_target.buffer[i] && render_target.buffer[i] < lowest) lowest = render_target.buffer[i];
         return lowest;
     };
     const int bases[4] = {30, 80, 130, 180};
@@ -265,7 +266,7 @@ protected:
     void SetUp() override {
         things_test::SetUp();
         load_fixture(troo_room({{200, 128, 180, 3001, 7}}));
-        ASSERT_EQ(frame_at(100, 128, 0), 1);  // fills render_buffer and the projection
+        ASSERT_EQ(frame_at(100, 128, 0), 1);  // fills render_target.buffer and the projection
         thing_event = {};
         thing_event.depth = (fixed)D;
         thing_event.eye_above_base = 40;
@@ -292,9 +293,9 @@ protected:
         span.next = nullptr;
         tobj_list = with_thing ? &thing_event : nullptr;
         thing_event.next = nullptr;
-        std::memset(render_buffer, 0, 320 * 200);
+        std::memset(render_target.buffer, 0, 320 * 200);
         compose_frame();
-        return std::vector<uint8_t>(render_buffer, render_buffer + 320 * 200);
+        return std::vector<uint8_t>(render_target.buffer, render_target.buffer + 320 * 200);
     }
     // The rows of column c that the thing painted.
     static std::vector<int> thing_rows(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without, int c) {

@@ -31,12 +31,13 @@
 #include "platform/platform_headless.h"
 #include "platform/screenshot.h"
 #include "render/compositor.h"
+#include "render/frame_target.h"
 #include "render/holes.h"
 #include "render/map_view.h"
 #include "render/projection.h"
 #include "render/view.h"
+#include "replay/flight_path.h"
 #include "shell/cli_values.h"
-#include "shell/flight_path.h"
 #include "shell/frame.h"
 #include "shell/frame_text.h"
 #include "shell/startup.h"
@@ -47,6 +48,7 @@
 #include "viewer/messages.h"
 #include "viewer/frame_hooks.h"
 #include "viewer/shown_level.h"
+#include "viewer/waiting_screen.h"
 #include "wad/wad.h"
 
 namespace {
@@ -816,7 +818,7 @@ TEST_F(viewer_additions_test, holes_are_painted_and_the_counter_can_be_hidden) {
         differ += target[i] != with[i];
     }
     EXPECT_GT(differ, 0);
-    EXPECT_EQ(target[316 + 320], render_buffer[316 + 320]);
+    EXPECT_EQ(target[316 + 320], render_target.buffer[316 + 320]);
 }
 
 }  // namespace
@@ -857,6 +859,59 @@ TEST(frame_text, glyphs_are_their_own_pixels_scaled_and_cut_at_the_edges) {
     draw_text(q.data(), 8, 8, 8, 0, 0, "?", 1, 1);
     draw_text(other.data(), 8, 8, 8, 0, 0, "\x80", 1, 1);
     EXPECT_EQ(q, other);
+}
+
+// Wrapped text keeps every character but the blanks it breaks at: at a
+// blank where one falls within the line, else where the line ends.
+TEST(frame_text, wrapped_text_breaks_at_blanks_and_leaves_nothing_out) {
+    struct {
+        std::string text;
+        int columns;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"level MAP01 in 'my.wad' has no SECTORS", 16, {"level MAP01 in", "'my.wad' has no", "SECTORS"}},
+        {"/a/very/long/path/with/no/blanks.wad", 10, {"/a/very/lo", "ng/path/wi", "th/no/blan", "ks.wad"}},
+        {"two\nlines", 20, {"two", "lines"}},
+        {"exactly ten", 11, {"exactly ten"}},
+        {"", 5, {""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wrap_text(c.text, c.columns), c.lines) << c.text;
+    EXPECT_TRUE(wrap_text("anything", 0).empty());
+}
+
+// The waiting frame holds the reason whole, also a long one on a small
+// frame: every row of glyphs is inside the frame, and no glyph row is cut.
+TEST(waiting_screen, the_reason_is_drawn_whole_within_the_frame) {
+    const std::string reason = "level MAP01 in '/home/someone/maps/a rather long folder name/mylevel.wad' has no "
+                               "SECTORS";
+    for (const auto& size : {std::pair{320, 200}, std::pair{160, 100}, std::pair{800, 600}}) {
+        const int w = size.first, h = size.second;
+        std::vector<uint8_t> frame((size_t)w * h, 77);
+        draw_waiting_screen(frame.data(), w, h, w, reason);
+        // Black and white only, and white on the first text row.
+        int white = 0;
+        for (uint8_t p : frame) {
+            EXPECT_TRUE(p == 0 || p == 255) << w << "x" << h;
+            white += p == 255;
+        }
+        EXPECT_GT(white, 0);
+        // No white in the last column or row: no line ran off the frame.
+        for (int y = 0; y < h; y++) EXPECT_EQ(frame[(size_t)y * w + w - 1], 0) << w << "x" << h << " row " << y;
+        for (int x = 0; x < w; x++) EXPECT_EQ(frame[(size_t)(h - 1) * w + x], 0) << w << "x" << h;
+        // Every line of the wrapped reason and of the word on the wait is
+        // drawn: as many bands of rows with text as there are lines.
+        const int scale = h >= 400 ? h / 200 : 1, columns = (w - 4 * scale) / (GLYPH_ADVANCE * scale);
+        const size_t lines = wrap_text("The level did not load: " + reason, columns).size() +
+                             wrap_text("Saving a file of the list loads it again. Escape ends.", columns).size();
+        size_t bands = 0;
+        bool in_band = false;
+        for (int y = 0; y < h; y++) {
+            const bool text = std::count(frame.begin() + (size_t)y * w, frame.begin() + (size_t)(y + 1) * w, 255) > 0;
+            bands += text && !in_band;
+            in_band = text;
+        }
+        EXPECT_EQ(bands, lines) << w << "x" << h;
+    }
 }
 
 // A message is drawn at the bottom left for a few seconds, and taken out

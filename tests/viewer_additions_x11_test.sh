@@ -21,7 +21,8 @@ grep -q "QAX by Ostvel" out.txt && fail "--help opened the viewer"
 grep -q "^qax [0-9]" out.txt || fail "--version: '$(cat out.txt)'"
 for program in "$qax" "$render --info"; do
   rm -f error.log
-  $program --wad "$doom/freedoom1.wad" --level E9M9 >out.txt 2>err.txt
+  # Without a display: with one, the viewer would wait for the files.
+  env -u DISPLAY -u WAYLAND_DISPLAY $program --wad "$doom/freedoom1.wad" --level E9M9 >out.txt 2>err.txt
   [ $? = 1 ] || fail "$program: unknown level: status"
   grep -q "init failed.. see error.log" out.txt || fail "$program: unknown level: no console line"
   grep -q "no level 'E9M9' in any file of the list; the set has: E1M1 E1M2" error.log ||

@@ -15,7 +15,7 @@ namespace {
 
 class wad_test : public level_test {
 protected:
-    // Opens a list like init does, for the lump-level tests.
+    // Opens a list like load_level_set does, for the lump-level tests.
     bool open(const std::string& list, const char* level) {
         list_text = list;
         try {
@@ -253,7 +253,7 @@ TEST_F(wad_test, a_set_of_64_files_opens_and_the_last_is_searched_first) {
 
 TEST_F(wad_test, unset_level_and_missing_single_file_is_named_with_its_reason) {
     choose(path("missing.wad"), "");
-    EXPECT_EQ(init(wads), 0);
+    EXPECT_FALSE(load_level_set(wads));
     EXPECT_EQ(last_error(), "cannot open '" + path("missing.wad") + "': No such file or directory");
 }
 

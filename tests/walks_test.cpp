@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "anim/level_clock.h"
+#include "base/frame_limits.h"
 #include "base/keys.h"
 #include "platform/platform.h"
 #include "render/compositor.h"
-#include "render/frame_limits.h"
+#include "replay/walk_file.h"
+#include "replay/walk_play.h"
 #include "shell/frame.h"
-#include "shell/walk_file.h"
-#include "shell/walk_play.h"
 #include "tests/test_env.h"
 #include "tools/golden.h"
 #include "tools/headless_run.h"
@@ -59,6 +59,8 @@ TEST(walk_file, faults_are_refused_with_the_line_and_what_was_expected) {
         {"a hash that is not hex", "qax walk 1\nwad /x/main.wad 100 00000000000000ag\n",
          "expected 'wad PATH SIZE DIRECTORY-HASH'", 2},
         {"an unknown header line", HEADER + "speed 3\n", "expected a header line", 9},
+        {"a skill beyond 5", HEADER + "things 6 single\n", "expected 'things SKILL single|multiplayer'", 9},
+        {"an unknown play", HEADER + "things 3 coop\n", "expected 'things SKILL single|multiplayer'", 9},
         {"a mover's carry beyond three quarters", HEADER + "mover 0 1 4\n", "expected 'mover K DIRECTION [CARRY]'", 9},
         {"a size beyond the limits", "qax walk 1\nwad a 1 0000000000000001\nlevel E1M1\nsize 5000x200\n",
          "expected 'size WxH' within", 4},
@@ -156,10 +158,12 @@ TEST(walk_file, what_is_written_reads_back) {
     w.frame_count = 12;
     w.fps_clock = 50;
     w.fps_frames = 3;
-    w.sectors = {{4, -8, 72, 160}};
-    w.sides = {{9, 33, -2}};
-    w.borrowed = {{11, 3}};
-    w.movers = {{2, 1, 0}};
+    w.changes.sectors = {{4, -8, 72, 160}};
+    w.changes.sides = {{9, 33, -2}};
+    w.changes.borrowed = {{11, 3}};
+    w.changes.movers = {{2, 1, 0}};
+    w.skill = 2;
+    w.multiplayer = true;
     std::vector<walk_frame> frames(3);
     frames[0].clock = 3999999944u;
     frames[0].keys = 0;
@@ -213,15 +217,17 @@ TEST(walk_file, what_is_written_reads_back) {
     EXPECT_EQ(r.frame_count, 12u);
     EXPECT_EQ(r.fps_clock, 50u);
     EXPECT_EQ(r.fps_frames, 3u);
-    ASSERT_EQ(r.sectors.size(), 1u);
-    EXPECT_EQ(r.sectors[0].floor, -8);
-    EXPECT_EQ(r.sectors[0].light, 160);
-    ASSERT_EQ(r.sides.size(), 1u);
-    EXPECT_EQ(r.sides[0].y_offset, -2);
-    ASSERT_EQ(r.borrowed.size(), 1u);
-    EXPECT_EQ(r.borrowed[0].flags, 3);
-    ASSERT_EQ(r.movers.size(), 1u);
-    EXPECT_EQ(r.movers[0].direction, 1);
+    ASSERT_EQ(r.changes.sectors.size(), 1u);
+    EXPECT_EQ(r.changes.sectors[0].floor, -8);
+    EXPECT_EQ(r.changes.sectors[0].light, 160);
+    ASSERT_EQ(r.changes.sides.size(), 1u);
+    EXPECT_EQ(r.changes.sides[0].y_offset, -2);
+    ASSERT_EQ(r.changes.borrowed.size(), 1u);
+    EXPECT_EQ(r.changes.borrowed[0].flags, 3);
+    ASSERT_EQ(r.changes.movers.size(), 1u);
+    EXPECT_EQ(r.changes.movers[0].direction, 1);
+    EXPECT_EQ(r.skill, 2);
+    EXPECT_TRUE(r.multiplayer);
     ASSERT_EQ(r.frames.size(), 4u);
     EXPECT_EQ(r.frames[0].keys, 0u);
     EXPECT_EQ(r.frames[1].keys, frames[1].keys);
@@ -295,7 +301,7 @@ std::vector<uint64_t> scripted_run(const wad_choice& wads, uint32_t frames, uint
             line.keys = walk_keys_held();
             out.frames.push_back(line);
         }
-        EXPECT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+        EXPECT_TRUE(drive_frame(frame_memory(), display_width(), display_height(), display_stride()));
         if (f >= from) hashes.push_back(shown_hash());
         headless_advance(28);
     }
@@ -327,7 +333,7 @@ TEST_F(walk_test, a_walk_started_in_mid_run_plays_the_frames_that_followed_on_an
     const std::vector<uint64_t> recorded = scripted_run(wads, 200, 90, w);
     // The frames before the start moved lifts and scrolled lines: the
     // header carries them.
-    EXPECT_FALSE(w.sectors.empty());
+    EXPECT_FALSE(w.changes.sectors.empty());
     EXPECT_NE(w.ticks, 0u);
     ASSERT_EQ(recorded.size(), 110u);
     EXPECT_EQ(played_hashes(w, wads, 1), recorded);
@@ -336,10 +342,30 @@ TEST_F(walk_test, a_walk_started_in_mid_run_plays_the_frames_that_followed_on_an
     // Without the level's changes the same walk draws other frames: the
     // header's lines are what makes the play exact.
     walk bare = w;
-    bare.sectors.clear();
-    bare.sides.clear();
-    bare.movers.clear();
+    bare.changes.sectors.clear();
+    bare.changes.sides.clear();
+    bare.changes.movers.clear();
     EXPECT_NE(played_hashes(bare, wads, 1), recorded);
+}
+
+// A walk keeps the things it was recorded with: it plays them whatever
+// the things chosen when it is played, and the default ones draw others.
+TEST_F(walk_test, a_walk_plays_the_things_it_was_recorded_with) {
+    choose(std::string(QAX_DOOM_DIR) + "/freedoom1.wad", "E1M1");
+    shown_things = {1, true};
+    walk w;
+    const std::vector<uint64_t> recorded = scripted_run(wads, 60, 0, w);
+    const uint32_t things_recorded = tobjs_made;
+    EXPECT_EQ(w.skill, 1);
+    EXPECT_TRUE(w.multiplayer);
+    shown_things = {};
+    EXPECT_EQ(played_hashes(w, wads, 1), recorded);
+    EXPECT_EQ(tobjs_made, things_recorded);
+    walk hardest = w;
+    hardest.skill = DEFAULT_SKILL;
+    hardest.multiplayer = false;
+    played_hashes(hardest, wads, 1);
+    EXPECT_NE(tobjs_made, things_recorded);
 }
 
 // A generalized slow lift moves half a unit a frame: a walk begun between
@@ -363,18 +389,18 @@ TEST_F(walk_test, a_walk_begun_while_a_slow_lift_is_between_units_plays_the_fram
             line.clock = frame_clock;
             w.frames.push_back(line);
         }
-        ASSERT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+        ASSERT_TRUE(drive_frame(frame_memory(), display_width(), display_height(), display_stride()));
         if (f >= 91) recorded.push_back(shown_hash());
         headless_advance(28);
     }
     w.complete = true;
     EXPECT_NE(recorded.front(), recorded.back());  // the lift moves in view
     // 91 half units: the lift is still on its way down, half a unit along.
-    ASSERT_EQ(w.movers.size(), 1u);
-    EXPECT_EQ(w.movers[0].direction, 1);
-    EXPECT_EQ(w.movers[0].carry, 2);
-    ASSERT_EQ(w.sectors.size(), 1u);
-    EXPECT_EQ(w.sectors[0].floor, 64 - 45);
+    ASSERT_EQ(w.changes.movers.size(), 1u);
+    EXPECT_EQ(w.changes.movers[0].direction, 1);
+    EXPECT_EQ(w.changes.movers[0].carry, 2);
+    ASSERT_EQ(w.changes.sectors.size(), 1u);
+    EXPECT_EQ(w.changes.sectors[0].floor, 64 - 45);
 
     FILE* file = std::fopen(path("lift.walk").c_str(), "w");
     ASSERT_NE(file, nullptr);
@@ -390,7 +416,7 @@ TEST_F(walk_test, a_walk_begun_while_a_slow_lift_is_between_units_plays_the_fram
 
     // Without the half the lift runs a frame ahead: other frames.
     walk whole_units = read;
-    whole_units.movers[0].carry = 0;
+    whole_units.changes.movers[0].carry = 0;
     EXPECT_NE(played_hashes(whole_units, wads, 1), recorded);
 }
 
@@ -419,19 +445,19 @@ TEST_F(walk_test, a_walk_started_in_mid_run_keeps_scrolling_and_animated_surface
         line.clock = frame_clock;
         if (frame == 40) line.frozen = 1, level_frozen = true;
         if (frame >= 23) w.frames.push_back(line);
-        ASSERT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+        ASSERT_TRUE(drive_frame(frame_memory(), display_width(), display_height(), display_stride()));
         if (frame >= 23) recorded.push_back(shown_hash());
         headless_advance(28);
     }
     w.complete = true;
-    ASSERT_EQ(w.sides.size(), 1u);
-    EXPECT_EQ(w.sides[0].index, 2u);
-    EXPECT_EQ(w.sides[0].x_offset, (int16_t)tics_of(w.level_time));
+    ASSERT_EQ(w.changes.sides.size(), 1u);
+    EXPECT_EQ(w.changes.sides[0].index, 2u);
+    EXPECT_EQ(w.changes.sides[0].x_offset, (int16_t)tics_of(w.level_time));
     const std::vector<uint64_t> played = played_hashes(w, wads, 1);
     EXPECT_EQ(played, recorded);
     for (size_t i = 40 - 23 + 1; i < recorded.size(); i++) EXPECT_EQ(recorded[i], recorded[40 - 23]) << i;
     walk bare = w;
-    bare.sides.clear();
+    bare.changes.sides.clear();
     EXPECT_NE(played_hashes(bare, wads, 1), recorded);
 }
 
@@ -441,9 +467,9 @@ TEST_F(walk_test, a_walk_naming_parts_the_level_lacks_is_refused) {
     scripted_run(wads, 3, 0, w);
     for (int part = 0; part < 3; part++) {
         walk bad = w;
-        if (part == 0) bad.sectors.push_back({100000, 0, 0, 0});
-        if (part == 1) bad.sides.push_back({100000, 0, 0});
-        if (part == 2) bad.movers.push_back({100000, 0, 0});
+        if (part == 0) bad.changes.sectors.push_back({100000, 0, 0, 0});
+        if (part == 1) bad.changes.sides.push_back({100000, 0, 0});
+        if (part == 2) bad.changes.movers.push_back({100000, 0, 0});
         headless_reset();
         frame_times* times = new frame_times;
         std::string why;
@@ -479,7 +505,7 @@ TEST_F(recording_test, a_failed_write_stops_the_recording_and_says_why_but_not_t
     const std::string log = last_error();
     EXPECT_NE(log.find("recording to /dev/full stopped: No space left on device"), std::string::npos) << log;
     // The frames go on being made.
-    EXPECT_EQ(render(frame_memory(), display_width(), display_height(), display_stride()), 1);
+    EXPECT_TRUE(drive_frame(frame_memory(), display_width(), display_height(), display_stride()));
     stop_recording();
 }
 

@@ -19,7 +19,7 @@
 #include "render/workers.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
-#include "shell/walk_play.h"
+#include "replay/walk_play.h"
 #include "tools/headless_run.h"
 #include "tools/key_script.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/pick_answer.h"
-#include "shell/walk_file.h"
+#include "replay/walk_file.h"
 #include "tools/frame_times.h"
 #include "tools/holes_report.h"
 #include "tools/render_options.h"

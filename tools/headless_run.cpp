@@ -13,7 +13,7 @@
 #include "shell/startup.h"
 
 int headless_load(const wad_choice& wads) {
-    if (!init(wads) || !upload_palette()) return 0;
+    if (!load_level_set(wads) || !upload_palette()) return 0;
     headless_clock = 0;
     frame_clock = tick_clock = clock_ms();
     return 1;
@@ -27,7 +27,7 @@ void headless_place(fixed x, fixed y, angle_t angle) {
 }
 
 int headless_frame(uint8_t* target, int width, int height, int stride) {
-    return render(target, width, height, stride ? stride : width);
+    return drive_frame(target, width, height, stride ? stride : width);
 }
 
 void headless_advance(uint32_t ms) {

@@ -8,7 +8,7 @@
 #include "shell/wad_choice.h"
 
 // Loads the level and uploads its palette; the virtual clock and the frame
-// driver's clocks start at 0 (init has put every key up). 1 when loaded, else 0
+// driver's clocks start at 0 (load_level_set has put every key up). 1 when loaded, else 0
 // with the failure in error.log (headless_reset then drops what is left).
 int headless_load(const wad_choice& wads);
 
@@ -16,7 +16,7 @@ int headless_load(const wad_choice& wads);
 void headless_place(fixed x, fixed y, angle_t angle);
 
 // One frame into target (width by height, rows stride bytes apart, width
-// when 0) at the virtual clock's reading: render's result.
+// when 0) at the virtual clock's reading: drive_frame's result.
 int headless_frame(uint8_t* target, int width, int height, int stride = 0);
 
 // The virtual clock moves on by ms, as a frame that long would; the frame

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "level/records.h"
 #include "render/compositor.h"
+#include "render/frame_target.h"
 #include "render/holes.h"
 #include "render/view.h"
 #include "surfaces/flats.h"
@@ -53,8 +54,9 @@ void add_frame_holes(holes_report& report, uint32_t frame, const std::string& vi
     for (const hole_owner& o : hole_owners) {
         uint64_t n = 0;
         for (int32_t row = o.first_row; row <= o.last_row; row++) {
-            const size_t i = (size_t)row * render_pitch + o.column;
-            if (row < 0 || row >= render_height || o.column < 0 || o.column >= render_width || !mask[i] || claimed[i])
+            const size_t i = (size_t)row * render_target.pitch + o.column;
+            if (row < 0 || row >= render_target.height || o.column < 0 || o.column >= render_target.width || !mask[i] ||
+                claimed[i])
                 continue;
             claimed[i] = 1;
             n++;

@@ -17,7 +17,12 @@
 #include "shell/frame.h"
 #include "shell/palette.h"
 #include "shell/startup.h"
-#include "shell/walk_play.h"
+#include "render/view.h"
+#include "render/workers.h"
+#include "replay/walk_play.h"
+#include "shell/goto_place.h"
+#include "shell/level_check.h"
+#include "tools/check_report.h"
 #include "tools/frames_run.h"
 #include "tools/headless_run.h"
 #include "tools/level_info.h"
@@ -31,12 +36,41 @@ namespace {
 // Loads the level as the options ask (a level named on the command line
 // must be there) and places the view; false with the failure printed.
 bool start_run(const render_options& o, const wad_choice& wads) {
-    if ((!o.level.empty() && !check_level_name(wads)) || !headless_load(wads) ||
-        (!o.view_text.empty() && !place_view_in_frame(o.place, o.width, o.height))) {
+    if ((!o.level.empty() && !check_level_name(wads)) || !headless_load(wads)) {
         std::printf("init failed.. see error.log\n");
         return false;
     }
-    return true;
+    if (!o.goto_option->count()) {
+        if (o.view_text.empty() || place_view_in_frame(o.place, o.width, o.height)) return true;
+        std::printf("init failed.. see error.log\n");
+        return false;
+    }
+    view_place place;
+    std::string why;
+    if (goto_place(o.target, fov_x, fov_y, place, why)) {
+        place_view(place);
+        return true;
+    }
+    std::fprintf(stderr, "qax-render: --goto %s: %s\n", o.goto_text.c_str(), why.c_str());
+    return false;
+}
+
+// --check: the findings, the missing parts measured, text or JSON.
+int check_run(const render_options& o, const std::string& level) {
+    compose_threads = compose_threads_for((int)o.threads, o.width, o.height);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<check_entry> entries = check_level(take_check_input());
+    keep_parts_that_show(entries);
+    const auto t1 = std::chrono::steady_clock::now();
+    measure_missing_parts(entries, o.width, o.height, o.frame_ms);
+    const auto t2 = std::chrono::steady_clock::now();
+    const double check_ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    const double measure_ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    if (o.json)
+        std::printf("%s\n", json_text(check_json(entries, level, check_ms, measure_ms)).c_str());
+    else
+        std::fputs(check_text(entries, level, check_ms, measure_ms).c_str(), stdout);
+    return 0;
 }
 
 // The whole level from above as a PNG at the run's size.
@@ -176,6 +210,7 @@ int render_level(const render_options& o, const wad_choice& wads, frame_times& t
         std::printf("%s\n", level_info_json(level_name).c_str());
         return 0;
     }
+    if (o.check) return check_run(o, level_name);
     if (!o.map_out.empty()) return write_map(o) ? 0 : 1;
     run_record r;
     if (!run_frames(o, wads, times, r)) return 1;

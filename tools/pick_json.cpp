@@ -60,6 +60,8 @@ nlohmann::ordered_json pick_json(const pick_answer& a) {
         j["sprite"] = a.sprite;
         j["frame"] = std::string(1, a.frame);
         j["rotation"] = a.rotation;
+        j["flags"] = a.flags;
+        j["flags_words"] = a.flags_words;
     }
     return j;
 }

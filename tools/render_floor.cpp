@@ -1,7 +1,7 @@
 // The floor of a frame, timed in the process that compares against it.
 #include "tools/render_floor.h"
 
-#include "render/frame_limits.h"
+#include "base/frame_limits.h"
 
 #include <algorithm>
 #include <chrono>

@@ -21,12 +21,19 @@ void add_frame_options(CLI::App& app, render_options& o) {
                  "build the level's nodes with QAX's own node builder even when it has its own (to compare); a "
                  "level without nodes, with only GL nodes in GL_ lumps or with nodes that do not fit its lines "
                  "always gets them built");
+    add_thing_options(app, o.skill, o.multiplayer);
     app.add_flag("--list", o.list,
                  "print the level markers of the WAD set, one per line, in file order, each followed by a tab and "
                  "its name when UMAPINFO gives one (levelname)");
     app.add_flag("--info", o.info,
                  "load the level and print its record and surface counts, its UMAPINFO name and its sky as one JSON "
                  "object");
+    app.add_flag("--check", o.check,
+                 "check the level as a map editor does and list each finding with the --goto that shows it (text, "
+                 "or --json): unknown texture and flat names, missing parts that show (each measured where its "
+                 "movers make it tallest), unclosed sectors, lines of no length, crossing lines, unused vertexes, "
+                 "tags no sector or line answers, specials without the tag they need, things outside every sector "
+                 "or in a wall, floors above their ceilings");
     app.add_option("--map", o.map_out,
                    "write the whole level seen from above as PNG, at --size: walls red, floor steps brown, ceiling "
                    "steps yellow, other two-sided lines grey, lines whose missing texture shows magenta, things "
@@ -39,6 +46,7 @@ void add_frame_options(CLI::App& app, render_options& o) {
         ->capture_default_str()
         ->transform(decimal_number_check);
     app.add_option("--view", o.view_text, VIEW_HELP);
+    app.add_option("--goto", o.goto_text, GOTO_HELP);
     app.add_option("--keys", o.keys_text,
                    "keys held per frame range, e.g. '0-70:Up;71-90:Left,Shift;91-120:Ctrl,Right' (names: " +
                        script_key_names() + ")");
@@ -133,6 +141,7 @@ void add_render_options(CLI::App& app, render_options& o) {
     add_walk_options(app, o);
     o.view_option = app.get_option("--view");
     o.size_option = app.get_option("--size");
+    o.goto_option = app.get_option("--goto");
 }
 
 bool check_render_options(render_options& o) {
@@ -149,6 +158,10 @@ bool check_render_options(render_options& o) {
     if (o.view_option->count() > 0 &&
         (!parse_view(o.view_text, o.place, error) || !view_fits_frame(o.place, o.height, error))) {
         std::fprintf(stderr, "qax-render: --view %s\n", error.c_str());
+        return false;
+    }
+    if (o.goto_option->count() > 0 && !parse_goto(o.goto_text, o.target, error)) {
+        std::fprintf(stderr, "qax-render: --goto %s\n", error.c_str());
         return false;
     }
     for (const std::string& text : o.pick_texts) {

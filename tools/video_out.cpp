@@ -20,8 +20,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/frame_limits.h"
 #include "platform/png_out.h"
-#include "render/frame_limits.h"
 
 extern char** environ;
 

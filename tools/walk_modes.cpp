@@ -9,10 +9,10 @@
 #include "platform/platform.h"
 #include "render/compositor.h"
 #include "render/workers.h"
-#include "shell/flight_path.h"
+#include "replay/flight_path.h"
+#include "replay/walk_file.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
-#include "shell/walk_file.h"
 #include "tools/frame_output.h"
 #include "tools/headless_run.h"
 #include "tools/level_info.h"
@@ -118,7 +118,7 @@ int fly_path(const render_options& o, wad_choice wads) {
         place_flight_view(flight_view_at(p, ms, height));
         for (auto& k : key_down) k = 0;
         frame_clock = (uint32_t)std::lround(ms);
-        bool ok = render(frame_memory(), width, height, display_stride()) == 1;
+        bool ok = drive_frame(frame_memory(), width, height, display_stride());
         if (!ok) std::printf("render() failed.. see error.log\n");
         if (!ok || !put_frame(out, n, ms, frame_memory(), width, height, display_stride())) {
             abandon_outputs(out);

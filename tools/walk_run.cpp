@@ -5,12 +5,13 @@
 #include <chrono>
 
 #include "base/error.h"
+#include "level/thing_filter.h"
 #include "platform/platform.h"
+#include "replay/view_state.h"
+#include "replay/walk_play.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
 #include "shell/startup.h"
-#include "shell/view_state.h"
-#include "shell/walk_play.h"
 #include "tools/headless_run.h"
 #include "wad/wad.h"
 
@@ -22,7 +23,7 @@ bool load_walk_level(const wad_choice& wads, const std::string& level, bool keep
     const view_state view = save_view();
     level_reset();
     const wad_choice next = choice_with_level(wads, level);
-    if (!check_level_name(next) || !init(next) || !upload_palette()) {
+    if (!check_level_name(next) || !load_level_set(next) || !upload_palette()) {
         why = std::string("cannot load ") + level + ": " + last_error_message;
         return false;
     }
@@ -35,6 +36,8 @@ bool load_walk_level(const wad_choice& wads, const std::string& level, bool keep
 bool play_walk(const walk& w, const wad_choice& wads, frame_times& times, const walk_frame_sink& sink,
                std::string& why) {
     const wad_choice start = choice_with_level(wads, w.level);
+    // The things the walk was recorded with.
+    shown_things = {w.skill, w.multiplayer};
     if (!check_level_name(start) || !headless_load(start)) {
         why = std::string("cannot load ") + w.level + ": " + last_error_message;
         return false;
@@ -51,7 +54,7 @@ bool play_walk(const walk& w, const wad_choice& wads, frame_times& times, const 
         if (f.width) set_display_size(f.width, f.height);
         apply_walk_frame(f, display_height());
         const auto t0 = std::chrono::steady_clock::now();
-        if (!render(frame_memory(), display_width(), display_height(), display_stride())) {
+        if (!drive_frame(frame_memory(), display_width(), display_height(), display_stride())) {
             why = "frame " + std::to_string(n) + " failed: " + last_error_message;
             return false;
         }

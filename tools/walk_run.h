@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "replay/walk_file.h"
 #include "shell/wad_choice.h"
-#include "shell/walk_file.h"
 #include "tools/frame_times.h"
 
 // Each frame as it is made: its number from 0, its pixels (width by

@@ -9,7 +9,7 @@
 #include "base/text_file.h"
 #include "platform/screenshot.h"
 #include "render/view.h"
-#include "shell/flight_path.h"
+#include "replay/flight_path.h"
 #include "viewer/messages.h"
 
 namespace {

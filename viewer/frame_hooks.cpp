@@ -9,6 +9,7 @@
 #include "level/nodes.h"
 #include "platform/platform.h"
 #include "shell/controls.h"
+#include "viewer/check_steps.h"
 #include "viewer/flights.h"
 #include "viewer/frame_size.h"
 #include "viewer/key_table.h"
@@ -53,6 +54,8 @@ void viewer_after_frame() {
         return;
     }
     act_on_keys(key_when::pressed);
+    // The check's findings, once its thread (started by J) is done.
+    follow_check();
     follow_window_size(false);
     act_on_keys(key_when::after_keys);
     reload_if_asked_or_changed();
@@ -62,6 +65,7 @@ void viewer_after_frame() {
 }
 
 void viewer_end() {
+    forget_check();
     stop_recording();
     forget_good_copies();
 }

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/frame_limits.h"
 #include "base/keys.h"
 #include "platform/platform.h"
 #include "render/compositor.h"
-#include "render/frame_limits.h"
 #include "render/workers.h"
 #include "viewer/walks.h"
 

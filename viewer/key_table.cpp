@@ -8,6 +8,7 @@
 #include "base/keys.h"
 #include "platform/platform.h"
 #include "shell/frame.h"
+#include "viewer/check_steps.h"
 #include "viewer/crosshair.h"
 #include "viewer/flights.h"
 #include "viewer/frame_size.h"
@@ -51,6 +52,14 @@ void fly(unsigned) {
         show_message("no flight while a walk is recorded or played");
     else
         start_flight(viewer_level());
+}
+
+void check_step(unsigned) {
+    // A walk keeps keys, not the jumps to findings.
+    if (recording() || playing())
+        show_message("no jump to a finding while a walk is recorded or played");
+    else
+        step_check(key_down[KEY_LEFT_SHIFT] || key_down[KEY_RIGHT_SHIFT] ? -1 : 1);
 }
 
 void steps_of_level(unsigned fired) {
@@ -183,7 +192,8 @@ const key_row key_table[] = {
      "say what is under the crosshair, or under the mouse pointer while the mouse is not captured: a wall (line, "
      "side front/back, part upper/middle/lower, texture or \"missing\", offsets, special and tag, both sectors with "
      "heights, flats, light, special and tag), a floor or ceiling (its sector), the sky, a thing (number, type and "
-     "name, place, angle, sprite frame and rotation), or a hole (with the line and part whose missing or unknown "
+     "name, place, angle, sprite frame and rotation, and its flags in words: easy, medium, hard, ambush, not in "
+     "single player), or a hole (with the line and part whose missing or unknown "
      "texture, or the floor or ceiling whose unknown flat, let the eye through); on standard error, and in short "
      "on the frame",
      key_when::pressed,
@@ -213,6 +223,15 @@ const key_row key_table[] = {
      key_when::pressed,
      {{KEY_K, 0}},
      [](unsigned) { add_path_key(viewer_level(), display_width(), display_height()); }},
+    {"J / Shift+J",
+     "the level check's next / previous finding",
+     "the level check's next / previous finding (as `qax-render --check` lists them): the view goes where its "
+     "`--goto` puts it and the frame says what is wrong (`3/25 missing part: line 179 back lower: ...`, also on "
+     "standard output with the `--goto`). The check is made when J is first pressed on a level, on a thread of its "
+     "own, so the frames go on meanwhile; not while a walk is recorded or played",
+     key_when::pressed,
+     {{KEY_J, 0}},
+     check_step},
     {"G",
      "fly the path",
      "fly `qax-LEVEL.path` from its start; at its end (or on Escape) the keyboard takes over",

@@ -166,13 +166,13 @@ bool swap_level(const wad_choice& next, bool keep_view, std::string& why) {
     std::vector<wad_snapshot> fresh;
     if (!wad_files_never_change && !open_wad_files(next.list, fresh, why)) return false;
     const view_state view = save_view();
-    const level_state state = save_level_state();
+    const level_changes changes = changes_since_load();
 
     level_reset();
     wad_snapshots = wad_files_never_change ? nullptr : &fresh;
     // A named level must be a level of the list's last file, as at start-up:
     // a reload whose level has gone fails like any other bad reload.
-    bool loaded = (!next.level_set || next.level.empty() || check_level_name(next)) && init(next);
+    bool loaded = (!next.level_set || next.level.empty() || check_level_name(next)) && load_level_set(next);
     wad_snapshots = nullptr;
     if (!loaded) why = last_error_message;
     // A file written while it was read gave no one state of itself.
@@ -187,11 +187,14 @@ bool swap_level(const wad_choice& next, bool keep_view, std::string& why) {
     level_reset();
     fresh.clear();
     wad_snapshots = wad_files_never_change ? nullptr : &good_files;
-    const bool back = init(good_wads) == 1;
+    const bool back = load_level_set(good_wads);
     wad_snapshots = nullptr;
     finish_all(good_files, back);
+    std::string unfit;
     if (back) {
-        restore_level_state(state);
+        // The same files give the same records and movers in the same
+        // order: the changes fit.
+        apply_changes(changes, unfit);
         restore_view(view);
     } else {
         why += "; the level before it could not be loaded again: " + std::string(last_error_message);

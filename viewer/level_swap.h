@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/fixed.h"
-#include "shell/view_state.h"
+#include "replay/view_state.h"
 #include "shell/wad_choice.h"
 
 // Set where no file of the set can change while the viewer runs (the

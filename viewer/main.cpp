@@ -8,9 +8,12 @@
 
 #include "base/error.h"
 #include "level/nodes.h"
+#include "level/thing_filter.h"
 #include "platform/platform.h"
 #include "render/compositor.h"
 #include "shell/cli_checks.h"
+#include "shell/editor_arguments.h"
+#include "shell/goto_place.h"
 #include "shell/option_pairs.h"
 #include "viewer/key_table.h"
 #include "viewer/main_loop.h"
@@ -22,10 +25,12 @@
 namespace {
 
 struct viewer_options {
-    std::string wad, level, size_text, view_text, play, record;
+    std::string wad, level, size_text, view_text, goto_text, play, record;
     bool force = false;
     bool fullscreen = false;
     int threads = 0;
+    int skill = DEFAULT_SKILL;
+    bool multiplayer = false;
 };
 
 int view(const viewer_setup& setup) {
@@ -54,6 +59,7 @@ int run(int argc, char** argv) {
     app.add_flag("--build-nodes", always_build_nodes,
                  "build every level's nodes with QAX's own node builder, also when it has its own (to compare)");
     app.add_option("--view", o.view_text, VIEW_HELP);
+    app.add_option("--goto", o.goto_text, GOTO_HELP);
     app.add_option("--threads", o.threads,
                    "threads that compose each frame, by bands of columns (default, and 0: by the frame's size, chosen "
                    "again when it changes, 1 below 640x480, 4 from 640x480, 8 from 2560x1440, at most the cores the "
@@ -67,27 +73,39 @@ int run(int argc, char** argv) {
                    "play a walk file at its recorded pace, on its own WAD files (or --wad's), level and size; Escape "
                    "ends it and the keyboard takes over where it left the view");
     app.add_flag("--force", o.force, "with --play: play the walk on WAD files that differ from the walk's");
+    add_thing_options(app, o.skill, o.multiplayer);
     app.set_version_flag("--version", "qax " QAX_VERSION);
+    app.footer(EDITOR_ARGUMENTS_HELP);
     // Arguments the viewer does not know are ignored, as the viewer always
     // has; a malformed value of an option it knows ends it with status 2.
     app.allow_extras();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
-    }
+    editor_arguments editor;
+    const int parsed = parse_command_line(app, argc, argv, editor, "qax");
+    if (parsed >= 0) return parsed;
+    std::string error;
     for (const std::string& extra : app.remaining())
         std::fprintf(stderr, "qax: ignoring '%s'\n", shown_text(extra).c_str());
-    viewer_setup setup{
-        wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, o.fullscreen, o.threads, false, {}, false, {}, nullptr};
-    std::string error;
-    if (!options_go_together(
-            viewer_option_table, [&app](const char* name) { return app.get_option(name)->count() > 0; }, error)) {
+    viewer_setup setup{wad_choice_from_environment(),
+                       "",
+                       DISPLAY_WIDTH,
+                       DISPLAY_HEIGHT,
+                       o.fullscreen,
+                       o.threads,
+                       false,
+                       {},
+                       false,
+                       {},
+                       nullptr,
+                       false,
+                       {}};
+    if (!options_go_together(viewer_option_table, option_given(app, editor), error)) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());
         return 2;
     }
-    if (!options_have_values(app, {"--size", "--view", "--play", "--record"}, "qax")) return 2;
-    if (!take_viewer_options(o.wad, o.level, o.size_text, o.view_text, setup, error)) {
+    if (!options_have_values(app, {"--size", "--view", "--goto", "--play", "--record"}, "qax")) return 2;
+    take_editor_choice(editor, setup.wads.list, o.wad, o.level, o.skill);
+    shown_things = {o.skill, o.multiplayer};
+    if (!take_viewer_options(o.wad, o.level, o.size_text, o.view_text, o.goto_text, setup, error)) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());
         return 2;
     }

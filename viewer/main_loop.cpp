@@ -1,11 +1,15 @@
 // The viewer's run: start-up, the main loop's pass, shutdown.
 #include "viewer/main_loop.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
+#include "base/error.h"
+#include "base/frame_limits.h"
 #include "base/keys.h"
+#include "level/thing_filter.h"
 #include "platform/platform.h"
-#include "render/frame_limits.h"
 #include "render/view.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
@@ -13,15 +17,19 @@
 #include "viewer/flights.h"
 #include "viewer/frame_hooks.h"
 #include "viewer/frame_size.h"
+#include "viewer/level_swap.h"
 #include "viewer/shown_level.h"
+#include "viewer/waiting_screen.h"
 #include "viewer/walks.h"
+#include "wad/wad.h"
 
 #ifndef QAX_CONTACT
 #define QAX_CONTACT "qax@example.org"
 #endif
 
 bool take_viewer_options(const std::string& wad, const std::string& level, const std::string& size_text,
-                         const std::string& view_text, viewer_setup& setup, std::string& error) {
+                         const std::string& view_text, const std::string& goto_text, viewer_setup& setup,
+                         std::string& error) {
     setup.level = level.c_str();
     std::string why;
     setup.native = size_text == "native";
@@ -34,6 +42,11 @@ bool take_viewer_options(const std::string& wad, const std::string& level, const
     const int height = setup.native ? MAX_FRAME_HEIGHT : setup.height;
     if (setup.place && (!parse_view(view_text, setup.view, why) || !view_fits_frame(setup.view, height, why))) {
         error = "--view " + why;
+        return false;
+    }
+    setup.go_to = !goto_text.empty();
+    if (setup.go_to && !parse_goto(goto_text, setup.target, why)) {
+        error = "--goto " + why;
         return false;
     }
     if (!wad.empty()) setup.wads.list = wad;
@@ -57,6 +70,7 @@ bool take_walk_options(const std::string& play_path, const std::string& record_p
     wad_choice files;
     files.list = list;
     setup.wads = choice_with_level(files, played.level);
+    shown_things = {played.skill, played.multiplayer};
     setup.width = played.width;
     setup.height = played.height;
     setup.native = false;
@@ -66,49 +80,155 @@ bool take_walk_options(const std::string& play_path, const std::string& record_p
     return true;
 }
 
-int open_viewer(const viewer_setup& setup) {
-    std::printf("QAX by Ostvel\n");
-    std::fflush(stdout);
-    // A level named on the command line must be there (WADLEVEL keeps its
-    // fallback to the first level).
-    if ((setup.level[0] && !check_level_name(setup.wads)) || !init(setup.wads)) {
-        std::printf("init failed.. see error.log\n");
-        return 1;
-    }
+namespace {
+
+// While no level has loaded yet (the first load failed and the files can
+// be watched): the window waits for a change to the files, showing why.
+struct first_load_wait {
+    bool on = false;
+    viewer_setup setup;
+    wad_choice wads;
+    std::string reason;
+};
+first_load_wait waiting;
+bool loaded_once;          // whether a level has loaded in this run
+int exit_status_then = 0;  // a start that failed after the wait
+
+// A level named on the command line must be there (WADLEVEL keeps its
+// fallback to the first level).
+bool load_first(const viewer_setup& setup, const wad_choice& wads) {
+    return (!setup.level[0] || check_level_name(wads)) && load_level_set(wads);
+}
+
+// The window at the frame's size, fullscreen or native as asked, with the
+// keys; false when there is no window to open (said).
+bool open_display(const viewer_setup& setup) {
     set_display_size(setup.width, setup.height);
     viewer_threads = setup.threads;
     if (setup.fullscreen) set_fullscreen(true);
-    if (!set_graphics_mode()) return 1;
+    if (!set_graphics_mode()) return false;
+    if (setup.native) {
+        poll_keys();  // the window's events, so that it has its fullscreen size
+        viewer_set_native(true);
+    }
+    install_key_handler();
+    return true;
+}
+
+// The level just loaded, shown: its palette, the view placed, the viewer's
+// additions, the walk played or recorded. -1, or the exit status after the
+// reason said.
+int start_level(const viewer_setup& setup, const wad_choice& wads) {
     if (!upload_palette()) {
         set_text_mode();
         std::printf("palette upload failed.. see error.log\n");
         return 1;
     }
-    if (setup.native) {
-        poll_keys();  // the window's events, so that it has its fullscreen size
-        viewer_set_native(true);
-    }
+    std::string why;
+    // A target the level lacks: said, and the view stays at the start (the
+    // first load said it before the window opened).
+    if (setup.go_to && !go_to_target(setup.target, why))
+        std::fprintf(stderr, "qax: --goto %s: %s\n", goto_text(setup.target).c_str(), why.c_str());
     if (setup.place && !place_view_in_frame(setup.view, display_width(), display_height())) {
         set_text_mode();
         std::printf("init failed.. see error.log\n");
         return 1;
     }
-    install_key_handler();
-    viewer_start(setup.wads);
+    loaded_once = true;
+    viewer_start(wads);
     frame_clock = tick_clock = clock_ms();
-    std::string why;
     if (setup.play && !start_playing(*setup.play, why)) {
         set_text_mode();
         std::fprintf(stderr, "qax: cannot play the walk: %s\n", why.c_str());
         return 1;
     }
-    if (!setup.record.empty() && !start_recording(setup.record, setup.wads.list, viewer_level(), why)) {
+    if (!setup.record.empty() && !start_recording(setup.record, wads.list, viewer_level(), why)) {
         set_text_mode();
         std::fprintf(stderr, "qax: %s\n", why.c_str());
         return 1;
     }
     return -1;
 }
+
+void show_waiting_title() {
+    const std::string title = "QAX - no level - " + waiting.wads.list + " - " + waiting.reason;
+    set_window_title(title.c_str());
+}
+
+// The first load failed: the window opens on the reason and waits for the
+// files to change. -1, or 1 when there is no window.
+int start_waiting(const viewer_setup& setup, const wad_choice& wads) {
+    waiting.setup = setup;
+    waiting.wads = wads;
+    waiting.reason = last_error_message;
+    level_reset();
+    if (!open_display(setup)) return 1;
+    set_waiting_palette();
+    show_waiting_title();
+    watch_wad_files(wads);
+    waiting.on = true;
+    std::fprintf(stderr, "qax: no level to show yet: waiting for a file of the list to change (Escape ends)\n");
+    return -1;
+}
+
+}  // namespace
+
+int open_viewer(const viewer_setup& setup) {
+    std::printf("QAX by Ostvel\n");
+    std::fflush(stdout);
+    loaded_once = false;
+    exit_status_then = 0;
+    // The base file first, wherever the list names it (a walk's files are
+    // in the order it was recorded on).
+    wad_choice wads = setup.wads;
+    std::string note;
+    if (!setup.play && put_base_first(wads, note)) std::fprintf(stderr, "qax: %s\n", shown_text(note).c_str());
+    if (!load_first(setup, wads)) {
+        std::printf("init failed.. see error.log\n");
+        std::fflush(stdout);
+        // Where the files can be watched, the window waits for the fix; a
+        // walk is of the files it was recorded on.
+        if (wad_files_never_change || setup.play) return 1;
+        return start_waiting(setup, wads);
+    }
+    // A target the level lacks is said before any window opens.
+    std::string why;
+    if (setup.go_to && !go_to_target(setup.target, why)) {
+        std::fprintf(stderr, "qax: --goto %s: %s\n", goto_text(setup.target).c_str(), why.c_str());
+        return 2;
+    }
+    if (!open_display(setup)) return 1;
+    return start_level(setup, wads);
+}
+
+namespace {
+
+// A pass while no level has loaded: the reason shown, the keys read, and
+// the files looked at; a change that has settled is loaded as at start.
+loop_step wait_for_fix() {
+    draw_waiting_screen(frame_memory(), display_width(), display_height(), display_stride(), waiting.reason);
+    show_frame();
+    if (key_down[KEY_ESCAPE]) return loop_step::escape;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!wad_files_changed(clock_ms())) return loop_step::go_on;
+    level_reset();
+    if (!load_first(waiting.setup, waiting.wads)) {
+        waiting.reason = last_error_message;
+        std::fprintf(stderr, "qax: the level still does not load\n");
+        show_waiting_title();
+        level_reset();
+        return loop_step::go_on;
+    }
+    waiting.on = false;
+    std::printf("qax: loaded %s\n", level_name_loaded());
+    std::fflush(stdout);
+    const int status = start_level(waiting.setup, waiting.wads);
+    if (status < 0) return loop_step::go_on;
+    exit_status_then = status;
+    return loop_step::escape;
+}
+
+}  // namespace
 
 namespace {
 
@@ -126,6 +246,7 @@ bool escape_ends_walk() {
 }  // namespace
 
 loop_step main_loop_step() {
+    if (waiting.on) return wait_for_fix();
     if (playing()) {
         const walk_frame* f = frame_due();
         if (!f && playing()) {
@@ -145,7 +266,7 @@ loop_step main_loop_step() {
         if (f) viewer_play_frame(*f);
     }
     viewer_before_frame();
-    if (!render(frame_memory(), display_width(), display_height(), display_stride())) return loop_step::failed;
+    if (!drive_frame(frame_memory(), display_width(), display_height(), display_stride())) return loop_step::failed;
     viewer_after_render(frame_memory());
     show_frame();
     frame_clock = viewer_clock();
@@ -164,5 +285,8 @@ int close_viewer(loop_step last) {
     const bool failed = last == loop_step::failed;
     if (failed) std::printf("render() failed.. see error.log\n");
     std::fflush(stdout);
-    return failed ? 1 : 0;
+    waiting.on = false;
+    // Escape before any level loaded ends a run that showed nothing.
+    if (exit_status_then) return exit_status_then;
+    return failed || !loaded_once ? 1 : 0;
 }

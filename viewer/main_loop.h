@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "replay/walk_file.h"
 #include "shell/cli_values.h"
+#include "shell/goto_place.h"
 #include "shell/wad_choice.h"
-#include "shell/walk_file.h"
 
 struct viewer_setup {
     wad_choice wads;    // the environment's choice, with the command line's over it
@@ -17,26 +18,30 @@ struct viewer_setup {
     int threads;  // --threads (0: the default for the size)
     bool place;   // put the viewer at view after loading
     view_place view;
-    bool native = false;  // --size native: the window's (the canvas's) own pixels
-    std::string record;   // --record: the walk file to record to from the first frame
+    bool native = false;         // --size native: the window's (the canvas's) own pixels
+    std::string record;          // --record: the walk file to record to from the first frame
     const walk* play = nullptr;  // --play: the walk to play from the first frame
+    bool go_to = false;          // --goto: put the viewer where target is best seen after loading
+    goto_target target;
 };
 
 // --play and --record: the walk read (strictly) and checked against the
 // files it is played with (the walk's own, or wad when given; any with
 // force), which then give setup its files, level and size. false with the
 // reason in error.
-bool take_walk_options(const std::string& play_path, const std::string& record_path, bool force,
-                       const std::string& wad, walk& played, viewer_setup& setup, std::string& error);
+bool take_walk_options(const std::string& play_path, const std::string& record_path, bool force, const std::string& wad,
+                       walk& played, viewer_setup& setup, std::string& error);
 
-// The options both viewers take: --size (WxH, or native) and --view read strictly into
-// setup (level keeps pointing at level), --wad and --level replace the
-// list and the level of setup.wads. false, with "--size ..." or "--view ..." in error, for a value
-// that does not read.
+// The options both viewers take: --size (WxH, or native), --view and
+// --goto read strictly into setup (level keeps pointing at level), --wad
+// and --level replace the list and the level of setup.wads. false, with
+// "--size ...", "--view ..." or "--goto ..." in error, for a value that
+// does not read.
 bool take_viewer_options(const std::string& wad, const std::string& level, const std::string& size_text,
-                         const std::string& view_text, viewer_setup& setup, std::string& error);
+                         const std::string& view_text, const std::string& goto_text, viewer_setup& setup,
+                         std::string& error);
 
-// Start-up: the banner, init, the display, the palette, the keys and the
+// Start-up: the banner, load_level_set, the display, the palette, the keys and the
 // clock, then the viewer's additions. -1 when the main loop may start,
 // else the exit status (the reason printed).
 int open_viewer(const viewer_setup& setup);

@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "level/map_info.h"
+#include "level/thing_filter.h"
 #include "platform/platform.h"
 #include "render/view.h"
 #include "shell/cli_checks.h"
@@ -88,7 +89,7 @@ EMSCRIPTEN_KEEPALIVE int qax_restart(const char* list) {
     last_error_message[0] = 0;
     wad_choice wads;
     wads.list = list;
-    viewer_setup setup{wads, "", width, height, false, 1, false, {}, false, {}, nullptr};
+    viewer_setup setup{wads, "", width, height, false, 1, false, {}, false, {}, nullptr, false, {}};
     if (open_viewer(setup) >= 0) return 0;
     run_loop(false);
     return 1;
@@ -150,7 +151,7 @@ EMSCRIPTEN_KEEPALIVE double qax_time_passes(int count) {
 EMSCRIPTEN_KEEPALIVE double qax_time_renders(int count) {
     const double start = emscripten_get_now();
     for (int i = 0; i < count && !ended; i++)
-        render(frame_memory(), display_width(), display_height(), display_stride());
+        drive_frame(frame_memory(), display_width(), display_height(), display_stride());
     return emscripten_get_now() - start;
 }
 
@@ -160,11 +161,15 @@ int main(int argc, char** argv) {
     error_program = "qax";
     wad_files_never_change = true;
     CLI::App app{"qax in a browser"};
-    std::string wad, level, size_text, view_arg;
+    std::string wad, level, size_text, view_arg, goto_arg;
+    int skill = DEFAULT_SKILL;
     app.add_option("--wad", wad);
     app.add_option("--level", level);
     app.add_option("--size", size_text);
     app.add_option("--view", view_arg);
+    app.add_option("--goto", goto_arg);
+    app.add_option("--skill", skill)->transform(decimal_number_check)->check(CLI::Range(1, 5));
+    app.add_flag("--multiplayer", shown_things.multiplayer);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -172,11 +177,15 @@ int main(int argc, char** argv) {
         return end_early(2);
     }
     // Given empty in the address, an option is refused rather than unset.
-    if (!options_have_values(app, {"--level", "--size", "--view"}, "qax")) return end_early(2);
-    viewer_setup setup{
-        wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}, false, {}, nullptr};
+    if (!options_have_values(app, {"--level", "--size", "--view", "--goto"}, "qax")) return end_early(2);
+    if (app.count("--view") && app.count("--goto")) {
+        std::fprintf(stderr, "qax: --goto has no effect with --view\n");
+        return end_early(2);
+    }
+    shown_things.skill = skill;
+    viewer_setup setup{wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}, false, {}, nullptr, false, {}};
     std::string error;
-    if (!take_viewer_options(wad, level, size_text, view_arg, setup, error)) {
+    if (!take_viewer_options(wad, level, size_text, view_arg, goto_arg, setup, error)) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());
         return end_early(2);
     }

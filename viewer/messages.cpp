@@ -17,12 +17,15 @@ uint32_t message_since;
 bool message_due;
 // What the box covers while it is drawn: its place and the pixels under it.
 int box_x, box_y, box_w, box_h;
-std::vector<uint8_t> under;  // grows to the largest box; nothing is allocated per frame after
+std::vector<uint8_t> under;      // grows to the largest box; nothing is allocated per frame after
+std::vector<std::string> lines;  // the message as drawn, wrapped
+int wrapped_fit = -1;            // the characters a line held when it was wrapped
 
 }  // namespace
 
 void show_message(const std::string& text) {
     message = text;
+    wrapped_fit = -1;
     message_since = clock_ms();
     message_due = true;
 }
@@ -41,12 +44,19 @@ void draw_message(uint8_t* frame, int width, int height, int stride, uint8_t tex
     const int pad = scale;
     const int fit = (width - 2 * pad - 2 * scale) / (GLYPH_ADVANCE * scale);
     if (fit <= 0 || height < GLYPH_HEIGHT * scale + 4 * pad) return;
-    char line[256];
-    const size_t n = std::min({message.size(), (size_t)fit, sizeof line - 1});
-    std::memcpy(line, message.data(), n);
-    line[n] = 0;
-    box_w = text_width(line, scale) + 2 * pad;
-    box_h = GLYPH_HEIGHT * scale + 2 * pad;
+    // Wrapped to the frame's width (again only when the message or the
+    // width changes: nothing is allocated per frame), as many lines as its
+    // height holds.
+    if (wrapped_fit != fit) {
+        lines = wrap_text(message, fit);
+        wrapped_fit = fit;
+    }
+    const int line_h = (GLYPH_HEIGHT + 1) * scale;
+    const size_t room = (size_t)std::max(1, (height - 2 * pad - scale + scale) / line_h);
+    const size_t shown = std::min(lines.size(), room);
+    box_w = 0;
+    for (size_t i = 0; i < shown; i++) box_w = std::max(box_w, text_width(lines[i].c_str(), scale) + 2 * pad);
+    box_h = (int)shown * line_h - scale + 2 * pad;
     box_x = scale;
     box_y = height - box_h - scale;
     if ((size_t)(box_w * box_h) > under.size()) under.resize((size_t)box_w * box_h);
@@ -55,7 +65,9 @@ void draw_message(uint8_t* frame, int width, int height, int stride, uint8_t tex
         std::memcpy(under.data() + (size_t)r * box_w, row, (size_t)box_w);
         std::memset(row, box_colour, (size_t)box_w);
     }
-    draw_text(frame, width, height, stride, box_x + pad, box_y + pad, line, text_colour, scale);
+    for (size_t i = 0; i < shown; i++)
+        draw_text(frame, width, height, stride, box_x + pad, box_y + pad + (int)i * line_h, lines[i].c_str(),
+                  text_colour, scale);
 }
 
 void erase_message(uint8_t* frame, int stride) {
@@ -66,6 +78,7 @@ void erase_message(uint8_t* frame, int stride) {
 
 void messages_reset() {
     message.clear();
+    wrapped_fit = -1;
     message_due = false;
     box_w = 0;
     messages_on = true;

@@ -10,7 +10,8 @@
 // How long a message stays, in milliseconds.
 constexpr uint32_t MESSAGE_MS = 3000;
 
-// Shows text from now for MESSAGE_MS (cut to what fits the frame).
+// Shows text from now for MESSAGE_MS, wrapped to the frame's width (and
+// cut only where the frame has no more rows for it).
 void show_message(const std::string& text);
 // The O key's switch: off, no message is drawn.
 extern bool messages_on;

@@ -9,13 +9,15 @@
 #include "base/keys.h"
 #include "level/map_info.h"
 #include "level/nodes.h"
+#include "level/thing_filter.h"
 #include "level/unknown_names.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "render/view.h"
+#include "replay/walk_play.h"
 #include "shell/cli_values.h"
 #include "shell/palette.h"
-#include "shell/walk_play.h"
+#include "viewer/check_steps.h"
 #include "viewer/flights.h"
 #include "viewer/frame_size.h"
 #include "viewer/level_swap.h"
@@ -50,6 +52,7 @@ bool report_load(bool loaded, const wad_choice& next, const char* what, const st
                  const std::string& why) {
     const std::string name = shown_text(given_name);
     if (loaded) {
+        forget_check();
         shown_wads = next;
         // The marker's own name, also when none was asked for.
         current_level = level_name_loaded();
@@ -110,6 +113,7 @@ void update_title(bool now) {
 }
 
 void start_shown_level(const wad_choice& loaded) {
+    forget_check();
     shown_wads = loaded;
     reload_asked = false;
     // The level as loaded: its marker's name, whatever WADLEVEL said.
@@ -158,6 +162,13 @@ void viewer_screenshot() {
 
 std::string view_text() { return view_arguments(display_width(), display_height()); }
 
+bool go_to_target(const goto_target& target, std::string& why) {
+    view_place place;
+    if (!goto_place(target, fov_x, fov_y, place, why)) return false;
+    place_view(place);
+    return true;
+}
+
 bool viewer_play_walk(const std::string& path, bool force, std::string& why) {
     if (recording()) {
         why = "a walk is being recorded";
@@ -167,7 +178,8 @@ bool viewer_play_walk(const std::string& path, bool force, std::string& why) {
     if (!read_walk(path, w, why) || (!force && !walk_wads_match(w, shown_wads.list, path, why))) return false;
     stop_playing("another walk begins");
     stop_flight("a walk begins");
-    // From the walk's level as it loads, at the walk's size.
+    // From the walk's level as it loads, with its things, at the walk's size.
+    shown_things = {w.skill, w.multiplayer};
     load(w.level, false, "load");
     if (std::strncmp(current_level.c_str(), w.level.c_str(), 8) != 0) {
         why = "the level " + w.level + " did not load";
@@ -216,6 +228,8 @@ void viewer_load_level(const std::string& level) { load(level, false, "load"); }
 bool viewer_open_files(const std::string& list, std::string& why) {
     wad_choice next;
     next.list = list;
+    std::string note;
+    if (put_base_first(next, note)) std::fprintf(stderr, "qax: %s\n", shown_text(note).c_str());
     // A walk is of one set of files.
     stop_recording();
     // A failure leaves the level before, and the list it came from.

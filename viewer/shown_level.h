@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "replay/walk_file.h"
+#include "shell/goto_place.h"
 #include "shell/wad_choice.h"
-#include "shell/walk_file.h"
 
 // Starts on the level just loaded from loaded.
 void start_shown_level(const wad_choice& loaded);
@@ -51,3 +52,7 @@ void viewer_screenshot();
 // The view as qax-render's arguments: --view with the eye height, the
 // horizon and both fields of view, and --size; they give the same frame.
 std::string view_text();
+
+// Puts the viewer where the target is best seen in the loaded level (as
+// --goto); false with the reason when the level has no such element.
+bool go_to_target(const goto_target& target, std::string& why);

@@ -12,8 +12,8 @@
 #include "base/new_file.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
+#include "replay/walk_play.h"
 #include "shell/frame.h"
-#include "shell/walk_play.h"
 #include "viewer/messages.h"
 
 namespace {

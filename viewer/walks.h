@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/walk_file.h"
+#include "replay/walk_file.h"
 
 // Starts recording to path (over a file of that name) from the next frame.
 // false with the reason when the file cannot be made or the WAD files

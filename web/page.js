@@ -284,14 +284,16 @@ var Module = {
 };
 
 // Options in the page's address, as the desktop takes them:
-// ?level=E1M1&view=3200,1904,90&size=640x400
+// ?level=E1M1&view=3200,1904,90&size=640x400, ?level=MAP26&goto=line+179:back:lower,
+// &skill=3, &multiplayer
 function address_options() {
   const query = new URLSearchParams(location.search);
   const args = [];
-  for (const name of ["level", "view", "size"]) {
+  for (const name of ["level", "view", "goto", "size", "skill"]) {
     // Given empty, an option is refused by the viewer, not left out.
     if (query.has(name)) args.push("--" + name, query.get(name));
   }
+  if (query.has("multiplayer")) args.push("--multiplayer");
   return args;
 }
 

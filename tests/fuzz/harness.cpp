@@ -20,11 +20,11 @@
 #include "render/map_view.h"
 #include "render/pick.h"
 #include "render/view.h"
-#include "shell/flight_path.h"
+#include "replay/flight_path.h"
+#include "replay/walk_file.h"
 #include "shell/frame.h"
 #include "shell/pick_answer.h"
 #include "shell/startup.h"
-#include "shell/walk_file.h"
 #include "surfaces/colormaps.h"
 #include "tests/node_checks.h"
 #include "tests/wad_builder.h"
@@ -38,7 +38,7 @@ const char* const level_lumps[8] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES"
                                     "SEGS",   "SSECTORS", "NODES",    "SECTORS"};
 
 // Every run works in a directory of its own on a memory file system, so
-// error.log and the WAD written for init cost no disk. The fuzzer's own
+// error.log and the WAD written for load_level_set cost no disk. The fuzzer's own
 // files are relative to the directory it started in, which each run
 // returns to.
 std::string work_dir, home_dir;
@@ -107,7 +107,7 @@ std::vector<std::vector<uint8_t>> unpack(const uint8_t* data, size_t size, size_
 }
 
 // The fixture's textures and flats stand in for whatever the fuzzed level
-// names, so that its geometry, not its names, decides how far init gets.
+// names, so that its geometry, not its names, decides how far load_level_set gets.
 void rename_surfaces(std::vector<uint8_t>& sides, std::vector<uint8_t>& secs) {
     static const char* const textures[4] = {"WALL", "TALL", "BARS", "SKY1"};
     for (size_t at = 0; at + 30 <= sides.size(); at += 30)

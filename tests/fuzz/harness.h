@@ -9,7 +9,7 @@
 // Arbitrary bytes as a WAD file: directory, lump loading, the sprite walk.
 int fuzz_wad_bytes(const uint8_t* data, size_t size);
 // The eight level lumps from the input, everything else from a fixture:
-// the whole of init.
+// the whole of load_level_set.
 int fuzz_level_lumps(const uint8_t* data, size_t size);
 // TEXTURE1, PNAMES and picture lumps from the input, over a fixture level.
 int fuzz_pictures(const uint8_t* data, size_t size);

@@ -315,6 +315,44 @@ test("a file that is not a WAD is refused on the page, and freedoom2 MAP01 loads
   await page.close();
 });
 
+test("my.wad and freedoom2.wad chosen in one pick, the PWAD first, open the PWAD's level over the IWAD", async () => {
+  const mine = path.join(work, "my.wad");
+  execFileSync(write_fixture, ["pwad", path.join(doom, "freedoom2.wad"), "MAP03", "MAP01", mine]);
+  const info = JSON.parse(execFileSync(render, ["--wad", `${path.join(doom, "freedoom2.wad")};${mine}`, "--level", "MAP01",
+                                                "--info"], { cwd: work }).toString());
+  const page = await open_page("");
+  const said = [];
+  page.on("console", m => said.push(m.text()));
+  const input = await page.$("#files");
+  await input.uploadFile(mine, path.join(doom, "freedoom2.wad"));
+  await page.waitForFunction(() => /my\.wad/.test(document.title), { timeout: 60000 });
+  assert.equal(await page.$eval("#error", e => e.textContent), "");
+  // The files came in the pick's order, the PWAD first: the viewer put the
+  // base first and said so.
+  assert.ok(said.some(t => /^qax: the base WAD '[^']*freedoom2\.wad' \(with PLAYPAL, the palette\) goes first: /.test(t)),
+            said.join(" | "));
+  // The PWAD is last, where levels are looked for: its one level is listed.
+  assert.deepEqual(await page.$$eval("#levels option", o => o.map(x => x.value)), ["MAP01"]);
+  const start = await view(page);
+  const [x, y] = /^--view ([^,]+),([^,]+),/.exec(start).slice(1).map(Number);
+  assert.deepEqual([x, y], info.start.slice(0, 2), start);
+  await page.close();
+});
+
+test("goto= in the address places the view as qax-render --goto does", async () => {
+  execFileSync(render, ["--wad", path.join(doom, "freedoom1.wad"), "--level", "E1M1", "--goto", "line 10",
+                        "--frozen", "--no-fps", "--rgb", "--out", path.join(work, "goto.png")], { cwd: work });
+  const page = await open_page("?level=E1M1&goto=line+10");
+  await page.keyboard.press("KeyT");
+  const stood = await view(page);
+  execFileSync(render, ["--wad", path.join(doom, "freedoom1.wad"), "--level", "E1M1",
+                        "--view", /^--view (\S+)/.exec(stood)[1], "--frozen", "--no-fps", "--rgb",
+                        "--out", path.join(work, "stood.png")], { cwd: work });
+  assert.ok(fs.readFileSync(path.join(work, "goto.png")).equals(fs.readFileSync(path.join(work, "stood.png"))),
+            `the page stands at ${stood}, elsewhere than --goto line 10`);
+  await page.close();
+});
+
 test("a level whose node tree is a chain a million nodes deep draws as qax-render draws it", async () => {
   const chain = path.join(work, "chain.wad");
   execFileSync(write_fixture, ["deep-chain", "1000000", chain]);

@@ -1,5 +1,5 @@
 // Keeping the view across a reload.
-#include "shell/view_state.h"
+#include "replay/view_state.h"
 
 #include "render/projection.h"
 #include "render/view.h"

@@ -9,6 +9,7 @@
 //   ticks T                               the movement's clock
 //   level-time MS FROZEN-MS goes-on|stopped   the level's own time
 //   counter on|off TENTHS FRAMES CLOCK FRAMES-THEN
+//   things SKILL single|multiplayer       the things shown, when not the default
 //   sector I FLOOR CEILING LIGHT          what the frames before changed
 //   side I XOFFSET YOFFSET
 //   borrowed I FLAGS
@@ -27,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "anim/level_state.h"
+#include "level/thing_filter.h"
 #include "shell/cli_values.h"
 
 constexpr const char* WALK_FORMAT_LINE = "qax walk 1";
@@ -54,24 +57,6 @@ struct walk_frame {
     uint32_t line = 0;  // where it stands in its file
 };
 
-struct walk_sector {
-    uint32_t index;
-    int16_t floor, ceiling, light;
-};
-struct walk_side {
-    uint32_t index;
-    int16_t x_offset, y_offset;
-};
-struct walk_borrowed {
-    uint32_t index;
-    uint8_t flags;
-};
-struct walk_mover {
-    uint32_t index;
-    uint16_t direction;
-    uint16_t carry;  // quarters of a unit moved but not yet whole, 0 to 3
-};
-
 // A screenshot taken after frame `after` (counted from 0).
 struct walk_note {
     uint32_t after;
@@ -88,10 +73,11 @@ struct walk {
     bool frozen = false;
     bool counter = true;
     uint32_t fps_tenths = 0, frame_count = 0, fps_clock = 0, fps_frames = 0;
-    std::vector<walk_sector> sectors;
-    std::vector<walk_side> sides;
-    std::vector<walk_borrowed> borrowed;
-    std::vector<walk_mover> movers;
+    int skill = DEFAULT_SKILL;  // the things shown, as --skill and --multiplayer choose them
+    bool multiplayer = false;
+    // What the frames before the walk changed in the level since it
+    // loaded; the scrolling sides stand at the tic of level_time.
+    level_changes changes;
     std::vector<walk_frame> frames;
     std::vector<walk_note> notes;
     // Ended by its end line; else it was cut short and ends after

@@ -1,5 +1,5 @@
 // Walk files: strict reading, and writing a line at a time.
-#include "shell/walk_file.h"
+#include "replay/walk_file.h"
 
 #include <cerrno>
 #include <charconv>
@@ -7,10 +7,11 @@
 #include <cstring>
 #include <sstream>
 
+#include "anim/level_clock.h"
+#include "base/frame_limits.h"
 #include "base/keys.h"
 #include "base/text_file.h"
 #include "platform/key_map.h"
-#include "render/frame_limits.h"
 #include "shell/wad_choice.h"
 #include "wad/wad_identity.h"
 
@@ -156,6 +157,7 @@ struct reader {
                 (v[3] != "goes-on" && v[3] != "stopped"))
                 return fail("expected 'level-time MS FROZEN-MS goes-on|stopped', not '" + text + "'");
             w.frozen = v[3] == "stopped";
+            w.changes.scroll_tic = tics_of(w.level_time);
             has_time = true;
         } else if (key == "counter") {
             if (v.size() != 6 || (v[1] != "on" && v[1] != "off") || !whole(v[2], w.fps_tenths) ||
@@ -163,28 +165,33 @@ struct reader {
                 return fail("expected 'counter on|off TENTHS FRAMES CLOCK FRAMES-THEN', not '" + text + "'");
             w.counter = v[1] == "on";
             has_counter = true;
+        } else if (key == "things") {
+            if (v.size() != 3 || !whole(v[1], w.skill) || w.skill < 1 || w.skill > 5 ||
+                (v[2] != "single" && v[2] != "multiplayer"))
+                return fail("expected 'things SKILL single|multiplayer' (SKILL 1 to 5), not '" + text + "'");
+            w.multiplayer = v[2] == "multiplayer";
         } else if (key == "sector") {
-            walk_sector s{};
+            sector_change s{};
             if (v.size() != 5 || !whole(v[1], s.index) || !whole(v[2], s.floor) || !whole(v[3], s.ceiling) ||
                 !whole(v[4], s.light))
                 return fail("expected 'sector I FLOOR CEILING LIGHT', not '" + text + "'");
-            w.sectors.push_back(s);
+            w.changes.sectors.push_back(s);
         } else if (key == "side") {
-            walk_side s{};
+            side_change s{};
             if (v.size() != 4 || !whole(v[1], s.index) || !whole(v[2], s.x_offset) || !whole(v[3], s.y_offset))
                 return fail("expected 'side I XOFFSET YOFFSET', not '" + text + "'");
-            w.sides.push_back(s);
+            w.changes.sides.push_back(s);
         } else if (key == "borrowed") {
-            walk_borrowed b{};
+            borrowed_change b{};
             if (v.size() != 3 || !whole(v[1], b.index) || !whole(v[2], b.flags) || b.flags > 3)
                 return fail("expected 'borrowed I FLAGS' (FLAGS 1 to 3), not '" + text + "'");
-            w.borrowed.push_back(b);
+            w.changes.borrowed.push_back(b);
         } else if (key == "mover") {
-            walk_mover m{};
+            mover_change m{};
             if ((v.size() != 3 && v.size() != 4) || !whole(v[1], m.index) || !whole(v[2], m.direction) ||
                 m.direction > 1 || (v.size() == 4 && (!whole(v[3], m.carry) || m.carry > 3)))
                 return fail("expected 'mover K DIRECTION [CARRY]' (0 or 1, and 0 to 3), not '" + text + "'");
-            w.movers.push_back(m);
+            w.changes.movers.push_back(m);
         } else if (key == "frames") {
             if (v.size() != 1) return fail("expected 'frames' alone, not '" + text + "'");
             const char* missing = w.wads.empty() ? "wad"
@@ -199,8 +206,8 @@ struct reader {
             part = frames;
         } else {
             return fail(
-                "expected a header line (wad, level, size, view, ticks, level-time, counter, sector, side, "
-                "borrowed, mover or frames), not '" +
+                "expected a header line (wad, level, size, view, ticks, level-time, counter, things, sector, "
+                "side, borrowed, mover or frames), not '" +
                 text + "'");
         }
         return true;
@@ -411,15 +418,19 @@ bool write_walk_header(FILE* file, const walk& w, std::string& why) {
     text += std::string("counter ") + (w.counter ? "on " : "off ") + std::to_string(w.fps_tenths) + " " +
             std::to_string(w.frame_count) + " " + std::to_string(w.fps_clock) + " " + std::to_string(w.fps_frames) +
             "\n";
-    for (const walk_sector& s : w.sectors)
+    // Only where it is not the default, so that walks of the default
+    // things read as they always have.
+    if (w.skill != DEFAULT_SKILL || w.multiplayer)
+        text += "things " + std::to_string(w.skill) + (w.multiplayer ? " multiplayer" : " single") + "\n";
+    for (const sector_change& s : w.changes.sectors)
         text += "sector " + std::to_string(s.index) + " " + std::to_string(s.floor) + " " + std::to_string(s.ceiling) +
                 " " + std::to_string(s.light) + "\n";
-    for (const walk_side& s : w.sides)
+    for (const side_change& s : w.changes.sides)
         text += "side " + std::to_string(s.index) + " " + std::to_string(s.x_offset) + " " +
                 std::to_string(s.y_offset) + "\n";
-    for (const walk_borrowed& b : w.borrowed)
+    for (const borrowed_change& b : w.changes.borrowed)
         text += "borrowed " + std::to_string(b.index) + " " + std::to_string(b.flags) + "\n";
-    for (const walk_mover& m : w.movers)
+    for (const mover_change& m : w.changes.movers)
         text += "mover " + std::to_string(m.index) + " " + std::to_string(m.direction) +
                 (m.carry ? " " + std::to_string(m.carry) : "") + "\n";
     text += "frames\n";

@@ -1,15 +1,15 @@
 // Flight paths: reading them, and the view at any time along one.
-#include "shell/flight_path.h"
+#include "replay/flight_path.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
+#include "base/frame_limits.h"
 #include "base/text_file.h"
-#include "render/frame_limits.h"
 #include "render/view.h"
-#include "shell/view_state.h"
+#include "replay/view_state.h"
 
 namespace {
 

@@ -5,18 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/walk_file.h"
-
-// The level as it has just loaded, to tell later what its frames changed
-// (a recording that starts in mid-run keeps that).
-void remember_loaded_level();
+#include "replay/walk_file.h"
 
 // A walk's header as the run stands now: the files of list (identified on
 // disk), the level, the frame size, the view, the clocks, the counter and
 // what the frames changed in the level since it loaded. false with the
 // reason when a file cannot be read.
-bool walk_of_now(const std::string& list, const std::string& level, int width, int height, walk& out,
-                 std::string& why);
+bool walk_of_now(const std::string& list, const std::string& level, int width, int height, walk& out, std::string& why);
 
 // After the walk's level is loaded and the display has the walk's size:
 // the frame sized, the view placed, the clocks, the counter and the

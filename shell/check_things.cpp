@@ -1,0 +1,110 @@
+// Things: one that stands outside every sector, and one that blocks (the
+// player, a monster, a barrel, a solid decoration) whose room overlaps a
+// one-sided wall, as the games measure it: a square of its radius.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "level/thing_types.h"
+#include "shell/check_parts.h"
+
+namespace {
+
+struct segment {
+    double ax, ay, bx, by;
+};
+
+segment line_segment(const check_input& in, const linedef& l) {
+    const vertex &a = in.vertexes[l.start_vertex], &b = in.vertexes[l.end_vertex];
+    return {a.x / 65536.0, a.y / 65536.0, b.x / 65536.0, b.y / 65536.0};
+}
+
+// Whether the point is in a sector: the first line met going east from it
+// has a side facing it. (A point on no side of any line is outside.)
+bool inside_some_sector(const check_input& in, double x, double y) {
+    // A little off the row of map units, so that the ray meets no vertex.
+    y += 1.0 / 1024;
+    double nearest = INFINITY;
+    bool inside = false;
+    for (const linedef& l : in.lines) {
+        const segment s = line_segment(in, l);
+        if ((s.ay > y) == (s.by > y)) continue;
+        const double cross_x = s.ax + (y - s.ay) / (s.by - s.ay) * (s.bx - s.ax);
+        if (cross_x < x || cross_x >= nearest) continue;
+        nearest = cross_x;
+        // The right side of a line faces the points to the right of its
+        // direction: those with a negative cross product.
+        const double side = (s.bx - s.ax) * (y - s.ay) - (s.by - s.ay) * (x - s.ax);
+        inside = side < 0 || l.left_side != NO_SIDE;
+    }
+    return inside;
+}
+
+// Whether the segment meets the square [x0,x1] by [y0,y1].
+bool meets_square(const segment& s, double x0, double y0, double x1, double y1) {
+    double t0 = 0, t1 = 1;
+    const double dx = s.bx - s.ax, dy = s.by - s.ay;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {s.ax - x0, x1 - s.ax, s.ay - y0, y1 - s.ay};
+    for (int i = 0; i < 4; i++) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// "imp at (64,32)", or "type 9999 at ..." for a type QAX does not know.
+std::string thing_at(const thing& t) {
+    const char* name = thing_type_name(t.type);
+    char text[128];
+    if (name)
+        std::snprintf(text, sizeof text, "%s at (%d,%d)", name, t.x, t.y);
+    else
+        std::snprintf(text, sizeof text, "type %u at (%d,%d)", (unsigned)t.type, t.x, t.y);
+    return text;
+}
+
+void add(std::vector<check_entry>& out, check_kind kind, uint32_t thing, const std::string& message) {
+    check_entry e;
+    e.kind = kind;
+    e.element = "thing " + std::to_string(thing);
+    e.message = message;
+    e.target.kind = goto_kind::thing;
+    e.target.index = thing;
+    out.push_back(e);
+}
+
+}  // namespace
+
+void check_things(const check_input& in, std::vector<check_entry>& out) {
+    std::vector<check_entry> in_walls;
+    for (uint32_t i = 0; i < in.things.size(); i++) {
+        const thing& t = in.things[i];
+        if (!inside_some_sector(in, t.x, t.y)) {
+            add(out, check_kind::thing_outside, i, thing_at(t) + " stands outside every sector");
+            continue;
+        }
+        const int r = thing_blocking_radius(t.type);
+        if (r == 0) continue;
+        for (uint32_t k = 0; k < in.lines.size(); k++) {
+            const linedef& l = in.lines[k];
+            if ((l.flags & LINE_TWO_SIDED) && l.left_side != NO_SIDE) continue;
+            // Inside the square: a wall along its edge (a thing put right
+            // against it) leaves it room.
+            const double e = 1.0 / 1024;
+            if (!meets_square(line_segment(in, l), t.x - r + e, t.y - r + e, t.x + r - e, t.y + r - e)) continue;
+            char text[96];
+            std::snprintf(text, sizeof text, ", %d units each way from its centre, overlaps the wall of line %u", r, k);
+            add(in_walls, check_kind::thing_in_wall, i, thing_at(t) + text);
+            break;
+        }
+    }
+    out.insert(out.end(), in_walls.begin(), in_walls.end());
+}
