@@ -72,10 +72,7 @@ TEST_F(key_press_test, a_trigger_with_a_modifier_needs_it_and_two_triggers_of_a_
         std::initializer_list<uint8_t> down;
         bool fullscreen;
     } cases[] = {
-        {{KEY_ENTER}, false},
-        {{KEY_ALT, KEY_ENTER}, true},
-        {{KEY_F11}, true},
-        {{KEY_F11, KEY_ALT, KEY_ENTER}, true},
+        {{KEY_ENTER}, false}, {{KEY_ALT, KEY_ENTER}, true}, {{KEY_F11}, true}, {{KEY_F11, KEY_ALT, KEY_ENTER}, true},
         {{KEY_ALT}, false},
     };
     for (const auto& c : cases) {

@@ -46,7 +46,6 @@ int run(int argc, char** argv) {
     CLI::App app{
         "qax: walk through a DOOM-format level. The WAD list and level come from DOOMWAD and WADLEVEL, or "
         "from --wad and --level, which take precedence."};
-    app.footer("Keys:\n" + key_help_text());
     viewer_options o;
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
@@ -75,7 +74,7 @@ int run(int argc, char** argv) {
     app.add_flag("--force", o.force, "with --play: play the walk on WAD files that differ from the walk's");
     add_thing_options(app, o.skill, o.multiplayer);
     app.set_version_flag("--version", "qax " QAX_VERSION);
-    app.footer(EDITOR_ARGUMENTS_HELP);
+    app.footer(std::string(EDITOR_ARGUMENTS_HELP) + "\n\nKeys:\n" + key_help_text());
     // Arguments the viewer does not know are ignored, as the viewer always
     // has; a malformed value of an option it knows ends it with status 2.
     app.allow_extras();
