@@ -1,6 +1,6 @@
-// The viewer's steps around each frame: each addition acts between frames,
+// The viewer's steps around each frame: what it does acts between frames,
 // on a key's press (the key table), the mouse or a changed file, and none
-// of them runs unless asked for.
+// of it runs unless asked for.
 #include "viewer/frame_hooks.h"
 
 #include <cstdio>

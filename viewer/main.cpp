@@ -34,19 +34,17 @@ struct viewer_options {
 };
 
 int view(const viewer_setup& setup) {
-    const int status = open_viewer(setup);
-    if (status >= 0) return status;
+    const viewer_opened opened = open_viewer(setup);
+    if (opened != viewer_opened::go_on) return exit_status(opened);
     loop_step last;
     while ((last = main_loop_step()) == loop_step::go_on) {
     }
     return close_viewer(last);
 }
 
-int run(int argc, char** argv) {
-    CLI::App app{
-        "qax: walk through a DOOM-format level. The WAD list and level come from DOOMWAD and WADLEVEL, or "
-        "from --wad and --level, which take precedence."};
-    viewer_options o;
+// The viewer's options, its --version and its --help's footer: the
+// editor's arguments and the keys.
+void add_viewer_options(CLI::App& app, viewer_options& o) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
                    "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL), looked for in the last file first; it must "
@@ -75,6 +73,14 @@ int run(int argc, char** argv) {
     add_thing_options(app, o.skill, o.multiplayer);
     app.set_version_flag("--version", "qax " QAX_VERSION);
     app.footer(std::string(EDITOR_ARGUMENTS_HELP) + "\n\nKeys:\n" + key_help_text());
+}
+
+int run(int argc, char** argv) {
+    CLI::App app{
+        "qax: walk through a DOOM-format level. The WAD list and level come from DOOMWAD and WADLEVEL, or "
+        "from --wad and --level, which take precedence."};
+    viewer_options o;
+    add_viewer_options(app, o);
     // Arguments the viewer does not know are ignored, as the viewer always
     // has; a malformed value of an option it knows ends it with status 2.
     app.allow_extras();
