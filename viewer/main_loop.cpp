@@ -18,6 +18,7 @@
 #include "viewer/frame_hooks.h"
 #include "viewer/frame_size.h"
 #include "viewer/level_swap.h"
+#include "viewer/overlays.h"
 #include "viewer/shown_level.h"
 #include "viewer/waiting_screen.h"
 #include "viewer/walks.h"
@@ -237,13 +238,18 @@ namespace {
 
 uint32_t idle_waits;  // waits for a walk's frame since the last one
 
-// Escape while a walk plays ends the walk, not the viewer.
-bool escape_ends_walk() {
-    if (!key_down[KEY_ESCAPE] || (!playing() && !flying())) return false;
+// Escape hides the key table while it is shown, and ends a walk or a
+// flight while one plays, before it ends the viewer.
+void escape_hides_or_ends() {
+    if (!key_down[KEY_ESCAPE]) return;
+    if (hide_key_help()) {
+        key_down[KEY_ESCAPE] = 0;
+        return;
+    }
+    if (!playing() && !flying()) return;
     if (playing()) stop_playing("Escape ended the walk");
     if (flying()) stop_flight("Escape ended the flight");
     key_down[KEY_ESCAPE] = 0;
-    return true;
 }
 
 }  // namespace
@@ -260,7 +266,7 @@ loop_step main_loop_step() {
             wait_a_moment();
             if (++idle_waits % 100 == 0) {
                 poll_keys();
-                escape_ends_walk();
+                escape_hides_or_ends();
                 if (key_down[KEY_ESCAPE]) return loop_step::escape;
             }
             return loop_step::go_on;
@@ -273,7 +279,7 @@ loop_step main_loop_step() {
     viewer_after_render(frame_memory());
     show_frame();
     frame_clock = viewer_clock();
-    escape_ends_walk();
+    escape_hides_or_ends();
     if (key_down[KEY_ESCAPE]) return loop_step::escape;
     viewer_after_frame();
     if (key_down[KEY_ESCAPE]) return loop_step::escape;  // a key or a failed load may end the viewer

@@ -17,6 +17,7 @@
 #include "shell/palette.h"
 #include "shell/pick_answer.h"
 #include "viewer/crosshair.h"
+#include "viewer/key_help.h"
 #include "viewer/messages.h"
 
 namespace {
@@ -28,6 +29,7 @@ uint8_t flash_colours[2];
 uint8_t message_colours[2];  // text, box
 map_colours map_palette;
 bool map_shown;
+bool key_help_shown;     // F1
 double map_scale = 0.5;  // pixels per map unit at 320 columns
 // A pick asked for by its key is answered by the next frame, which composes
 // with the watch.
@@ -55,7 +57,7 @@ void choose_overlay_colours() {
 
 void overlays_reset() {
     messages_reset();
-    crosshair_on = pick_asked = pick_running = false;
+    crosshair_on = pick_asked = pick_running = key_help_shown = false;
 }
 
 void overlays_before_frame() {
@@ -71,9 +73,9 @@ void draw_overlays(uint8_t* frame) {
     if (pick_running) say_pick();
     const int w = display_width(), h = display_height(), stride = display_stride();
     // The frame is drawn in the frame memory and shows the last one where
-    // no surface paints: the map and the hole flash are taken out again
-    // after the frame is shown, as everything drawn over it.
-    if (map_shown || highlight_holes) under_overlays.assign(frame, frame + (size_t)stride * h);
+    // no surface paints: the map, the hole flash and the key table are
+    // taken out again after the frame is shown, as everything drawn over it.
+    if (map_shown || highlight_holes || key_help_shown) under_overlays.assign(frame, frame + (size_t)stride * h);
     if (map_shown) {
         // The same scale on the screen at any frame width.
         const double scale = map_scale * w / 320.0;
@@ -82,6 +84,8 @@ void draw_overlays(uint8_t* frame) {
         paint_holes(frame, stride, flash_colours[(clock_ms() / FLASH_MS) % 2]);
     }
     if (!map_shown) draw_crosshair(frame, w, h, stride, message_colours[0]);
+    // Under the message: what a key just did stays readable.
+    if (key_help_shown) draw_key_help(frame, w, h, stride, message_colours[0], message_colours[1]);
     draw_message(frame, w, h, stride, message_colours[0], message_colours[1]);
 }
 
@@ -99,6 +103,14 @@ void take_overlays_out() {
 void toggle_hole_highlight() { highlight_holes = !highlight_holes; }
 
 void toggle_map() { map_shown = !map_shown; }
+
+void toggle_key_help() { key_help_shown = !key_help_shown; }
+
+bool hide_key_help() {
+    const bool was_shown = key_help_shown;
+    key_help_shown = false;
+    return was_shown;
+}
 
 void zoom_map(bool in, bool out) {
     if (map_shown && in) map_scale = std::min(map_scale * 1.05, 16.0);
