@@ -94,9 +94,10 @@ press t
 press o
 echo "key table: F1 shows it, F1 and Escape hide it, never in a screenshot"
 
-# C shows the crosshair, I says what is under it (the pointer is off the
-# window) as qax-render --pick says it; screenshots never hold the cross.
-xdotool mousemove 1020 760
+# C shows the crosshair, I says what is under it (not under the pointer,
+# which is over the window) as qax-render --pick says it; screenshots
+# never hold the cross.
+xdotool mousemove --window "$(xdotool search --name '^QAX - ' | head -1)" 100 100
 press c
 sleep 0.3
 press i
@@ -109,7 +110,12 @@ wait_for "no screenshot with the crosshair on" out_has "qax: wrote qax-E1M1-0001
 "$same" qax-E1M1-0001.png expected.png || fail "the screenshot holds the crosshair"
 rm qax-E1M1-0001.png
 press c
-echo "pick: '$(cat said.txt)', as qax-render says it"
+# Without the crosshair, I says what is under the pointer.
+press i
+wait_for "I without the crosshair did not answer for the pointer" \
+  bash -c "grep '^qax: pick ' err.txt | grep -vq '^qax: pick 160,100: '"
+xdotool mousemove 1020 760
+echo "pick: '$(cat said.txt)', as qax-render says it; without the crosshair, '$(grep '^qax: pick ' err.txt | grep -v '^qax: pick 160,100: ' | head -1 | cut -c1-40)...'"
 
 # A texture of the level changes on disk, written in two pieces: one reload,
 # the view kept, and the new frame is qax-render's frame of the new file.

@@ -202,7 +202,8 @@ const key_row key_table[] = {
      [](unsigned) { crosshair_on = !crosshair_on; }},
     {"I",
      "say what is under the crosshair (or the free pointer)",
-     "say what is under the crosshair, or under the mouse pointer while the mouse is not captured: a wall (line, "
+     "say what is under the crosshair while it is shown, else under the mouse pointer while the mouse is not captured "
+     "(else at the frame's middle): a wall (line, "
      "side front/back, part upper/middle/lower, texture or \"missing\", offsets, special and tag, both sectors with "
      "heights, flats, light, special and tag), a floor or ceiling (its sector), the sky, a thing (number, type and "
      "name, place, angle, sprite frame and rotation, and its flags in words: easy, medium, hard, ambush, not in "

@@ -118,6 +118,8 @@ void zoom_map(bool in, bool out) {
 }
 
 void ask_pick() {
-    if (!pointer_position(pick_x, pick_y)) crosshair_point(display_width(), display_height(), pick_x, pick_y);
+    // The crosshair, while shown, is what is pointed with.
+    if (crosshair_on || !pointer_position(pick_x, pick_y))
+        crosshair_point(display_width(), display_height(), pick_x, pick_y);
     pick_asked = true;
 }

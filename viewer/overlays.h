@@ -29,6 +29,7 @@ void toggle_key_help();
 bool hide_key_help();
 // Held = and -: the map zooms in or out, while it is shown.
 void zoom_map(bool in, bool out);
-// Asks what is under the pointer while the mouse is free to point, else
-// under the crosshair; the next frame answers.
+// Asks what is under the crosshair while it is shown, else under the
+// pointer while the mouse is free to point, else at the frame's middle;
+// the next frame answers.
 void ask_pick();
