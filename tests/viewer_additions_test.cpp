@@ -344,6 +344,44 @@ TEST_F(viewer_additions_test, f1_shows_the_key_table_over_the_frame_and_never_in
     viewer_end();
 }
 
+// The eye outside every sector: the frame says "outside the map" while it
+// stands there (again when the words have gone, never over another
+// message), and nothing once it is back inside.
+TEST_F(viewer_additions_test, the_frame_says_when_the_eye_stands_outside_the_map) {
+    ASSERT_NO_FATAL_FAILURE(load_two_levels());
+    headless_clock = 0;
+    viewer_start(wads);
+    const uint32_t later = MESSAGE_MS + 1;
+    struct {
+        int x, y;
+        bool outside;
+    } places[] = {
+        {128, 128, false}, {400, 128, true}, {128, 128, false}, {-100, 128, true},
+        {128, -5, true},   {1, 255, false},  {128, 300, true},  {255, 1, false},
+    };
+    for (const auto& p : places) {
+        headless_clock += later;
+        view_x = p.x * 65536;
+        view_y = p.y * 65536;
+        viewer_after_frame();
+        EXPECT_EQ(message_now(), p.outside ? "outside the map" : "") << p.x << "," << p.y;
+    }
+    // Still outside (the last place but one): said again once the words
+    // have gone, but another message stays until its own end.
+    view_x = 128 * 65536;
+    view_y = 300 * 65536;
+    viewer_after_frame();
+    EXPECT_EQ(message_now(), "outside the map");
+    headless_clock += later;
+    show_message("wrote qax-MAP01-0000.png");
+    viewer_after_frame();
+    EXPECT_EQ(message_now(), "wrote qax-MAP01-0000.png");
+    headless_clock += later;
+    viewer_after_frame();
+    EXPECT_EQ(message_now(), "outside the map");
+    viewer_end();
+}
+
 TEST_F(viewer_additions_test, without_copies_of_the_level_it_is_kept_rather_than_risked) {
     two_levels().write(path("main.wad"));
     choose(path("main.wad"), "MAP01");

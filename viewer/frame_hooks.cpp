@@ -15,6 +15,7 @@
 #include "viewer/key_table.h"
 #include "viewer/level_swap.h"
 #include "viewer/messages.h"
+#include "viewer/outside_map.h"
 #include "viewer/overlays.h"
 #include "viewer/shown_level.h"
 #include "viewer/walks.h"
@@ -47,6 +48,7 @@ void viewer_after_frame() {
     take_overlays_out();
     read_viewer_keys();
     act_on_keys(key_when::also_in_play);
+    say_if_outside_map();
     // A walk being played draws what it recorded: the keys that would
     // change that wait for its end.
     if (playing()) {

@@ -216,7 +216,8 @@ const key_row key_table[] = {
     {"O",
      "messages on the frame",
      "turn the messages on the frame off (and on again): for three seconds the bottom left says what a load or "
-     "reload did, a screenshot's name, or that time stopped; they are never in screenshots",
+     "reload did, a screenshot's name, or that time stopped, and while the eye stands outside every sector, "
+     "\"outside the map\"; they are never in screenshots",
      key_when::pressed,
      {{KEY_O, 0}},
      toggle_messages},

@@ -22,6 +22,7 @@
 #include "viewer/frame_size.h"
 #include "viewer/level_swap.h"
 #include "viewer/messages.h"
+#include "viewer/outside_map.h"
 #include "viewer/overlays.h"
 #include "viewer/walks.h"
 #include "wad/wad.h"
@@ -53,6 +54,7 @@ bool report_load(bool loaded, const wad_choice& next, const char* what, const st
     const std::string name = shown_text(given_name);
     if (loaded) {
         forget_check();
+        forget_outside_map();
         shown_wads = next;
         // The marker's own name, also when none was asked for.
         current_level = level_name_loaded();
@@ -114,6 +116,7 @@ void update_title(bool now) {
 
 void start_shown_level(const wad_choice& loaded) {
     forget_check();
+    forget_outside_map();
     shown_wads = loaded;
     reload_asked = false;
     // The level as loaded: its marker's name, whatever WADLEVEL said.
