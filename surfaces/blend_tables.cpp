@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <vector>
+#include <unordered_map>
 
 #include "base/error.h"
 #include "base/heap.h"
@@ -27,11 +27,8 @@ double made_ms;
 bool default_found;
 const uint8_t* default_table;
 std::string default_name;
-struct named_table {
-    uint64_t key;
-    const uint8_t* table;  // null: that name holds no table
-};
-std::vector<named_table> named;
+// By name key; null: that name holds no table.
+std::unordered_map<uint64_t, const uint8_t*> named;
 
 // The last file's lump of the name, when one holds it: its bytes in a
 // fresh heap block and its size.
@@ -154,10 +151,10 @@ const std::string& default_blend_table_name() {
 
 const uint8_t* named_blend_table(const char* name) {
     const uint64_t key = lump_name_key(name);
-    for (const named_table& n : named)
-        if (n.key == key) return n.table;
+    const auto found = named.find(key);
+    if (found != named.end()) return found->second;
     const uint8_t* table = table_lump(name, false);
-    named.push_back({key, table});
+    named.emplace(key, table);
     return table;
 }
 
