@@ -175,11 +175,13 @@ void BM_make_blend_table(benchmark::State& state) {
     headless_reset();
     wad_choice wads;
     wads.list = QAX_DOOM_DIR "/freedoom2.wad";
-    if (headless_load(choice_with_level(wads, "MAP01"))) {
+    const bool freedoom = headless_load(choice_with_level(wads, "MAP01"));
+    if (freedoom) {
         void* playpal = read_lump("PLAYPAL");
         std::memcpy(rgb.data(), playpal, rgb.size());
         heap_free(playpal);
     }
+    state.SetLabel(freedoom ? "freedoom2 PLAYPAL" : "a made-up palette");
     headless_reset();
     std::vector<uint8_t> table(BLEND_TABLE_BYTES);
     for (auto _ : state) {
