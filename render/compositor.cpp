@@ -102,8 +102,8 @@ void watch_strip(int32_t x, const wall_event* w) {
     draw_translucent_column(base, w, line_blend_table(w->owner & OWNER_LINE_MASK));
 }
 
-// Inlined into the strips' loops, as it was before translucent strips
-// came in.
+// Inlined into the strips' loops: a call for each strip would cost the
+// walls' pass more than the drawing of short strips.
 template <bool watch>
 [[gnu::always_inline]] inline void draw_strip(int32_t x, const wall_event* w) {
     if constexpr (watch) watch_strip(x, w);
