@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/error.h"
 #include "base/heap.h"
 #include "level/records.h"
 #include "surfaces/blend_tables.h"
@@ -49,7 +48,6 @@ void find_translucent_lines() {
         if (l.tag != 0) by_tag[l.tag] = i;
     }
     translucent_lines = (translucent_line*)heap_calloc(sizeof(translucent_line) * num_linedefs);
-    if (!translucent_lines) fatal_error("cannot alloc translucent_lines");
     for (uint32_t j = 0; j < num_linedefs; j++) {
         const linedef& l = linedefs[j];
         const uint32_t by = l.tag ? by_tag[l.tag] : l.special == TRANSLUCENT_LINE ? j : NO_LINE;

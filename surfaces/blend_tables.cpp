@@ -129,7 +129,7 @@ const uint8_t* default_blend_table() {
     default_name.clear();
     void* data = nullptr;
     uint32_t size = 0;
-    load_lump("PLAYPAL", &data, 0, nullptr, &size);
+    load_lump_bytes("PLAYPAL", &data, &size);
     if (size < sizeof kept.rgb) fatal_error("playpal has fewer than 256 colours");
     if (!kept.made || std::memcmp(kept.rgb, data, sizeof kept.rgb) != 0) {
         const auto start = std::chrono::steady_clock::now();

@@ -177,7 +177,8 @@ void BM_make_blend_table(benchmark::State& state) {
     wads.list = QAX_DOOM_DIR "/freedoom2.wad";
     const bool freedoom = headless_load(choice_with_level(wads, "MAP01"));
     if (freedoom) {
-        void* playpal = read_lump("PLAYPAL");
+        void* playpal = nullptr;
+        load_lump_bytes("PLAYPAL", &playpal);
         std::memcpy(rgb.data(), playpal, rgb.size());
         heap_free(playpal);
     }
