@@ -6,6 +6,7 @@
 
 #include "anim/surface_cycles.h"
 #include "level/records.h"
+#include "level/translucent_lines.h"
 #include "render/events.h"
 #include "render/hole_owners.h"
 #include "render/pick.h"
@@ -378,7 +379,8 @@ void middle_part(const column_walk& k) {
         fixed high_floor = w.back_floor_dz < floor_dz ? w.back_floor_dz : floor_dz;
         v = unpegged ? m - row_height(r0, row_step) - high_floor : low_ceiling - row_height(r0, row_step);
         cut_to_texture(v, r0, count, row_step, last_texel, unpegged);
-        e->top = WALL_MASKED;
+        // The compositor finds a translucent strip's table by its owner's line.
+        e->top = line_blend_table(w.g->linedef) && w.owner ? WALL_MASKED | WALL_TRANSLUCENT : WALL_MASKED;
         // Cuts larger than the strip leave nothing to draw.
         if (count <= 0 || count > view_height) count = 0;
     }

@@ -9,6 +9,7 @@
 #include "level/records.h"
 #include "level/thing_filter.h"
 #include "level/thing_types.h"
+#include "level/translucent_lines.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
@@ -40,6 +41,11 @@ void describe_wall(pick_answer& a, uint32_t line, uint16_t side, wall_part part)
     a.line_special = l.special;
     a.line_special_words = generalized_words(l.special);
     a.line_tag = l.tag;
+    if (part == wall_part::middle && line_blend_table(line)) {
+        a.translucent = true;
+        a.translucent_by = translucent_lines[line].by;
+        a.blend_table = translucent_lines[line].table_name;
+    }
     const uint16_t own = side ? l.left_side : l.right_side, other = side ? l.right_side : l.left_side;
     if (own == NO_SIDE) return;
     const sidedef& s = sidedefs[own];
@@ -102,6 +108,9 @@ std::string wall_text(const pick_answer& a) {
                   a.side ? "back" : "front", wall_part_name(a.part), texture_text(a).c_str(), a.x_offset, a.y_offset,
                   a.line_special, words.c_str(), a.line_tag);
     std::string out = text;
+    if (a.translucent)
+        out += ", translucent by line " + std::to_string(a.translucent_by) + " (260) through " +
+               (a.blend_table.empty() ? std::string("the table made from the palette") : a.blend_table);
     if (a.has_sector) out += "\n  this side's " + sector_text(a.sector);
     if (a.has_back) out += "\n  other side's " + sector_text(a.back);
     return out;
@@ -200,8 +209,8 @@ std::string pick_line(const pick_answer& a) {
     else if (!a.painted)
         std::snprintf(text, sizeof text, "hole");
     else if (a.kind == owner_kind::wall)
-        std::snprintf(text, sizeof text, "line %u %s %s %s, sector %u", a.line, a.side ? "back" : "front",
-                      wall_part_name(a.part), texture.c_str(), a.sector.index);
+        std::snprintf(text, sizeof text, "line %u %s %s %s%s, sector %u", a.line, a.side ? "back" : "front",
+                      wall_part_name(a.part), texture.c_str(), a.translucent ? " translucent" : "", a.sector.index);
     else if (a.kind == owner_kind::floor || a.kind == owner_kind::ceiling)
         std::snprintf(text, sizeof text, "sector %u %s %d %s light %d", a.sector.index, owner_kind_name(a.kind),
                       a.kind == owner_kind::floor ? a.sector.floor_height : a.sector.ceiling_height,

@@ -30,6 +30,11 @@ struct pick_answer {
     int x_offset, y_offset;
     int line_special, line_tag;
     std::string line_special_words;  // a generalized special in words, else ""
+    // A middle texture mixed with what lies behind it: the 260 line that
+    // made it so and its table's lump ("" for the one made from the palette).
+    bool translucent;
+    uint32_t translucent_by;
+    std::string blend_table;
     // A wall's own sector and the one behind it; a floor's, ceiling's or
     // the sky's sector.
     bool has_sector, has_back;
