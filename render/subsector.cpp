@@ -4,6 +4,7 @@
 #include "level/records.h"
 #include "render/bsp.h"
 #include "render/hidden_pass.h"
+#include "render/light_row.h"
 #include "render/pick.h"
 #include "render/seg_renderer.h"
 #include "render/thing_projection.h"
@@ -30,7 +31,7 @@ void enter_subsector(const subsector& ss) {
     cur_sector = &sectors[ss.sector];
     cur_floor_owner = indexed_owner(owner_kind::floor, ss.sector);
     cur_ceiling_owner = indexed_owner(owner_kind::ceiling, ss.sector);
-    cur_light = 31 - cur_sector->light / 8;
+    cur_light = light_row(*cur_sector);
     if (first_subsector) {
         view_z += cur_sector->floor_height;
         first_subsector = false;
