@@ -11,6 +11,8 @@
 
 sector* cur_sector;
 int32_t cur_light;
+int32_t cur_floor_light, cur_ceiling_light;
+bool cur_floor_lit_by_line;
 fixed floor_dz;
 fixed ceiling_dz;
 uint32_t cur_floor_owner, cur_ceiling_owner;
@@ -32,6 +34,9 @@ void enter_subsector(const subsector& ss) {
     cur_floor_owner = indexed_owner(owner_kind::floor, ss.sector);
     cur_ceiling_owner = indexed_owner(owner_kind::ceiling, ss.sector);
     cur_light = light_row(*cur_sector);
+    cur_floor_light = floor_light_row(ss.sector);
+    cur_ceiling_light = ceiling_light_row(ss.sector);
+    cur_floor_lit_by_line = sector_transfers && sector_transfers[ss.sector].floor_light_line != NO_TRANSFER;
     if (first_subsector) {
         view_z += cur_sector->floor_height;
         first_subsector = false;
