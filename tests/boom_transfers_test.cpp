@@ -2,7 +2,7 @@
 // ceiling with the light of the line's front sector, as that light
 // changes; 271 and 272 give a tagged sector's sky the line's front upper
 // texture at that side's offsets, 272 mirrored. Shown by pixels of fixture
-// rooms.
+// rooms, the pick's words and --info's counts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,8 +12,11 @@
 
 #include "level/records.h"
 #include "render/compositor.h"
+#include "render/pick.h"
+#include "shell/pick_answer.h"
 #include "tests/frame_env.h"
 #include "tools/headless_run.h"
+#include "tools/level_info.h"
 
 namespace {
 
@@ -49,6 +52,10 @@ level_fixture transfer_rooms(uint16_t special, int16_t control, int16_t own, uin
 
 class boom_transfers_test : public frame_test {
 protected:
+    void TearDown() override {
+        keep_list_heads = false;
+        frame_test::TearDown();
+    }
     // Room 1 from its west side, looking east at its far wall: its floor,
     // walls and ceiling fill the frame, room 0 lies behind the eye.
     std::vector<uint8_t> room_frame(const level_fixture& f) {
@@ -57,6 +64,17 @@ protected:
         std::vector<uint8_t> frame = target;
         headless_reset();
         return frame;
+    }
+    // What a pick on pixel (x, y) of room 1's frame says.
+    pick_answer pick_at(const level_fixture& f, int x, int y) {
+        load_fixture(f);
+        keep_list_heads = true;
+        begin_pick(x, y);
+        EXPECT_EQ(frame_at(140, 64, 0), 1);
+        const pick_answer a = describe_pick(end_pick());
+        keep_list_heads = false;
+        headless_reset();
+        return a;
     }
 };
 
@@ -122,6 +140,22 @@ TEST_F(boom_transfers_test, the_lit_floor_follows_the_control_sectors_changing_l
     EXPECT_EQ(walls, std::vector<uint8_t>(walls.size(), walls[0]));
 }
 
+TEST_F(boom_transfers_test, a_pick_on_a_lit_plane_names_the_line) {
+    const pick_answer floor = pick_at(transfer_rooms(213, 64, 176), 160, 190);
+    EXPECT_EQ(floor.kind, owner_kind::floor);
+    EXPECT_EQ(floor.changed_by, "lit by line 6 (213) with the light of sector 0, 64");
+    EXPECT_NE(pick_text(floor).find("floor of sector 1: floor 0 FLOOR1, ceiling 64 CEIL1, light 176, special 0, tag "
+                                    "5, lit by line 6 (213) with the light of sector 0, 64"),
+              std::string::npos)
+        << pick_text(floor);
+    // The other plane and the plane of an untagged level say nothing more.
+    EXPECT_EQ(pick_at(transfer_rooms(213, 64, 176), 160, 5).changed_by, "");
+    EXPECT_EQ(pick_at(transfer_rooms(0, 64, 176), 160, 190).changed_by, "");
+    const pick_answer ceiling = pick_at(transfer_rooms(261, 64, 176), 160, 5);
+    EXPECT_EQ(ceiling.kind, owner_kind::ceiling);
+    EXPECT_EQ(ceiling.changed_by, "lit by line 6 (261) with the light of sector 0, 64");
+}
+
 // A room under the sky whose line 0 is a sky transfer of the room's tag,
 // its front side's upper texture `sky` at offsets x, y. XSKY is 128
 // columns each of its own colour (100 + column), YSKY 128 rows each of its
@@ -179,6 +213,58 @@ TEST_F(boom_transfers_test, the_tagged_sky_is_the_lines_upper_texture_at_its_off
         for (int r = 0; r < 40; r++) ASSERT_EQ(target[(size_t)r * 320 + 160], 40 + ((r + y) % 128 + 128) % 128) << r;
         headless_reset();
     }
+}
+
+// A sector of another tag keeps the level's sky, and so does a line whose
+// side has no upper texture; the pick names the sky and the line.
+TEST_F(boom_transfers_test, only_the_tagged_sectors_take_the_sky_and_the_pick_names_the_line) {
+    for (const std::string& sky : {std::string("XSKY"), std::string("-")}) {
+        for (const uint16_t tag : {3, 4}) {
+            SCOPED_TRACE(sky + " tag " + std::to_string(tag));
+            level_fixture f = sky_transfer_room(272, sky, 5, 0);
+            f.linedefs[0].tag = tag;
+            load_fixture(f);
+            keep_list_heads = true;
+            begin_pick(160, 5);
+            ASSERT_EQ(frame_at(128, 128, 0), 1);
+            const pick_answer a = describe_pick(end_pick());
+            keep_list_heads = false;
+            const bool transferred = sky == "XSKY" && tag == 3;
+            EXPECT_EQ(a.kind, owner_kind::sky);
+            EXPECT_EQ(a.texture, transferred ? "XSKY" : "SKY1");
+            EXPECT_EQ(a.changed_by, transferred ? "sky from line 0 (272, mirrored), offsets 5,0" : "");
+            // SKY1 is 100 + column + row; XSKY's colours are 100 + column.
+            const uint8_t pixel = target[(size_t)5 * 320 + 160];
+            if (transferred)
+                EXPECT_EQ(pixel, 100 + 127 - ((160 + 1024) % 1024 + 5) % 128);
+            else
+                EXPECT_EQ(pixel, (uint8_t)(100 + 160 + 5));
+            headless_reset();
+        }
+    }
+}
+
+TEST_F(boom_transfers_test, info_counts_each_boom_special_and_says_what_is_not_drawn) {
+    level_fixture f = transfer_rooms(213, 64, 176);
+    f.linedefs[0].special = 261;
+    f.linedefs[1].special = 85;
+    f.linedefs[2].special = 85;
+    f.linedefs[3].special = 242;
+    f.linedefs[4].special = 141;  // classic
+    use(f);
+    ASSERT_EQ(load(), 1) << error_log();
+    const std::string info = level_info_json("MAP01");
+    EXPECT_NE(info.find("\"boom_lines\":[{\"special\":85,\"is\":\"wall scrolls right\",\"lines\":2,\"drawn\":\"not "
+                        "drawn yet\"},{\"special\":213,\"is\":\"floor lit by the front sector of the line\",\"lines\":1,"
+                        "\"drawn\":\"drawn\"},{\"special\":242,\"is\":\"deep water and fake floors and ceilings\","
+                        "\"lines\":1,\"drawn\":\"not drawn yet\"},{\"special\":261,\"is\":\"ceiling lit by the front "
+                        "sector of the line\",\"lines\":1,\"drawn\":\"drawn\"}]"),
+              std::string::npos)
+        << info;
+    headless_reset();
+    use(room_fixture());
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_NE(level_info_json("MAP01").find("\"boom_lines\":[]"), std::string::npos);
 }
 
 }  // namespace
