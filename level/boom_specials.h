@@ -6,8 +6,8 @@
 
 enum class boom_drawn : uint8_t {
     yes,
-    not_yet,     // QAX draws the level as if the line had no special
-    nothing,     // it changes nothing a viewer shows (things, friction, wind)
+    not_yet,  // QAX draws the level as if the line had no special
+    nothing,  // it changes nothing a viewer shows (things, friction, wind)
 };
 
 struct boom_special {

@@ -42,9 +42,9 @@ bytes uniform_picture(int width, int height, uint8_t colour) {
 // `own`, the eye's room), joined by a line of `special` and tag 5 whose
 // front side is in room 0; room 0's special `control_special`.
 level_fixture transfer_rooms(uint16_t special, int16_t control, int16_t own, uint16_t control_special = 0) {
-    level_fixture f = row_of_rooms({sector_of(0, 64, "FLOOR1", "CEIL1", control, control_special),
-                                    sector_of(0, 64, "FLOOR1", "CEIL1", own, 0, 5)},
-                                   {{special, 5, true}});
+    level_fixture f = row_of_rooms(
+        {sector_of(0, 64, "FLOOR1", "CEIL1", control, control_special), sector_of(0, 64, "FLOOR1", "CEIL1", own, 0, 5)},
+        {{special, 5, true}});
     f.patches[0] = {"WALLP", uniform_picture(64, 128, WALL_COLOUR)};
     f.flats = {{"FLOOR1", bytes(4096, FLOOR_COLOUR)}, {"CEIL1", bytes(4096, CEILING_COLOUR)}, {"F_SKY1", flat(0)}};
     return f;
@@ -254,12 +254,13 @@ TEST_F(boom_transfers_test, info_counts_each_boom_special_and_says_what_is_not_d
     use(f);
     ASSERT_EQ(load(), 1) << error_log();
     const std::string info = level_info_json("MAP01");
-    EXPECT_NE(info.find("\"boom_lines\":[{\"special\":85,\"is\":\"wall scrolls right\",\"lines\":2,\"drawn\":\"not "
-                        "drawn yet\"},{\"special\":213,\"is\":\"floor lit by the front sector of the line\",\"lines\":1,"
-                        "\"drawn\":\"drawn\"},{\"special\":242,\"is\":\"deep water and fake floors and ceilings\","
-                        "\"lines\":1,\"drawn\":\"not drawn yet\"},{\"special\":261,\"is\":\"ceiling lit by the front "
-                        "sector of the line\",\"lines\":1,\"drawn\":\"drawn\"}]"),
-              std::string::npos)
+    EXPECT_NE(
+        info.find("\"boom_lines\":[{\"special\":85,\"is\":\"wall scrolls right\",\"lines\":2,\"drawn\":\"not "
+                  "drawn yet\"},{\"special\":213,\"is\":\"floor lit by the front sector of the line\",\"lines\":1,"
+                  "\"drawn\":\"drawn\"},{\"special\":242,\"is\":\"deep water and fake floors and ceilings\","
+                  "\"lines\":1,\"drawn\":\"not drawn yet\"},{\"special\":261,\"is\":\"ceiling lit by the front "
+                  "sector of the line\",\"lines\":1,\"drawn\":\"drawn\"}]"),
+        std::string::npos)
         << info;
     headless_reset();
     use(room_fixture());
