@@ -1,7 +1,6 @@
 // The transfer lines' sectors, found once after load.
 #include "level/sector_transfers.h"
 
-#include "base/error.h"
 #include "base/heap.h"
 
 sector_transfer* sector_transfers;
@@ -22,7 +21,6 @@ void make_sector_transfers() {
         if (!is_transfer(l.special)) continue;
         if (!sector_transfers) {
             sector_transfers = (sector_transfer*)heap_alloc(sizeof(sector_transfer) * (num_sectors ? num_sectors : 1));
-            if (!sector_transfers) fatal_error("cannot alloc sector_transfers");
             for (uint32_t s = 0; s < num_sectors; s++) sector_transfers[s] = {NO_TRANSFER, NO_TRANSFER, NO_TRANSFER};
         }
         // Tag 0 names the untagged sectors, as a mover's line does; the
