@@ -16,6 +16,7 @@
 #include "level/map_info.h"
 #include "level/nodes.h"
 #include "level/records.h"
+#include "level/sector_transfers.h"
 #include "level/thing_filter.h"
 #include "level/thing_types.h"
 #include "level/translucent_lines.h"
@@ -226,6 +227,8 @@ void load_level() {
         get_flat_cached(sectors[i].ceiling_flat, sectors[i].ceiling_flat);
     }
 
+    make_sector_transfers();
+
     load_records("THINGS", things, num_things);
     place_things();
     report_unknown_names();
@@ -247,6 +250,7 @@ void level_forget() {
     sky_texture = 0;
     stored_sector_tags = nullptr;
     translucent_lines_reset();
+    sector_transfers_forget();
     tobjs_made = 0;
     start_x = start_y = 0;
     start_angle = 0;

@@ -9,6 +9,7 @@
 #include "level/translucent_lines.h"
 #include "render/events.h"
 #include "render/hole_owners.h"
+#include "render/light_row.h"
 #include "render/pick.h"
 #include "render/planes.h"
 #include "render/projection.h"
@@ -162,7 +163,7 @@ bool start_seg(seg_walk& w, const seg& g) {
     // takes the light of the sector of its own side, not the subsector's,
     // and is unshaded when that sector's ceiling is the sky.
     const sector& own = sectors[front.sector];
-    w.light = 31 - own.light / 8;
+    w.light = light_row(own);
     w.light_mask = get_handle(own.ceiling_flat) == 0 ? 0 : 0xFFFFFFFF;
     w.u_start = (wide)(uint32_t)g.offset + (wide)front.x_offset * FIXED_ONE;
     w.v_offset = (wide)front.y_offset * FIXED_ONE;

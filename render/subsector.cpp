@@ -4,12 +4,15 @@
 #include "level/records.h"
 #include "render/bsp.h"
 #include "render/hidden_pass.h"
+#include "render/light_row.h"
 #include "render/pick.h"
 #include "render/seg_renderer.h"
 #include "render/thing_projection.h"
 
 sector* cur_sector;
 int32_t cur_light;
+int32_t cur_floor_light, cur_ceiling_light;
+bool cur_floor_lit_by_line;
 fixed floor_dz;
 fixed ceiling_dz;
 uint32_t cur_floor_owner, cur_ceiling_owner;
@@ -30,7 +33,10 @@ void enter_subsector(const subsector& ss) {
     cur_sector = &sectors[ss.sector];
     cur_floor_owner = indexed_owner(owner_kind::floor, ss.sector);
     cur_ceiling_owner = indexed_owner(owner_kind::ceiling, ss.sector);
-    cur_light = 31 - cur_sector->light / 8;
+    cur_light = light_row(*cur_sector);
+    cur_floor_light = floor_light_row(ss.sector);
+    cur_ceiling_light = ceiling_light_row(ss.sector);
+    cur_floor_lit_by_line = sector_transfers && sector_transfers[ss.sector].floor_light_line != NO_TRANSFER;
     if (first_subsector) {
         view_z += cur_sector->floor_height;
         first_subsector = false;

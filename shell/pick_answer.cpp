@@ -7,6 +7,7 @@
 #include "anim/surface_cycles.h"
 #include "base/error.h"
 #include "level/records.h"
+#include "level/sector_transfers.h"
 #include "level/thing_filter.h"
 #include "level/thing_types.h"
 #include "level/translucent_lines.h"
@@ -86,6 +87,31 @@ void describe_thing(pick_answer& a, uint32_t index) {
     a.rotation = pick.thing_rotation + 1;
 }
 
+// The transfer line that lights a sector's floor or ceiling, or gives it
+// its sky, in words ("" when none does); the sky's picture, then, in sky.
+std::string changed_by_line(owner_kind kind, uint32_t s, std::string& sky) {
+    if (!sector_transfers) return "";
+    const sector_transfer& t = sector_transfers[s];
+    const uint32_t line = kind == owner_kind::floor     ? t.floor_light_line
+                          : kind == owner_kind::ceiling ? t.ceiling_light_line
+                                                        : t.sky_line;
+    if (line == NO_TRANSFER) return "";
+    const linedef& l = linedefs[line];
+    const sidedef& front = sidedefs[l.right_side];
+    char text[160];
+    if (kind == owner_kind::sky) {
+        const texture_handle h = get_handle(front.upper_texture);
+        if (!texture_of(h)) return "";
+        sky = shown_text(texture_name(texture_now(h)));
+        std::snprintf(text, sizeof text, "sky from line %u (%u%s), offsets %d,%d", line, l.special,
+                      l.special == MIRRORED_SKY_LINE ? ", mirrored" : "", front.x_offset, front.y_offset);
+    } else {
+        std::snprintf(text, sizeof text, "lit by line %u (%u) with the light of sector %u, %d", line, l.special,
+                      front.sector, sectors[front.sector].light);
+    }
+    return text;
+}
+
 std::string sector_text(const picked_sector& s) {
     char text[256];
     std::snprintf(text, sizeof text, "sector %u: floor %d %s, ceiling %d %s, light %d, special %d, tag %d", s.index,
@@ -158,6 +184,7 @@ pick_answer describe_pick(bool answered) {
             a.has_sector = true;
             a.sector = sector_record(o.index);
             if (o.kind == owner_kind::sky) a.texture = shown_text(texture_name(sky_texture));
+            a.changed_by = changed_by_line(o.kind, o.index, a.texture);
             break;
         case owner_kind::thing: describe_thing(a, o.index); break;
         default: break;
@@ -182,8 +209,12 @@ std::string pick_text(const pick_answer& a) {
     switch (a.kind) {
         case owner_kind::wall: return out + "wall, " + wall_text(a);
         case owner_kind::floor:
-        case owner_kind::ceiling: return out + owner_kind_name(a.kind) + " of " + sector_text(a.sector);
-        case owner_kind::sky: return out + "sky " + a.texture + ", over " + sector_text(a.sector);
+        case owner_kind::ceiling:
+            return out + owner_kind_name(a.kind) + " of " + sector_text(a.sector) +
+                   (a.changed_by.empty() ? "" : ", " + a.changed_by);
+        case owner_kind::sky:
+            return out + "sky " + a.texture + ", over " + sector_text(a.sector) +
+                   (a.changed_by.empty() ? "" : ", " + a.changed_by);
         case owner_kind::thing:
             std::snprintf(text, sizeof text,
                           "thing %u: type %d (%s) at %d,%d angle %d, sprite %s frame %c rotation %d, flags %d",

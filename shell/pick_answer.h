@@ -42,6 +42,9 @@ struct pick_answer {
     // A hole given to a floor or ceiling whose flat is unknown (the
     // sector), rather than to a wall part.
     hole_surface hole_plane;
+    // A floor, ceiling or sky that a Boom line changes: which line and
+    // how, "" when none does.
+    std::string changed_by;
     // A thing.
     uint32_t thing;
     int type;
