@@ -42,7 +42,8 @@ std::string misfit(const level_changes& c) {
     // Fractions and flat offsets go where the level's scrollers keep them.
     for (const side_change& s : c.sides)
         if ((s.x_fraction || s.y_fraction) && !side_scroll_fractions)
-            return "scrolls side " + std::to_string(s.index) + " by a fraction; no wall of the level scrolls";
+            return "scrolls side " + std::to_string(s.index) +
+                   " by a fraction; no wall of the level scrolls by fractions";
     if (!c.flats.empty() && !sector_flat_offsets)
         return "scrolls the flats of sector " + std::to_string(c.flats[0].index) + "; no flat of the level scrolls";
     const uint32_t movers = mover_count_now();

@@ -164,9 +164,16 @@ void move_offset(int16_t& whole, uint16_t& fraction, fixed d) {
 void init_scrollers() {
     scrollers_reset();
     for (uint32_t i = 0; i < num_linedefs; i++) make_scrollers(i);
-    bool walls = false, flats = false;
-    for (const scroller& s : scrollers) (s.what == moves::side ? walls : flats) = true;
-    if (walls) {
+    // The speeds are multiplied by whole numbers (tics, heights): a side
+    // is left between units only by a speed that has a fraction.
+    bool fractions = false, flats = false;
+    for (const scroller& s : scrollers) {
+        if (s.what != moves::side)
+            flats = true;
+        else if ((s.dx | s.dy) & (FIXED_ONE - 1))
+            fractions = true;
+    }
+    if (fractions) {
         side_fractions.assign(num_sidedefs, side_fraction{});
         side_scroll_fractions = side_fractions.data();
     }
@@ -196,7 +203,8 @@ void step_scrollers() {
         const fixed mx = (fixed)(by * (uint32_t)s.dx), my = (fixed)(by * (uint32_t)s.dy);
         if (s.what == moves::side) {
             sidedef& side = sidedefs[s.index];
-            side_fraction& f = side_scroll_fractions[s.index];
+            side_fraction whole{};
+            side_fraction& f = side_scroll_fractions ? side_scroll_fractions[s.index] : whole;
             move_offset(side.x_offset, f.x, mx);
             move_offset(side.y_offset, f.y, my);
         } else {

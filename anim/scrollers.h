@@ -36,7 +36,8 @@ extern flat_offset* sector_flat_offsets;
 struct side_fraction {
     uint16_t x, y;
 };
-// Per side while some wall of the level scrolls, else null.
+// Per side while some wall of the level scrolls by a speed with a fraction
+// of a unit, else null (the whole units are all in the side's record).
 extern side_fraction* side_scroll_fractions;
 
 // After the level loads (and its movers are made): its scrollers, standing

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "anim/scrollers.h"
 #include "anim/surface_cycles.h"
 #include "base/error.h"
 #include "level/records.h"
@@ -49,15 +48,10 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
     fixed ry = wrap_add(frame_sin, fixed_mul(column_slope[c], frame_cos));
     int32_t sx = wrap_mul(proj_x, frame_sin);
     int32_t sy = wrap_mul(proj_x, wrap_sub(0, frame_cos));
-    // A scrolled flat is shown as far back as it moved.
-    fixed u0 = frame_view_x, v0 = frame_view_y;
-    if (sector_flat_offsets) {
-        const flat_offset& o = sector_flat_offsets[cur_sector - sectors];
-        u0 = wrap_sub(u0, ceiling ? o.ceiling_x : o.floor_x);
-        v0 = wrap_sub(v0, ceiling ? o.ceiling_y : o.floor_y);
-    }
-    e->u = wrap_add(u0, fixed_mul((fixed)dist, rx));
-    e->v = wrap_add(v0, fixed_mul((fixed)dist, ry));
+    // From the eye's place over the flat: a scrolled flat is shown as far
+    // back as it moved.
+    e->u = wrap_add(ceiling ? ceiling_origin_x : floor_origin_x, fixed_mul((fixed)dist, rx));
+    e->v = wrap_add(ceiling ? ceiling_origin_y : floor_origin_y, fixed_mul((fixed)dist, ry));
     e->u_step = (fixed)(((int64_t)(fixed)dist * sx) >> 32);
     e->v_step = (fixed)(((int64_t)(fixed)dist * sy) >> 32);
     insert_floor_event(e, r);

@@ -65,8 +65,10 @@ struct scroller_case {
 void position(const moved& m, int32_t& x, int32_t& y) {
     if (m.what == part::side) {
         const sidedef& s = sidedefs[m.index];
-        x = (int32_t)((uint32_t)(uint16_t)s.x_offset << 16 | side_scroll_fractions[m.index].x);
-        y = (int32_t)((uint32_t)(uint16_t)s.y_offset << 16 | side_scroll_fractions[m.index].y);
+        // No table of fractions while every wall scrolls by whole units.
+        const side_fraction f = side_scroll_fractions ? side_scroll_fractions[m.index] : side_fraction{};
+        x = (int32_t)((uint32_t)(uint16_t)s.x_offset << 16 | f.x);
+        y = (int32_t)((uint32_t)(uint16_t)s.y_offset << 16 | f.y);
         return;
     }
     const flat_offset& o = sector_flat_offsets[m.index];
@@ -109,6 +111,9 @@ const std::vector<scroller_case>& cases() {
           {part::side, 1, 0, 0, 70 * UNIT, 35 * UNIT},
           {part::side, 2, 0, 0, 70 * UNIT, 35 * UNIT},
           {part::side, 0, 0, 0, 0, 0}}},
+        {"1024 by offsets that eighths leave between units",
+         [] { return scroller_room(1024, 32, 0, 4, -12); },
+         {{part::side, 4, 4 * UNIT, -12 * UNIT, 21 * UNIT + UNIT / 2, -(64 * UNIT + UNIT / 2)}}},
         // 1.5 units a tic eastward: along the south wall (which runs west)
         // the texture moves back, 52.5 units; across the west wall (which
         // runs north, the vector to its right) down.
@@ -369,8 +374,7 @@ TEST_F(scrollers_test, the_control_sectors_lift_drives_the_displacement_and_acce
 TEST_F(scrollers_test, a_still_control_sector_moves_nothing) {
     for (uint16_t special : {246, 215, 249, 218, 1025, 1026}) {
         level_fixture f = lift_controlled(special, 16, 8);
-        f.linedefs[0].special = 0;  // no lift
-        for (linedef& l : f.linedefs)
+        for (linedef& l : f.linedefs)  // no lift
             if (l.special == 0x3441) l.special = 0;
         load_fixture(f);
         const level_changes none = changes_since_load();
