@@ -49,8 +49,10 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
     fixed ry = wrap_add(frame_sin, fixed_mul(column_slope[c], frame_cos));
     int32_t sx = wrap_mul(proj_x, frame_sin);
     int32_t sy = wrap_mul(proj_x, wrap_sub(0, frame_cos));
-    e->u = wrap_add(frame_view_x, fixed_mul((fixed)dist, rx));
-    e->v = wrap_add(frame_view_y, fixed_mul((fixed)dist, ry));
+    // From the eye's place over the flat: a scrolled flat is shown as far
+    // back as it moved.
+    e->u = wrap_add(ceiling ? ceiling_origin_x : floor_origin_x, fixed_mul((fixed)dist, rx));
+    e->v = wrap_add(ceiling ? ceiling_origin_y : floor_origin_y, fixed_mul((fixed)dist, ry));
     e->u_step = (fixed)(((int64_t)(fixed)dist * sx) >> 32);
     e->v_step = (fixed)(((int64_t)(fixed)dist * sy) >> 32);
     insert_floor_event(e, r);

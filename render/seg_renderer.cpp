@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "anim/scrollers.h"
 #include "anim/surface_cycles.h"
 #include "level/records.h"
 #include "level/translucent_lines.h"
@@ -167,6 +168,12 @@ bool start_seg(seg_walk& w, const seg& g) {
     w.light_mask = get_handle(own.ceiling_flat) == 0 ? 0 : 0xFFFFFFFF;
     w.u_start = (wide)(uint32_t)g.offset + (wide)front.x_offset * FIXED_ONE;
     w.v_offset = (wide)front.y_offset * FIXED_ONE;
+    // A scrolling side also stands at the fraction of a unit it has moved.
+    if (side_scroll_fractions) {
+        const side_fraction f = side_scroll_fractions[seg_front_side(g)];
+        w.u_start += f.x;
+        w.v_offset += f.y;
+    }
     w.p1 = p1;
     w.p2 = p2;
     w.c = (int32_t)start;

@@ -16,6 +16,9 @@ extern int32_t cur_floor_light, cur_ceiling_light;
 extern bool cur_floor_lit_by_line;
 extern fixed floor_dz;    // eye above floor
 extern fixed ceiling_dz;  // ceiling above eye
+// The eye's place over the floor's and the ceiling's flat: the view's, less
+// how far each flat has scrolled.
+extern fixed floor_origin_x, floor_origin_y, ceiling_origin_x, ceiling_origin_y;
 // The owners its floor and ceiling spans carry, for a pick.
 extern uint32_t cur_floor_owner, cur_ceiling_owner;
 
