@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "level/records.h"
+#include "render/level_summary.h"
 
 // Per subsector and per node: HIDDEN_THINGS when it or some subsector
 // below it has things. While the summary does not fit the loaded records,
 // every subtree counts as busy.
 constexpr uint8_t HIDDEN_THINGS = 1;
-extern uint8_t* subsector_hidden_work;
-extern uint8_t* node_hidden_work;
-extern bool hidden_summary_fits;
+extern level_summary<uint8_t> hidden_work;
 
 // Once per level, after its things hang on their subsectors.
 void prepare_hidden_pass();
@@ -23,7 +22,4 @@ void hidden_pass_reset();
 void check_hidden_pass();
 
 // child: a node index or a subsector index with SUBSECTOR_BIT.
-inline bool hidden_work_below(uint32_t child) {
-    if (!hidden_summary_fits) return true;
-    return (child & SUBSECTOR_BIT) ? subsector_hidden_work[child & ~SUBSECTOR_BIT] != 0 : node_hidden_work[child] != 0;
-}
+inline bool hidden_work_below(uint32_t child) { return !hidden_work.fits || hidden_work.of(child) != 0; }

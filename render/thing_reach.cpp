@@ -3,29 +3,16 @@
 
 #include <algorithm>
 
-#include "base/error.h"
-#include "base/heap.h"
 #include "level/node_walk.h"
 #include "level/records.h"
+#include "render/level_summary.h"
 #include "surfaces/sprites.h"
 
 namespace {
 
-// Per subsector, then per node: top, bottom, left, right; an empty box has
+// Per subsector and per node: top, bottom, left, right; an empty box has
 // its top below its bottom.
-int16_t (*subsector_boxes)[4];
-int16_t (*node_boxes)[4];
-bool reach_fits;
-
-struct reach_source {
-    const node* nodes;
-    const subsector* subsectors;
-    tobj** things;
-    uint32_t node_count, subsector_count;
-    bool operator==(const reach_source&) const = default;
-};
-reach_source made_for;
-reach_source loaded_records() { return {nodes, subsectors, ss_extra, num_nodes, num_subsectors}; }
+level_summary<int16_t[4]> reach_boxes;
 
 constexpr int16_t EMPTY[4] = {INT16_MIN, INT16_MAX, INT16_MAX, INT16_MIN};
 
@@ -57,40 +44,30 @@ int16_t clamp16(int64_t v) { return (int16_t)std::clamp<int64_t>(v, INT16_MIN, I
 }  // namespace
 
 void prepare_thing_reach() {
-    thing_reach_reset();
-    auto* ss = (int16_t(*)[4])heap_alloc(sizeof(int16_t[4]) * (num_subsectors ? num_subsectors : 1));
-    auto* nd = (int16_t(*)[4])heap_alloc(sizeof(int16_t[4]) * (num_nodes ? num_nodes : 1));
-    for (uint32_t s = 0; s < num_subsectors; s++) {
-        std::copy(EMPTY, EMPTY + 4, ss[s]);
-        for (const tobj* t = ss_extra[s]; t; t = t->next) {
-            const int64_t r = sideways_reach(*t) + 1;
-            const int64_t x = t->x >> 16, y = t->y >> 16;
-            const int16_t box[4] = {clamp16(y + r), clamp16(y - r), clamp16(x - r), clamp16(x + r)};
-            add_to(ss[s], box);
+    reach_boxes.make([](int16_t (*ss)[4], int16_t (*nd)[4]) {
+        for (uint32_t s = 0; s < num_subsectors; s++) {
+            std::copy(EMPTY, EMPTY + 4, ss[s]);
+            for (const tobj* t = ss_extra[s]; t; t = t->next) {
+                const int64_t r = sideways_reach(*t) + 1;
+                const int64_t x = t->x >> 16, y = t->y >> 16;
+                const int16_t box[4] = {clamp16(y + r), clamp16(y - r), clamp16(x - r), clamp16(x + r)};
+                add_to(ss[s], box);
+            }
         }
-    }
-    for (uint32_t n = 0; n < num_nodes; n++) std::copy(EMPTY, EMPTY + 4, nd[n]);
-    for_each_node_children_first([&](uint32_t n) {
-        for (uint32_t c : {nodes[n].right_child, nodes[n].left_child})
-            add_to(nd[n], (c & SUBSECTOR_BIT) ? ss[c & ~SUBSECTOR_BIT] : nd[c]);
+        for (uint32_t n = 0; n < num_nodes; n++) std::copy(EMPTY, EMPTY + 4, nd[n]);
+        for_each_node_children_first([&](uint32_t n) {
+            for (uint32_t c : {nodes[n].right_child, nodes[n].left_child})
+                add_to(nd[n], (c & SUBSECTOR_BIT) ? ss[c & ~SUBSECTOR_BIT] : nd[c]);
+        });
     });
-    subsector_boxes = ss;
-    node_boxes = nd;
-    made_for = loaded_records();
-    check_thing_reach();
 }
 
-void thing_reach_reset() {
-    // The blocks go with the level's heap (level_reset releases it).
-    subsector_boxes = node_boxes = nullptr;
-    made_for = {};
-    reach_fits = false;
-}
+void thing_reach_reset() { reach_boxes.forget(); }
 
-void check_thing_reach() { reach_fits = node_boxes && loaded_records() == made_for; }
+void check_thing_reach() { reach_boxes.check(); }
 
 const int16_t* thing_reach_box(uint32_t child) {
-    if (!reach_fits) return nullptr;
-    const int16_t* box = (child & SUBSECTOR_BIT) ? subsector_boxes[child & ~SUBSECTOR_BIT] : node_boxes[child];
+    if (!reach_boxes.fits) return nullptr;
+    const int16_t* box = reach_boxes.of(child);
     return is_empty(box) ? nullptr : box;
 }

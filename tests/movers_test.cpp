@@ -96,13 +96,29 @@ TEST_F(movers_test, same_tag_is_taken_by_the_first_line_only) {
 }
 
 TEST_F(movers_test, tag_zero_takes_every_untagged_sector_also_cleared_ones) {
-    make({sector_of(0, 128, "F", "C", 160, 0, 3), sector_of(0, 128, "F", "C"), sector_of(0, 128, "F", "C")});
+    make({sector_of(0, 128, "F", "C", 160, 0, 3), sector_of(-8, 128, "F", "C"), sector_of(16, 96, "F", "C")});
     join(0, 1);
     join(1, 2);
-    join(0, -1, 23, 3);  // takes sector 0, clearing its tag
+    join(0, -1, 23, 3);  // takes sector 0, clearing its tag: its floor falls to -8
     join(0, -1, 6, 0);   // crusher: every sector with tag 0 now, all three
     build();
     EXPECT_EQ(count(), 4);
+    // Every ceiling falls a unit a frame, sector 0's too; sector 0's floor
+    // falls with it to its lowest neighbour floor, -8, and rises again.
+    std::vector<std::vector<int>> floors(3), ceilings(3);
+    for (int i = 0; i < 10; i++) {
+        step_movers();
+        for (int s = 0; s < 3; s++) {
+            floors[s].push_back(sec[s].floor_height);
+            ceilings[s].push_back(sec[s].ceiling_height);
+        }
+    }
+    EXPECT_EQ(floors[0], (std::vector<int>{-1, -2, -3, -4, -5, -6, -7, -8, -7, -6}));
+    EXPECT_EQ(floors[1], std::vector<int>(10, -8));
+    EXPECT_EQ(floors[2], std::vector<int>(10, 16));
+    EXPECT_EQ(ceilings[0], (std::vector<int>{127, 126, 125, 124, 123, 122, 121, 120, 119, 118}));
+    EXPECT_EQ(ceilings[1], (std::vector<int>{127, 126, 125, 124, 123, 122, 121, 120, 119, 118}));
+    EXPECT_EQ(ceilings[2], (std::vector<int>{95, 94, 93, 92, 91, 90, 89, 88, 87, 86}));
 }
 
 TEST_F(movers_test, light_and_floor_movers_on_one_sector) {
@@ -111,6 +127,22 @@ TEST_F(movers_test, light_and_floor_movers_on_one_sector) {
     join(1, -1, 23, 2);
     build();
     EXPECT_EQ(count(), 2);
+    // Both at once: the light falls by 8 a frame to its darker neighbour's
+    // 100 (104 cut to 100) and rises back to 160; the floor falls a unit a
+    // frame to its lowest neighbour floor, -16, and rises again.
+    std::vector<int> lights, floors;
+    for (int i = 0; i < 20; i++) {
+        step_movers();
+        lights.push_back(sec[0].light);
+        floors.push_back(sec[0].floor_height);
+    }
+    EXPECT_EQ(lights, (std::vector<int>{152, 144, 136, 128, 120, 112, 104, 100, 108, 116, 124, 132, 140, 148, 156, 160,
+                                        152, 144, 136, 128}));
+    EXPECT_EQ(floors, (std::vector<int>{-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14, -15, -16, -15, -14,
+                                        -13, -12}));
+    // The neighbour is left as it was.
+    EXPECT_EQ(sec[1].light, 100);
+    EXPECT_EQ(sec[1].floor_height, -16);
 }
 
 TEST_F(movers_test, light_cycles) {

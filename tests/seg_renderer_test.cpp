@@ -48,6 +48,10 @@ protected:
 // The same goes for the sky's rule (every wall of a sector with a sky
 // ceiling is unshaded): the wall's own sector decides it, and the floor's
 // spans follow the subsector's.
+// A light table is 31 - light / 8 plus one per 64 units of depth: the wall,
+// 128 away in light 255, is table 0 + 2; the floor's bottom row, 40 below
+// the eye over 99 rows of 327 / 65536 (80.98 away), in light 160 is
+// table 11 + 1.
 TEST_F(seg_test, a_wall_takes_the_light_of_its_own_sides_sector) {
     struct {
         const char *room_ceiling, *wall_ceiling;
@@ -69,13 +73,11 @@ TEST_F(seg_test, a_wall_takes_the_light_of_its_own_sides_sector) {
         for (const wall_event* w : strips(160))
             if (w->depth != SKY_DEPTH) wall = w;
         ASSERT_NE(wall, nullptr) << c.room_ceiling << " " << c.wall_ceiling;
-        const uint32_t depth_steps = wall->depth >> LIGHT_DEPTH_SHIFT;
-        EXPECT_EQ(wall->light, c.wall_unshaded ? 0 : depth_steps + (31 - 255 / 8))
-            << c.room_ceiling << " " << c.wall_ceiling;
+        EXPECT_EQ(wall->depth, 128u << 16);
+        EXPECT_EQ(wall->light, c.wall_unshaded ? 0 : 2) << c.room_ceiling << " " << c.wall_ceiling;
         ASSERT_NE(row_floors[199], nullptr);
-        EXPECT_EQ(row_floors[199]->light,
-                  c.floor_unshaded ? 0 : (row_floors[199]->depth >> LIGHT_DEPTH_SHIFT) + (31 - 160 / 8))
-            << c.room_ceiling << " " << c.wall_ceiling;
+        EXPECT_EQ(row_floors[199]->depth >> 16, 80u);
+        EXPECT_EQ(row_floors[199]->light, c.floor_unshaded ? 0 : 12) << c.room_ceiling << " " << c.wall_ceiling;
         headless_reset();
         keep_list_heads = true;
     }

@@ -472,10 +472,12 @@ TEST_F(viewer_additions_test, a_thousand_reloads_hold_no_more_memory) {
 }
 
 // A zlib stream of head followed by unit repeated times, made a piece at
-// a time so that a large one never stands whole in memory.
+// a time so that a large one never stands whole in memory; at zlib's
+// fastest level, as what counts is what the stream inflates to (hundreds
+// of megabytes here), not how small it is.
 bytes deflated(const bytes& head, const bytes& unit, uint64_t times) {
     z_stream z{};
-    deflateInit(&z, 6);
+    deflateInit(&z, Z_BEST_SPEED);
     bytes out, chunk(1 << 16);
     auto pump = [&](const bytes& in, int flush) {
         z.next_in = const_cast<uint8_t*>(in.data());
