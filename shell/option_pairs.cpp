@@ -14,10 +14,11 @@ const option_table render_option_table = {
      "-file",          "-warp",   "-skill",   "--goto"},
     {
         {"--list", {"--wad", "-iwad", "-file"}},
-        // A walk has its own level, size, view, clock, counter, keys and things.
+        // A walk has its own level, size, view, clock, keys and things; its
+        // counter may be left out of every frame.
         {"--play",
          {"--wad", "-iwad", "-file", "--force", "--timedemo", "--out", "--out-every", "--rgb", "--hashes", "--json",
-          "--video", "--threads"}},
+          "--video", "--threads", "--no-fps"}},
         // A flight has its own view and clock.
         {"--path",
          {"--wad", "-iwad", "-file", "--level", "-warp", "--skill", "-skill", "--multiplayer", "--size", "--threads",

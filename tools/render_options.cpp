@@ -24,7 +24,7 @@ void add_frame_options(CLI::App& app, render_options& o) {
     add_thing_options(app, o.skill, o.multiplayer);
     app.add_flag("--list", o.list,
                  "print the level markers of the WAD set, one per line, in file order, each followed by a tab and "
-                 "its name when UMAPINFO gives one (levelname)");
+                 "the file that holds it, then by another tab and its name when UMAPINFO gives one (levelname)");
     app.add_flag("--info", o.info,
                  "load the level and print its record and surface counts, its UMAPINFO name and its sky as one JSON "
                  "object");
@@ -108,7 +108,9 @@ void add_report_options(CLI::App& app, render_options& o) {
                  "line a frame, to compare two runs frame by frame");
     app.add_flag("--show-holes", o.show_holes,
                  "paint every pixel that no surface wrote in the colour nearest magenta, in the frames written");
-    app.add_flag("--no-fps", o.no_fps, "leave the frame-rate counter out of the frames");
+    app.add_flag("--no-fps", o.no_fps,
+                 "leave the frame-rate counter out of the frames (with --play, out of every frame of the walk, "
+                 "whatever its counter switches)");
     app.add_flag("--holes-report", o.holes_report,
                  "report every line side and part whose missing texture leaves holes, by pixels, with the frame where "
                  "it leaves the most and its view (--view and --size; the level's moving parts are as they were at "
