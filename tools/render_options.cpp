@@ -87,8 +87,15 @@ void add_walk_options(CLI::App& app, render_options& o) {
         "--video", o.out.video,
         "with --play or --path: write the walk as a video through ffmpeg, MP4, WebM or GIF by the name's ending, at "
         "60 frames per second (GIF: 50) with each frame lasting its recorded time, pixels scaled up "
-        "sharp as the window shows them (320x200 becomes 1440x1080); a video that cannot be written "
-        "ends with its reason and status 1 and leaves no file under its name");
+        "sharp as the window shows them (320x200 becomes 1440x1080, or as --video-scale says); a GIF has the "
+        "level's palette as its one palette and each frame only where it differs from the one before; a video "
+        "that cannot be written ends with its reason and status 1 and leaves no file under its name");
+    app.add_option("--video-scale", o.out.video_scale,
+                   "with --video: make the video N times as wide as the frames (1 to 8), and N times as tall, or for "
+                   "320x200 and 640x400 at 4:3 (320x200 at 2 is 640x480); lowered, with a line saying so, where the "
+                   "encoders take no larger frame")
+        ->transform(decimal_number_check)
+        ->check(CLI::Range(1, MAX_VIDEO_SCALE));
     app.add_option("--record", o.record,
                    "keep the run of --keys (and --frozen, --freeze-after, --no-fps) as a walk file that --play and "
                    "qax --play play again");
