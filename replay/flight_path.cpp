@@ -4,31 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
-#include "base/frame_limits.h"
 #include "base/text_file.h"
 #include "render/view.h"
+#include "replay/line_reader.h"
 #include "replay/view_state.h"
+#include "shell/cli_values.h"
 
 namespace {
 
 constexpr const char* PATH_FORMAT_LINE = "qax path 1";
-
-bool number(const std::string& word, double& v) {
-    if (word.empty() || word[0] == '+' || word.find_first_of("xXnN") != std::string::npos) return false;
-    char* end = nullptr;
-    v = std::strtod(word.c_str(), &end);
-    return end == word.c_str() + word.size() && std::isfinite(v);
-}
-
-template <class T>
-bool whole(const std::string& word, T& v, double low, double high) {
-    double d;
-    if (!number(word, d) || d != std::floor(d) || d < low || d > high) return false;
-    v = (T)d;
-    return true;
-}
 
 // One coordinate of the flight at a key: x, y, eye, angle (unwrapped
 // along the shorter arcs), horizon.
@@ -65,42 +50,27 @@ point catmull_rom(const point& p0, const point& p1, const point& p2, const point
 
 bool parse_flight_path(const std::string& text, const std::string& name, flight_path& out, std::string& error) {
     out = {};
-    std::istringstream in(text);
-    std::string line;
-    uint32_t n = 0;
+    line_reader lines = lines_of(text, name);
+    if (!take_format_line(lines, PATH_FORMAT_LINE, error)) return false;
     bool has_level = false;
-    auto fail = [&](const std::string& why) {
-        error = name + " line " + std::to_string(n) + ": " + why;
-        return false;
-    };
-    while (std::getline(in, line)) {
-        n++;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (n == 1) {
-            if (line != PATH_FORMAT_LINE)
-                return fail(std::string("expected the format line '") + PATH_FORMAT_LINE + "', not '" + line + "'");
-            continue;
-        }
-        std::istringstream words(line);
-        std::vector<std::string> v;
-        for (std::string w; words >> w;) v.push_back(w);
-        if (v.empty() || v[0][0] == '#') continue;
+    auto fail = [&](const std::string& why) { return line_fault(lines, why, error); };
+    while (next_line(lines)) {
+        if (is_comment(lines)) continue;
+        const std::vector<std::string>& v = lines.words;
+        const std::string& line = lines.line;
         if (v[0] == "level") {
             if (v.size() != 2 || v[1].size() > 8) return fail("expected 'level NAME', not '" + line + "'");
             out.level = v[1];
             has_level = true;
         } else if (v[0] == "size") {
-            const size_t x = v.size() == 2 ? v[1].find('x') : std::string::npos;
-            if (x == std::string::npos || !whole(v[1].substr(0, x), out.width, MIN_FRAME_WIDTH, MAX_FRAME_WIDTH) ||
-                !whole(v[1].substr(x + 1), out.height, MIN_FRAME_HEIGHT, MAX_FRAME_HEIGHT))
-                return fail("expected 'size WxH' within " + std::to_string(MIN_FRAME_WIDTH) + "x" +
-                            std::to_string(MIN_FRAME_HEIGHT) + " up to " + std::to_string(MAX_FRAME_WIDTH) + "x" +
-                            std::to_string(MAX_FRAME_HEIGHT) + ", not '" + line + "'");
+            std::string unused;
+            if (v.size() != 2 || !parse_frame_size(v[1], out.width, out.height, unused))
+                return fail("expected 'size WxH' within " + frame_size_range() + ", not '" + line + "'");
         } else if (v[0] == "key") {
             path_key k;
-            if (v.size() != 7 || !whole(v[1], k.ms, 0, 4294967295.0) || !number(v[2], k.x) || !number(v[3], k.y) ||
-                std::fabs(k.x) >= 32768 || std::fabs(k.y) >= 32768 || !whole(v[4], k.eye_height, -32768, 32767) ||
-                !number(v[5], k.degrees) || !whole(v[6], k.horizon_row, 0, MAX_FRAME_HEIGHT - 1))
+            if (v.size() != 7 || !parse_whole(v[1], k.ms) || !parse_map_coordinate(v[2], k.x) ||
+                !parse_map_coordinate(v[3], k.y) || !parse_eye_height(v[4], k.eye_height) ||
+                !parse_decimal(v[5], k.degrees) || !parse_horizon_row(v[6], k.horizon_row))
                 return fail("expected 'key MS X Y EYE DEG HORIZON' (X and Y in the map's range), not '" + line + "'");
             if (!out.keys.empty() && k.ms <= out.keys.back().ms)
                 return fail("a key's time must come after the one before (" + std::to_string(out.keys.back().ms) +
@@ -113,7 +83,6 @@ bool parse_flight_path(const std::string& text, const std::string& name, flight_
             return fail("expected 'level', 'size' or 'key', not '" + line + "'");
         }
     }
-    if (n == 0) return fail("expected the format line '" + std::string(PATH_FORMAT_LINE) + "'");
     if (!has_level) return fail("the path names no level");
     if (out.keys.empty()) return fail("the path has no key");
     return true;

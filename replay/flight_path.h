@@ -5,6 +5,10 @@
 //   size WxH                          the frame the horizons are rows of
 //   key MS X Y EYE DEG HORIZON        one line a keyframe, MS rising
 //
+// The numbers are written as on the command line (shell/cli_values): MS,
+// EYE and HORIZON whole, X and Y map coordinates, DEG any number of
+// degrees; a '#' line is a comment.
+//
 // Positions lie on a centripetal Catmull-Rom curve through the keys, each
 // key reached at its time; the angle turns along the shorter arc, and it,
 // the eye and the horizon move smoothly without passing their keys; the

@@ -5,13 +5,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "anim/level_clock.h"
-#include "base/frame_limits.h"
 #include "base/keys.h"
 #include "base/text_file.h"
 #include "platform/key_map.h"
+#include "replay/line_reader.h"
 #include "shell/wad_choice.h"
 #include "wad/wad_identity.h"
 
@@ -70,33 +69,15 @@ bool unescaped(const std::string& word, std::string& out) {
     return true;
 }
 
-template <class T>
-bool whole(const std::string& word, T& value) {
-    if (word.empty()) return false;
-    if (word[0] == '+' || (word.size() > 1 && word[0] == '0')) return false;
-    if (word[0] == '-' && (word.size() == 1 || word[1] == '0')) return false;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return ec == std::errc() && end == word.data() + word.size();
-}
-
 bool hex64(const std::string& word, uint64_t& value) {
     if (word.size() != 16) return false;
     auto [end, ec] = std::from_chars(word.data(), word.data() + 16, value, 16);
     return ec == std::errc() && end == word.data() + 16;
 }
 
-std::vector<std::string> words_of(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
 bool frame_size(const std::string& word, int& width, int& height) {
-    const size_t x = word.find('x');
-    if (x == std::string::npos || !whole(word.substr(0, x), width) || !whole(word.substr(x + 1), height)) return false;
-    return width >= MIN_FRAME_WIDTH && height >= MIN_FRAME_HEIGHT && width <= MAX_FRAME_WIDTH &&
-           height <= MAX_FRAME_HEIGHT;
+    std::string unused;
+    return parse_frame_size(word, width, height, unused);
 }
 
 int key_bit(uint8_t code) {
@@ -113,24 +94,20 @@ std::string walk_key_names() {
 
 // One reading of a walk: which part of the file comes next.
 struct reader {
-    const std::string& name;
+    const line_reader& lines;
     walk& w;
     std::string& error;
-    enum { format, header, frames, ended } part = format;
-    uint32_t line = 0;
+    enum { header, frames, ended } part = header;
     bool has_level = false, has_size = false, has_view = false, has_ticks = false, has_time = false,
          has_counter = false;
 
-    bool fail(const std::string& why) {
-        error = name + " line " + std::to_string(line) + ": " + why;
-        return false;
-    }
+    bool fail(const std::string& why) { return line_fault(lines, why, error); }
 
     bool header_line(const std::vector<std::string>& v, const std::string& text) {
         const std::string& key = v[0];
         if (key == "wad") {
             walk_wad f;
-            if (v.size() != 4 || !unescaped(v[1], f.path) || f.path.empty() || !whole(v[2], f.size) ||
+            if (v.size() != 4 || !unescaped(v[1], f.path) || f.path.empty() || !parse_whole(v[2], f.size) ||
                 !hex64(v[3], f.directory_hash))
                 return fail("expected 'wad PATH SIZE DIRECTORY-HASH' (16 hex digits), not '" + text + "'");
             w.wads.push_back(f);
@@ -150,46 +127,48 @@ struct reader {
             w.view_text = v[1];
             has_view = true;
         } else if (key == "ticks") {
-            if (v.size() != 2 || !whole(v[1], w.ticks)) return fail("expected 'ticks MS', not '" + text + "'");
+            if (v.size() != 2 || !parse_whole(v[1], w.ticks)) return fail("expected 'ticks MS', not '" + text + "'");
             has_ticks = true;
         } else if (key == "level-time") {
-            if (v.size() != 4 || !whole(v[1], w.level_time) || !whole(v[2], w.frozen_ms) ||
+            if (v.size() != 4 || !parse_whole(v[1], w.level_time) || !parse_whole(v[2], w.frozen_ms) ||
                 (v[3] != "goes-on" && v[3] != "stopped"))
                 return fail("expected 'level-time MS FROZEN-MS goes-on|stopped', not '" + text + "'");
             w.frozen = v[3] == "stopped";
             w.changes.scroll_tic = tics_of(w.level_time);
             has_time = true;
         } else if (key == "counter") {
-            if (v.size() != 6 || (v[1] != "on" && v[1] != "off") || !whole(v[2], w.fps_tenths) ||
-                !whole(v[3], w.frame_count) || !whole(v[4], w.fps_clock) || !whole(v[5], w.fps_frames))
+            if (v.size() != 6 || (v[1] != "on" && v[1] != "off") || !parse_whole(v[2], w.fps_tenths) ||
+                !parse_whole(v[3], w.frame_count) || !parse_whole(v[4], w.fps_clock) ||
+                !parse_whole(v[5], w.fps_frames))
                 return fail("expected 'counter on|off TENTHS FRAMES CLOCK FRAMES-THEN', not '" + text + "'");
             w.counter = v[1] == "on";
             has_counter = true;
         } else if (key == "things") {
-            if (v.size() != 3 || !whole(v[1], w.skill) || w.skill < 1 || w.skill > 5 ||
+            if (v.size() != 3 || !parse_whole(v[1], w.skill) || w.skill < 1 || w.skill > 5 ||
                 (v[2] != "single" && v[2] != "multiplayer"))
                 return fail("expected 'things SKILL single|multiplayer' (SKILL 1 to 5), not '" + text + "'");
             w.multiplayer = v[2] == "multiplayer";
         } else if (key == "sector") {
             sector_change s{};
-            if (v.size() != 5 || !whole(v[1], s.index) || !whole(v[2], s.floor) || !whole(v[3], s.ceiling) ||
-                !whole(v[4], s.light))
+            if (v.size() != 5 || !parse_whole(v[1], s.index) || !parse_whole(v[2], s.floor) ||
+                !parse_whole(v[3], s.ceiling) || !parse_whole(v[4], s.light))
                 return fail("expected 'sector I FLOOR CEILING LIGHT', not '" + text + "'");
             w.changes.sectors.push_back(s);
         } else if (key == "side") {
             side_change s{};
-            if (v.size() != 4 || !whole(v[1], s.index) || !whole(v[2], s.x_offset) || !whole(v[3], s.y_offset))
+            if (v.size() != 4 || !parse_whole(v[1], s.index) || !parse_whole(v[2], s.x_offset) ||
+                !parse_whole(v[3], s.y_offset))
                 return fail("expected 'side I XOFFSET YOFFSET', not '" + text + "'");
             w.changes.sides.push_back(s);
         } else if (key == "borrowed") {
             borrowed_change b{};
-            if (v.size() != 3 || !whole(v[1], b.index) || !whole(v[2], b.flags) || b.flags > 3)
+            if (v.size() != 3 || !parse_whole(v[1], b.index) || !parse_whole(v[2], b.flags) || b.flags > 3)
                 return fail("expected 'borrowed I FLAGS' (FLAGS 1 to 3), not '" + text + "'");
             w.changes.borrowed.push_back(b);
         } else if (key == "mover") {
             mover_change m{};
-            if ((v.size() != 3 && v.size() != 4) || !whole(v[1], m.index) || !whole(v[2], m.direction) ||
-                m.direction > 1 || (v.size() == 4 && (!whole(v[3], m.carry) || m.carry > 3)))
+            if ((v.size() != 3 && v.size() != 4) || !parse_whole(v[1], m.index) || !parse_whole(v[2], m.direction) ||
+                m.direction > 1 || (v.size() == 4 && (!parse_whole(v[3], m.carry) || m.carry > 3)))
                 return fail("expected 'mover K DIRECTION [CARRY]' (0 or 1, and 0 to 3), not '" + text + "'");
             w.changes.movers.push_back(m);
         } else if (key == "frames") {
@@ -239,7 +218,7 @@ struct reader {
     bool frame_line(const std::vector<std::string>& v, const std::string& text) {
         if (v[0] == "end") {
             uint32_t n = 0;
-            if (v.size() != 2 || !whole(v[1], n)) return fail("expected 'end FRAMES', not '" + text + "'");
+            if (v.size() != 2 || !parse_whole(v[1], n)) return fail("expected 'end FRAMES', not '" + text + "'");
             if (n != w.frames.size())
                 return fail("the end line counts " + std::to_string(n) + " frames, but the walk has " +
                             std::to_string(w.frames.size()));
@@ -248,8 +227,8 @@ struct reader {
             return true;
         }
         walk_frame f;
-        f.line = line;
-        if (v.size() < 3 || !whole(v[0], f.clock))
+        f.line = lines.number;
+        if (v.size() < 3 || !parse_whole(v[0], f.clock))
             return fail("expected a frame 'CLOCK KEYS DX,DY [EVENT ...]' or 'end FRAMES', not '" + text + "'");
         if (!clock_follows(f.clock)) return false;
         if (v[1] != "-") {
@@ -264,7 +243,8 @@ struct reader {
             }
         }
         const size_t comma = v[2].find(',');
-        if (comma == std::string::npos || !whole(v[2].substr(0, comma), f.dx) || !whole(v[2].substr(comma + 1), f.dy))
+        if (comma == std::string::npos || !parse_whole(v[2].substr(0, comma), f.dx) ||
+            !parse_whole(v[2].substr(comma + 1), f.dy))
             return fail("expected the mouse's motion DX,DY, not '" + v[2] + "'");
         for (size_t i = 3; i < v.size(); i++)
             if (!event(v[i], f)) return false;
@@ -289,22 +269,15 @@ struct reader {
         return true;
     }
 
-    bool take(const std::string& text) {
-        line++;
-        if (part == format) {
-            if (text != WALK_FORMAT_LINE)
-                return fail(std::string("expected the format line '") + WALK_FORMAT_LINE + "', not '" + text + "'");
-            part = header;
-            return true;
-        }
-        const std::vector<std::string> v = words_of(text);
-        if (v.empty()) return true;
-        if (v[0][0] == '#') {
+    bool take() {
+        const std::vector<std::string>& v = lines.words;
+        if (is_comment(lines)) {
             // The viewer's notes of its screenshots, after the frame shown.
             if (part == frames && v.size() == 3 && v[1] == "screenshot" && !w.frames.empty())
                 w.notes.push_back({(uint32_t)w.frames.size() - 1, v[2]});
             return true;
         }
+        const std::string& text = lines.line;
         if (part == ended) return fail("expected nothing after the end line, not '" + text + "'");
         return part == header ? header_line(v, text) : frame_line(v, text);
     }
@@ -317,36 +290,31 @@ int walk_key_count() { return WALK_KEY_COUNT; }
 
 bool parse_walk(const std::string& text, const std::string& name, walk& out, std::string& error) {
     out = {};
-    reader r{name, out, error};
-    for (size_t at = 0; at < text.size();) {
-        const size_t nl = text.find('\n', at);
-        std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const bool last_cut = nl == std::string::npos;
-        at = last_cut ? text.size() : nl + 1;
+    line_reader lines = lines_of(text, name);
+    if (!take_format_line(lines, WALK_FORMAT_LINE, error)) return false;
+    reader r{lines, out, error};
+    uint32_t unplayed = 0;  // a last line cut short
+    while (next_line(lines)) {
         const size_t frames_before = out.frames.size();
-        if (!r.take(line)) {
+        if (!r.take()) {
             // A recording stopped in mid-write: its last line is cut short.
-            if (last_cut && r.part == reader::frames) {
+            if (lines.cut && r.part == reader::frames) {
                 out.frames.resize(frames_before);
-                r.line--;
+                unplayed = 1;
                 error.clear();
                 break;
             }
             return false;
         }
-        if (last_cut && r.part == reader::frames && out.frames.size() > frames_before) {
+        if (lines.cut && r.part == reader::frames && out.frames.size() > frames_before) {
             // Without its newline even a frame that reads may be cut in
             // mid-word (a key name, a number): it is not played.
             out.frames.pop_back();
-            r.line--;
+            unplayed = 1;
         }
     }
-    out.last_line = r.line;
-    if (r.part == reader::format || r.part == reader::header) {
-        error = name + " line " + std::to_string(r.line) + ": the walk ends before its 'frames' line";
-        return false;
-    }
+    out.last_line = lines.number - unplayed;
+    if (r.part == reader::header) return line_fault(lines, "the walk ends before its 'frames' line", error);
     return true;
 }
 

@@ -21,7 +21,8 @@
 // KEYS are the held keys' names joined by ',' ("-" for none); the events
 // change what is drawn before the frame: size=WxH, counter=on|off,
 // time=stopped|goes-on, level=NAME, reload. A '#' line is a comment; the
-// viewer notes its screenshots as "# screenshot NAME".
+// viewer notes its screenshots as "# screenshot NAME". Numbers, sizes and
+// the view are written as on the command line (shell/cli_values).
 #pragma once
 #include <cstdint>
 #include <cstdio>

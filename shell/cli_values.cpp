@@ -1,9 +1,8 @@
-// Strict parsing of --size and --view (the whole text, finite numbers, in
-// range), and placing the viewer where --view says.
+// The grammar of whole numbers, numbers with a fraction, sizes and views
+// (the whole text, finite numbers, in range), and placing the viewer where
+// --view says.
 #include "shell/cli_values.h"
 
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,59 +16,107 @@
 
 namespace {
 
-const char* parse_number(const char* p, const char* end, int& value) {
-    auto [next, ec] = std::from_chars(p, end, value);
-    return ec == std::errc() ? next : p;
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits from at on; the position after them.
+size_t digits_from(std::string_view text, size_t at) {
+    while (at < text.size() && is_digit(text[at])) at++;
+    return at;
 }
 
-// The decimal forms that from_chars reads, read by strtod, which every
-// C++ library has for doubles: a blank, a '+' or a hexadecimal form, which
-// strtod alone would take, is refused.
-const char* parse_number(const char* p, const char* end, double& value) {
-    const std::string piece(p, end);
-    if (piece.empty() || std::isspace((unsigned char)piece[0]) || piece[0] == '+') return p;
-    char* stop = nullptr;
-    value = std::strtod(piece.c_str(), &stop);
-    for (const char* c = piece.c_str(); c < stop; c++)
-        if (*c == 'x' || *c == 'X') return p;
-    return p + (stop - piece.c_str());
-}
-
-// Splits at sep; every piece must be a whole number of the type.
-template <typename T>
-bool parse_numbers(const std::string& text, char sep, std::vector<T>& out) {
-    out.clear();
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (true) {
-        T value{};
-        const char* next = parse_number(p, end, value);
-        if (next == p) return false;
-        out.push_back(value);
-        p = next;
-        if (p == end) break;
-        if (*p != sep) return false;
-        p++;
+// Whether text is a decimal number as parse_decimal reads it, finite or not.
+bool is_decimal_text(std::string_view text) {
+    size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    const size_t whole_end = digits_from(text, at);
+    size_t end = whole_end;
+    bool any_digit = whole_end > at;
+    if (end < text.size() && text[end] == '.') {
+        const size_t fraction_end = digits_from(text, end + 1);
+        any_digit = any_digit || fraction_end > end + 1;
+        end = fraction_end;
     }
+    if (!any_digit) return false;
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) exponent++;
+        end = digits_from(text, exponent);
+        if (end == exponent) return false;
+    }
+    return end == text.size();
+}
+
+// The value of decimal text (which may overflow to an infinity). strtod
+// reads it, which every C++ library has for doubles; the text was checked
+// to be in its decimal form first, and the programs keep the C locale, so
+// it reads nothing else.
+double decimal_value(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
+
+// What strtod would read as an infinity or not-a-number ("inf", "nan"): told
+// apart from other text, so that a refusal says why.
+bool names_no_finite_number(std::string_view text) {
+    const std::string piece(text);
+    if (piece.empty() || piece[0] == '+' || piece[0] == ' ') return false;
+    char* stop = nullptr;
+    const double v = std::strtod(piece.c_str(), &stop);
+    return *stop == '\0' && !std::isfinite(v);
+}
+
+// text split at sep, every piece kept (empty ones too).
+std::vector<std::string_view> pieces_of(std::string_view text, char sep) {
+    std::vector<std::string_view> out;
+    for (size_t at = 0;;) {
+        const size_t next = text.find(sep, at);
+        out.push_back(text.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
+        if (next == std::string_view::npos) return out;
+        at = next + 1;
+    }
+}
+
+// Two whole numbers joined by sep, each from low to high.
+bool parse_pair(std::string_view text, char sep, int low, int high_a, int high_b, int& a, int& b) {
+    const std::vector<std::string_view> v = pieces_of(text, sep);
+    int x = 0, y = 0;
+    if (v.size() != 2 || !parse_whole(v[0], low, high_a, x) || !parse_whole(v[1], low, high_b, y)) return false;
+    a = x;
+    b = y;
     return true;
 }
-
-template <class T>
-bool parse_list(const std::string& text, char sep, size_t count, std::vector<T>& out) {
-    return parse_numbers(text, sep, out) && out.size() == count;
-}
-
-// A whole number of the view's extra fields, within low..high.
-bool whole_in(double v, double low, double high) { return v == std::floor(v) && v >= low && v <= high; }
 
 }  // namespace
 
-bool is_decimal_number(const std::string& text) {
-    if (text.empty() || text.size() > 10) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
+bool is_whole_number_text(std::string_view text, bool may_be_negative) {
+    const size_t at = may_be_negative && !text.empty() && text[0] == '-' ? 1 : 0;
+    return at < text.size() && digits_from(text, at) == text.size();
+}
+
+bool parse_decimal(std::string_view text, double& value) {
+    if (!is_decimal_text(text)) return false;
+    const double v = decimal_value(text);
+    if (!std::isfinite(v)) return false;
+    value = v;
     return true;
 }
+
+bool parse_map_coordinate(std::string_view text, double& value) {
+    double v = 0;
+    if (!parse_decimal(text, v) || !(v >= -32768.0 && v < 32768.0)) return false;
+    value = v;
+    return true;
+}
+
+bool parse_eye_height(std::string_view text, int32_t& value) {
+    return parse_whole<int32_t>(text, -32768, 32767, value);
+}
+
+bool parse_horizon_row(std::string_view text, int32_t& value) {
+    return parse_whole<int32_t>(text, 0, MAX_FRAME_HEIGHT - 1, value);
+}
+
+bool parse_field_of_view(std::string_view text, int32_t& value) {
+    return parse_whole<int32_t>(text, 1, MAX_FIELD_OF_VIEW, value);
+}
+
+bool is_decimal_number(const std::string& text) { return is_whole_number_text(text, false); }
 
 std::string decimal_digits(const std::string& text) {
     const size_t first = text.find_first_not_of('0');
@@ -78,26 +125,23 @@ std::string decimal_digits(const std::string& text) {
 
 bool parse_size(const std::string& text, int min_w, int min_h, int max_w, int max_h, int& w, int& h,
                 std::string& error) {
-    std::vector<int> v;
-    if (!parse_list(text, 'x', 2, v) || v[0] < min_w || v[1] < min_h || v[0] > max_w || v[1] > max_h) {
+    int a = 0, b = 0;
+    if (!parse_pair(text, 'x', 0, max_w, max_h, a, b) || a < min_w || b < min_h) {
         error = "must be WxH from " + std::to_string(min_w) + "x" + std::to_string(min_h) + " up to " +
                 std::to_string(max_w) + "x" + std::to_string(max_h) + ", not '" + text + "'";
         return false;
     }
-    w = v[0];
-    h = v[1];
+    w = a;
+    h = b;
     return true;
 }
 
 bool parse_frame_point(const std::string& text, int width, int height, int& x, int& y, std::string& error) {
-    std::vector<int> v;
-    if (!parse_list(text, ',', 2, v) || v[0] < 0 || v[1] < 0 || v[0] >= width || v[1] >= height) {
+    if (!parse_pair(text, ',', 0, width - 1, height - 1, x, y)) {
         error = "must be X,Y, a pixel of the " + std::to_string(width) + "x" + std::to_string(height) +
                 " frame (from 0,0), not '" + text + "'";
         return false;
     }
-    x = v[0];
-    y = v[1];
     return true;
 }
 
@@ -111,45 +155,52 @@ std::string frame_size_range() {
 }
 
 bool parse_view(const std::string& text, view_place& out, std::string& error) {
-    std::vector<double> v;
-    const size_t n = parse_numbers(text, ',', v) ? v.size() : 0;
-    if (n != 3 && n != 4 && n != 5 && n != 7) {
+    const std::vector<std::string_view> v = pieces_of(text, ',');
+    const size_t n = v.size();
+    // The faults in the order a reader looks for them: the shape, then
+    // numbers that are no finite numbers, then X and Y, then the whole parts.
+    bool numbers = n == 3 || n == 4 || n == 5 || n == 7, finite = true;
+    for (size_t i = 0; i < n && numbers; i++) {
+        const bool no_finite = names_no_finite_number(v[i]);
+        numbers = no_finite || is_decimal_text(v[i]);
+        finite = finite && !no_finite && std::isfinite(decimal_value(v[i]));
+    }
+    if (!numbers) {
         error = "must be X,Y,DEG[,EYE[,HORIZON[,FOVX,FOVY]]] (3, 4, 5 or 7 numbers), not '" + text + "'";
         return false;
     }
-    for (size_t i = 0; i < n; i++) {
-        if (!std::isfinite(v[i])) {
-            error = "must hold finite numbers, not '" + text + "'";
-            return false;
-        }
+    if (!finite) {
+        error = "must hold finite numbers, not '" + text + "'";
+        return false;
     }
-    for (int i = 0; i < 2; i++) {
-        if (!(v[i] >= -32768.0 && v[i] < 32768.0)) {
-            error = "X and Y must lie in the map's range -32768 to 32767, not '" + text + "'";
-            return false;
-        }
+    double x = 0, y = 0, deg = 0;
+    if (!parse_map_coordinate(v[0], x) || !parse_map_coordinate(v[1], y)) {
+        error = "X and Y must lie in the map's range -32768 to 32767, not '" + text + "'";
+        return false;
     }
-    if ((n > 3 && !whole_in(v[3], -32768, 32767)) || (n > 4 && !whole_in(v[4], 0, MAX_FRAME_HEIGHT - 1)) ||
-        (n > 5 && (!whole_in(v[5], 1, MAX_FIELD_OF_VIEW) || !whole_in(v[6], 1, MAX_FIELD_OF_VIEW)))) {
+    parse_decimal(v[2], deg);
+    int32_t eye = 0, horizon = 0, fov_x = 0, fov_y = 0;
+    if ((n > 3 && !parse_eye_height(v[3], eye)) || (n > 4 && !parse_horizon_row(v[4], horizon)) ||
+        (n > 5 && (!parse_field_of_view(v[5], fov_x) || !parse_field_of_view(v[6], fov_y)))) {
         error = "EYE must be whole map units, HORIZON a row of the frame and FOVX, FOVY whole degrees from 1 to " +
                 std::to_string(MAX_FIELD_OF_VIEW) + ", not '" + text + "'";
         return false;
     }
-    double deg = std::fmod(v[2], 360.0);
+    deg = std::fmod(deg, 360.0);
     if (deg < 0) deg += 360.0;
     out = {};
-    out.x = (fixed)(int64_t)(v[0] * 65536);
-    out.y = (fixed)(int64_t)(v[1] * 65536);
+    out.x = (fixed)(int64_t)(x * 65536);
+    out.y = (fixed)(int64_t)(y * 65536);
     // deg is below 360, so the product stays below 65536 but may round up
     // to it: the angle wraps there.
     out.angle = (angle_t)(int64_t)(deg * 65536.0 / 360.0);
     out.has_eye = n > 3;
-    out.eye_height = out.has_eye ? (int32_t)v[3] : 0;
+    out.eye_height = eye;
     out.has_horizon = n > 4;
-    out.horizon_row = out.has_horizon ? (int32_t)v[4] : 0;
+    out.horizon_row = horizon;
     out.has_fields = n > 5;
-    out.fov_x = out.has_fields ? (int32_t)v[5] : 0;
-    out.fov_y = out.has_fields ? (int32_t)v[6] : 0;
+    out.fov_x = fov_x;
+    out.fov_y = fov_y;
     return true;
 }
 

@@ -17,25 +17,16 @@ bool next_value(int argc, char** argv, int& i, std::string& value) {
     return true;
 }
 
-// A whole number from low to high, written in decimal.
-bool number_in(const std::string& text, int low, int high, int& value) {
-    if (!is_decimal_number(text)) return false;
-    const long long v = std::stoll(decimal_digits(text));
-    if (v < low || v > high) return false;
-    value = (int)v;
-    return true;
-}
-
 // -warp's numbers: E M, or N. The marker must fit its 8 characters.
 bool take_warp(int argc, char** argv, int& i, editor_arguments& out, std::string& error) {
     int first = 0, second = 0;
     std::string text;
-    if (!next_value(argc, argv, i, text) || !number_in(text, 0, 99999, first)) {
+    if (!next_value(argc, argv, i, text) || !parse_whole(text, 0, 99999, first)) {
         error = "-warp needs E M (level ExMy) or N (level MAPnn), decimal numbers";
         return false;
     }
     char name[32];
-    if (i + 1 < argc && number_in(argv[i + 1], 0, 99999, second)) {
+    if (i + 1 < argc && parse_whole(argv[i + 1], 0, 99999, second)) {
         i++;
         std::snprintf(name, sizeof name, "E%dM%d", first, second);
     } else {
@@ -93,7 +84,7 @@ bool take_editor_arguments(int argc, char** argv, std::vector<std::string>& rest
         } else {
             std::string text;
             if (twice(out.has_skill, "-skill", error)) return false;
-            if (!next_value(argc, argv, i, text) || !number_in(text, 1, 5, out.skill)) {
+            if (!next_value(argc, argv, i, text) || !parse_whole(text, 1, 5, out.skill)) {
                 error = "-skill needs a skill from 1 to 5";
                 return false;
             }

@@ -289,8 +289,7 @@ bool parse_goto(const std::string& text, goto_target& out, std::string& error) {
         if (colon == std::string::npos) break;
         at = colon + 1;
     }
-    if (!is_decimal_number(pieces[0]) || std::stoull(decimal_digits(pieces[0])) > UINT32_MAX) return false;
-    out.index = (uint32_t)std::stoull(decimal_digits(pieces[0]));
+    if (!parse_whole(pieces[0], out.index)) return false;
     if (pieces.size() > (out.kind == goto_kind::line ? 3u : 1u)) return false;
     if (pieces.size() > 1) {
         if (pieces[1] != "front" && pieces[1] != "back") return false;

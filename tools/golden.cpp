@@ -40,12 +40,6 @@ bool parse_hex64(const std::string& s, uint64_t& v) {
     return end == s.c_str() + 16;
 }
 
-bool parse_u64(const std::string& s, uint64_t& v) {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
-    v = std::strtoull(s.c_str(), nullptr, 10);
-    return true;
-}
-
 }  // namespace
 
 uint64_t frame_hash(const uint8_t* pixels, size_t n) { return fnv1a(FNV_OFFSET, pixels, n); }
@@ -84,7 +78,7 @@ bool read_golden_table(const std::string& path, golden_table& table, std::string
         const std::string where = path + ":" + std::to_string(number) + ": ";
         if (w[0] == "wad" && w.size() == 4) {
             golden_wad wad{w[1]};
-            if (!parse_u64(w[2], wad.size) || !parse_hex64(w[3], wad.directory_hash)) {
+            if (!parse_whole(w[2], wad.size) || !parse_hex64(w[3], wad.directory_hash)) {
                 error = where + "bad wad record";
                 return false;
             }
@@ -97,7 +91,7 @@ bool read_golden_table(const std::string& path, golden_table& table, std::string
             std::string why;
             uint64_t clock = 0;
             view_place place;
-            if (!parse_frame_size(w[4], e.width, e.height, why) || !parse_u64(w[5], clock) || clock > UINT32_MAX ||
+            if (!parse_frame_size(w[4], e.width, e.height, why) || !parse_whole(w[5], clock) || clock > UINT32_MAX ||
                 (e.view != "start" && !parse_view(e.view, place, why))) {
                 error = where + "bad frame record " + why;
                 return false;
@@ -105,7 +99,7 @@ bool read_golden_table(const std::string& path, golden_table& table, std::string
             e.clock_ms = (uint32_t)clock;
             if (w.size() == 8) {
                 e.known = true;
-                if (!parse_hex64(w[6], e.hash) || !parse_u64(w[7], e.holes)) {
+                if (!parse_hex64(w[6], e.hash) || !parse_whole(w[7], e.holes)) {
                     error = where + "bad hash or hole count";
                     return false;
                 }

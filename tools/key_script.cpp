@@ -1,23 +1,14 @@
 // Key scripts: which keys are held in which frames of a headless run.
 #include "tools/key_script.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "base/keys.h"
 #include "platform/key_map.h"
+#include "shell/cli_values.h"
 
 namespace {
-
-bool parse_frame(const std::string& s, uint32_t& out) {
-    if (s.empty() || s.size() > 9) return false;
-    for (char c : s)
-        if (!std::isdigit((unsigned char)c)) return false;
-    out = (uint32_t)std::strtoul(s.c_str(), nullptr, 10);
-    return true;
-}
 
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
@@ -42,8 +33,8 @@ bool parse_key_script(const std::string& text, std::vector<key_range>& out, std:
         std::string range = trim(part.substr(0, colon));
         key_range r;
         size_t dash = range.find('-');
-        if (!parse_frame(trim(range.substr(0, dash)), r.first) ||
-            !parse_frame(dash == std::string::npos ? trim(range) : trim(range.substr(dash + 1)), r.last) ||
+        if (!parse_whole(trim(range.substr(0, dash)), r.first) ||
+            !parse_whole(dash == std::string::npos ? trim(range) : trim(range.substr(dash + 1)), r.last) ||
             r.last < r.first) {
             error = "bad frame range '" + range + "'";
             return false;
