@@ -153,7 +153,6 @@ int16_t neighbour_extreme(uint16_t s, sector_value which, pick p, int16_t start,
 
 void add_mover(uint16_t s, uint16_t kind, uint16_t direction, int16_t upper, int16_t lower, uint16_t speed) {
     mover* m = (mover*)heap_alloc(sizeof(mover));
-    if (!m) fatal_error("out of mem");
     m->kind = kind;
     m->sector = &sectors[s];
     // A target on the wrong side of the start (a floor that lowers to a

@@ -1,9 +1,11 @@
 // Load-time heap blocks, recorded so that a whole level can be dropped at once.
 #include "base/heap.h"
 
-#include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <vector>
+
+#include "base/error.h"
 
 namespace {
 struct held_block {
@@ -15,19 +17,38 @@ struct held_block {
 std::vector<held_block>& held = *new std::vector<held_block>;
 size_t held_bytes = 0;
 
+// The allocations left before the test hook makes them fail; UINT64_MAX
+// while it is off.
+uint64_t allocations_left = UINT64_MAX;
+
+// The one place an allocation can fail: every caller gets a block or the
+// load ends here.
 void* hold(void* block, size_t size) {
-    if (!block) return nullptr;
-    held.push_back({block, size});
+    if (!block) fatal_error("out of mem");
+    // The record of the block can run out of memory too.
+    try {
+        held.push_back({block, size});
+    } catch (const std::bad_alloc&) {
+        std::free(block);
+        fatal_error("out of mem");
+    }
     held_bytes += size;
     return block;
 }
+
+bool hook_refuses() {
+    if (allocations_left == UINT64_MAX) return false;
+    if (allocations_left == 0) return true;
+    allocations_left--;
+    return false;
+}
 }  // namespace
 
-void* heap_alloc(size_t size) { return hold(std::malloc(size ? size : 1), size); }
+void* heap_alloc(size_t size) { return hold(hook_refuses() ? nullptr : std::malloc(size ? size : 1), size); }
 
 // calloc leaves untouched pages unmapped: a large pixel map costs only what
 // is written into it.
-void* heap_calloc(size_t size) { return hold(std::calloc(size ? size : 1, 1), size); }
+void* heap_calloc(size_t size) { return hold(hook_refuses() ? nullptr : std::calloc(size ? size : 1, 1), size); }
 
 void heap_free(void* block) {
     if (!block) return;
@@ -51,3 +72,7 @@ void heap_release_all() {
 }
 
 size_t heap_bytes_held() { return held_bytes; }
+
+void heap_fail_after(uint64_t allocations) { allocations_left = allocations; }
+
+void heap_fail_never() { allocations_left = UINT64_MAX; }

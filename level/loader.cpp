@@ -103,7 +103,6 @@ void check_nodes() {
     }
     if (num_nodes == 0) return;
     uint8_t* parents = (uint8_t*)heap_calloc(num_nodes);
-    if (!parents) fatal_error("out of mem");
     for (uint32_t i = 0; i < num_nodes; i++) {
         for (uint32_t c : {nodes[i].right_child, nodes[i].left_child}) {
             if (c & SUBSECTOR_BIT) continue;
@@ -119,7 +118,6 @@ void check_nodes() {
 uint32_t measure_tree_depth() {
     if (num_nodes == 0) return 0;
     uint32_t* height = (uint32_t*)heap_calloc(sizeof(uint32_t) * num_nodes);
-    if (!height) fatal_error("out of mem");
     auto below = [&](uint32_t c) { return (c & SUBSECTOR_BIT) ? 0 : height[c]; };
     for_each_node_children_first(
         [&](uint32_t n) { height[n] = 1 + std::max(below(nodes[n].right_child), below(nodes[n].left_child)); });
@@ -177,7 +175,6 @@ void place_things() {
         if (!sprite) continue;
         if (!thing_is_shown(t.flags)) continue;
         tobj* o = (tobj*)heap_calloc(sizeof(tobj));
-        if (!o) fatal_error("cannot alloc tobj");
         const fixed x = map_to_fixed(t.x), y = map_to_fixed(t.y);
         if (!create_sprite(o, sprite, x, y, 0, &ss_extra[subsector_at(x, y)])) {
             heap_free(o);
@@ -208,12 +205,10 @@ void load_level() {
     measure_segs();
     check_subsectors();
     ss_extra = (tobj**)heap_calloc(sizeof(tobj*) * (num_subsectors ? num_subsectors : 1));
-    if (!ss_extra) fatal_error("cannot alloc ss_extra");
 
     load_records("SIDEDEFS", sidedefs, num_sidedefs);
     check_linedefs();
     side_borrowed = (uint8_t*)heap_calloc(num_sidedefs ? num_sidedefs : 1);
-    if (!side_borrowed) fatal_error("cannot alloc side_borrowed");
     resolve_side_textures();
     sky_texture = get_texture_cached(level_sky_name(level_name_loaded()).c_str());
 
@@ -221,7 +216,6 @@ void load_level() {
     node_tree_depth = measure_tree_depth();
     load_records("SECTORS", sectors, num_sectors);
     stored_sector_tags = (uint16_t*)heap_alloc(sizeof(uint16_t) * (num_sectors ? num_sectors : 1));
-    if (!stored_sector_tags) fatal_error("cannot alloc stored_sector_tags");
     for (uint32_t i = 0; i < num_sectors; i++) stored_sector_tags[i] = sectors[i].tag;
     check_sidedefs();
     find_subsector_sectors();

@@ -389,10 +389,9 @@ void store_records(node_build& b) {
         for (uint32_t* c : {&nd.right_child, &nd.left_child})
             if (!(*c & SUBSECTOR_BIT)) *c = n - 1 - *c;
     std::reverse(b.nodes.begin(), b.nodes.end());
-    auto copy = [](const auto& from, auto*& to, uint32_t& count, const char* what) {
+    auto copy = [](const auto& from, auto*& to, uint32_t& count) {
         using record = std::remove_reference_t<decltype(*to)>;
         to = (record*)heap_calloc(sizeof(record) * (from.empty() ? 1 : from.size()));
-        if (!to) fatal_error("cannot alloc %s", what);
         if (!from.empty()) std::memcpy((void*)to, from.data(), sizeof(record) * from.size());
         count = (uint32_t)from.size();
     };
@@ -402,10 +401,10 @@ void store_records(node_build& b) {
         out[i] = {s.v1, s.v2, 0, s.line, s.side, 0};
     }
     heap_free(vertexes);
-    copy(b.verts, vertexes, num_vertexes, "vertexes");
-    copy(out, segs, num_segs, "segs");
-    copy(b.subsectors, subsectors, num_subsectors, "subsectors");
-    copy(b.nodes, nodes, num_nodes, "nodes");
+    copy(b.verts, vertexes, num_vertexes);
+    copy(out, segs, num_segs);
+    copy(b.subsectors, subsectors, num_subsectors);
+    copy(b.nodes, nodes, num_nodes);
 }
 
 }  // namespace

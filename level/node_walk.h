@@ -14,7 +14,6 @@ void for_each_node_children_first(Visit visit) {
     if (num_nodes == 0) return;
     uint32_t* stack = (uint32_t*)heap_alloc(sizeof(uint32_t) * num_nodes);
     uint8_t* done = (uint8_t*)heap_calloc(num_nodes);
-    if (!stack || !done) fatal_error("out of mem");
     uint32_t depth = 0;
     stack[depth++] = num_nodes - 1;
     while (depth) {

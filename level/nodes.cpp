@@ -42,11 +42,10 @@ bool offsets_from_lines;
 // other segs, whose sector it shares (-1: none known).
 std::vector<int64_t> borrowed_sector_from;
 
+// Zero-filled room for count records (one when there are none).
 template <class T>
-T* alloc_records(uint64_t count, const char* what) {
-    T* p = (T*)heap_calloc(sizeof(T) * (count ? count : 1));
-    if (!p) fatal_error("cannot alloc %s", what);
-    return p;
+T* alloc_records(uint64_t count) {
+    return (T*)heap_calloc(sizeof(T) * (count ? count : 1));
 }
 
 // A bounded reader over node data: every read is checked against the end.
@@ -93,7 +92,7 @@ void read_classic_vertexes() {
     uint32_t size = 0;
     if (!load_level_lump("VERTEXES", &data, &size)) missing_level_lump("VERTEXES");
     const uint32_t n = size / sizeof(map_vertex);
-    vertex* v = alloc_records<vertex>(n, "vertexes");
+    vertex* v = alloc_records<vertex>(n);
     const map_vertex* in = (const map_vertex*)data;
     for (uint32_t i = 0; i < n; i++) v[i] = {map_to_fixed(in[i].x), map_to_fixed(in[i].y)};
     heap_free(data);
@@ -111,7 +110,7 @@ uint32_t seg_length(const seg& g) {
 void read_classic(const uint8_t* ss_data, uint32_t ss_size, const uint8_t* seg_data, uint32_t seg_size,
                   const uint8_t* node_data, uint32_t node_size) {
     num_subsectors = ss_size / sizeof(map_subsector);
-    subsectors = alloc_records<subsector>(num_subsectors, "subsectors");
+    subsectors = alloc_records<subsector>(num_subsectors);
     for (uint32_t i = 0; i < num_subsectors; i++) {
         const map_subsector& m = ((const map_subsector*)ss_data)[i];
         // Its sector is that of the seg at first_seg, also when it counts none.
@@ -119,13 +118,13 @@ void read_classic(const uint8_t* ss_data, uint32_t ss_size, const uint8_t* seg_d
         subsectors[i] = {m.seg_count, m.first_seg, 0};
     }
     num_segs = seg_size / sizeof(map_seg);
-    segs = alloc_records<seg>(num_segs, "segs");
+    segs = alloc_records<seg>(num_segs);
     for (uint32_t i = 0; i < num_segs; i++) {
         const map_seg& m = ((const map_seg*)seg_data)[i];
         segs[i] = {m.start_vertex, m.end_vertex, 0, m.linedef, m.side, map_to_fixed(m.offset)};
     }
     num_nodes = node_size / sizeof(map_node);
-    nodes = alloc_records<node>(num_nodes, "nodes");
+    nodes = alloc_records<node>(num_nodes);
     for (uint32_t i = 0; i < num_nodes; i++) {
         const map_node& m = ((const map_node*)node_data)[i];
         node& n = nodes[i];
@@ -149,7 +148,7 @@ void read_added_vertexes(node_reader& r) {
         std::snprintf(why, sizeof why, "nodes made for %u vertexes, where VERTEXES has %u", original, num_vertexes);
         throw nodes_not_fitting{why};
     }
-    vertex* v = alloc_records<vertex>((uint64_t)original + added, "vertexes");
+    vertex* v = alloc_records<vertex>((uint64_t)original + added);
     std::memcpy(v, vertexes, sizeof(vertex) * original);
     for (uint32_t i = 0; i < added; i++) {
         v[original + i].x = r.s32();
@@ -162,7 +161,7 @@ void read_added_vertexes(node_reader& r) {
 
 void read_extended_subsectors(node_reader& r) {
     num_subsectors = r.count(4, "subsectors");
-    subsectors = alloc_records<subsector>(num_subsectors, "subsectors");
+    subsectors = alloc_records<subsector>(num_subsectors);
     uint64_t first = 0;
     for (uint32_t i = 0; i < num_subsectors; i++) {
         const uint32_t count = r.u32();
@@ -175,7 +174,7 @@ void read_extended_subsectors(node_reader& r) {
 // Segs of extended nodes: both vertexes, the line and the side.
 void read_extended_segs(node_reader& r) {
     num_segs = r.count(11, "segs");
-    segs = alloc_records<seg>(num_segs, "segs");
+    segs = alloc_records<seg>(num_segs);
     for (uint32_t i = 0; i < num_segs; i++) {
         seg& g = segs[i];
         g.start_vertex = r.u32();
@@ -209,7 +208,7 @@ void read_gl_segs(node_reader& r, bool wide_lines) {
         if ((uint64_t)ss.first_seg + ss.seg_count > count) fatal_error("bad seg range in subsector %u", s);
         for (uint32_t k = 0; k < ss.seg_count; k++) subsector_of[ss.first_seg + k] = s;
     }
-    segs = alloc_records<seg>(count, "segs");
+    segs = alloc_records<seg>(count);
     num_segs = 0;
     borrowed_sector_from.assign(num_subsectors, -1);
     for (uint32_t s = 0; s < num_subsectors; s++) {
@@ -237,7 +236,7 @@ void read_gl_segs(node_reader& r, bool wide_lines) {
 // here to whole units as the node record holds it.
 void read_extended_nodes(node_reader& r, bool fixed_partition) {
     num_nodes = r.count(fixed_partition ? 40 : 32, "nodes");
-    nodes = alloc_records<node>(num_nodes, "nodes");
+    nodes = alloc_records<node>(num_nodes);
     for (uint32_t i = 0; i < num_nodes; i++) {
         node& n = nodes[i];
         if (fixed_partition) {

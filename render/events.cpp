@@ -24,29 +24,26 @@ void rewind(event_pool<Event>& pool) {
     pool.end = pool.next + pool.blocks[0].count;
 }
 
-// Adds a zero-filled block of count events; false when memory is short.
+// Adds a zero-filled block of count events.
 template <class Event>
-bool add_block(event_pool<Event>& pool, uint32_t count) {
+void add_block(event_pool<Event>& pool, uint32_t count) {
     if (pool.block_count == pool.block_room) {
         const uint32_t room = pool.block_room ? 2 * pool.block_room : 8;
         auto* blocks = (typename event_pool<Event>::block*)heap_alloc(sizeof(*pool.blocks) * room);
-        if (!blocks) return false;
         for (uint32_t b = 0; b < pool.block_count; b++) blocks[b] = pool.blocks[b];
         if (pool.blocks) heap_free(pool.blocks);
         pool.blocks = blocks;
         pool.block_room = room;
     }
     Event* start = (Event*)heap_calloc(sizeof(Event) * count);
-    if (!start) return false;
     pool.blocks[pool.block_count++] = {start, count};
-    return true;
 }
 
 template <class Event>
-void first_block(event_pool<Event>& pool, uint32_t count, const char* what, const char* message) {
+void first_block(event_pool<Event>& pool, uint32_t count, const char* what) {
     pool = {};
     pool.what = what;
-    if (!add_block(pool, count)) fatal_error("%s", message);
+    add_block(pool, count);
     rewind(pool);
 }
 
@@ -57,7 +54,8 @@ void next_event_block(event_pool<Event>& pool) {
     if (pool.current + 1 == pool.block_count) {
         // Doubling: a frame of any size takes few blocks.
         const uint64_t room = event_room(pool);
-        if (room > UINT32_MAX / 2 || !add_block(pool, (uint32_t)room)) fatal_error("out of %s events", pool.what);
+        if (room > UINT32_MAX / 2) fatal_error("out of %s events", pool.what);
+        add_block(pool, (uint32_t)room);
     }
     pool.taken_before += pool.blocks[pool.current].count;
     pool.current++;
@@ -69,9 +67,9 @@ template void next_event_block(event_pool<floor_event>&);
 template void next_event_block(event_pool<tobj_event>&);
 
 void allocate_event_pools() {
-    first_block(tobj_events, FIRST_TOBJ_EVENTS, "tobj", "can't alloc tobj events");
-    first_block(floor_events, FIRST_FLOOR_EVENTS, "floor", "can't alloc floor events");
-    first_block(wall_events, FIRST_WALL_EVENTS, "wall", "can't alloc wall events");
+    first_block(tobj_events, FIRST_TOBJ_EVENTS, "tobj");
+    first_block(floor_events, FIRST_FLOOR_EVENTS, "floor");
+    first_block(wall_events, FIRST_WALL_EVENTS, "wall");
 }
 
 void clear_frame_events(int32_t columns, int32_t rows) {

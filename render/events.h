@@ -116,7 +116,7 @@ struct event_pool {
     uint32_t block_count, block_room;
     uint32_t current;       // the block events are taken from
     uint32_t taken_before;  // events in the blocks before it
-    const char* what;       // for the message when memory runs out
+    const char* what;       // for the message when the pool outgrows its count
 };
 extern event_pool<wall_event> wall_events;
 extern event_pool<floor_event> floor_events;
@@ -137,7 +137,8 @@ void allocate_event_pools();
 // bands), new spans going to the first band.
 void clear_frame_events(int32_t columns, int32_t rows);
 // Moves a pool whose block is used up to its next block, adding one when
-// there is none; fatal ("out of wall events") only when memory runs out.
+// there is none; fatal when memory runs out ("out of mem"), or ("out of
+// wall events") when the pool would pass 2^32 events.
 // Out of line: the inline takes below only test for the block's end.
 template <class Event>
 [[gnu::noinline]] void next_event_block(event_pool<Event>& pool);

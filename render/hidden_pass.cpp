@@ -32,7 +32,6 @@ void prepare_hidden_pass() {
     hidden_pass_reset();
     uint8_t* ss_work = (uint8_t*)heap_calloc(num_subsectors ? num_subsectors : 1);
     uint8_t* work = (uint8_t*)heap_calloc(num_nodes ? num_nodes : 1);
-    if (!ss_work || !work) fatal_error("out of mem");
     for (uint32_t s = 0; s < num_subsectors; s++) ss_work[s] = ss_extra[s] ? HIDDEN_THINGS : 0;
     auto below = [&](uint32_t child) -> uint8_t {
         return (child & SUBSECTOR_BIT) ? ss_work[child & ~SUBSECTOR_BIT] : work[child];

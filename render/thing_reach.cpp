@@ -60,7 +60,6 @@ void prepare_thing_reach() {
     thing_reach_reset();
     auto* ss = (int16_t(*)[4])heap_alloc(sizeof(int16_t[4]) * (num_subsectors ? num_subsectors : 1));
     auto* nd = (int16_t(*)[4])heap_alloc(sizeof(int16_t[4]) * (num_nodes ? num_nodes : 1));
-    if (!ss || !nd) fatal_error("out of mem");
     for (uint32_t s = 0; s < num_subsectors; s++) {
         std::copy(EMPTY, EMPTY + 4, ss[s]);
         for (const tobj* t = ss_extra[s]; t; t = t->next) {

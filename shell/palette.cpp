@@ -9,7 +9,7 @@
 uint8_t* load_playpal() {
     void* data = nullptr;
     uint32_t size = 0;
-    load_lump("PLAYPAL", &data, 0, nullptr, &size);
+    load_lump_bytes("PLAYPAL", &data, &size);
     if (size < 768) fatal_error("playpal has fewer than 256 colours");
     return (uint8_t*)data;
 }

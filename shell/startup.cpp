@@ -38,11 +38,8 @@ void open_chosen_wads(const wad_choice& wads) {
     // The list is split in place, so it gets a block of its own.
     const size_t n = wads.list.size() + 1;
     char* list = (char*)heap_alloc(n);
-    if (!list) fatal_error("cannot malloc");
     std::memcpy(list, wads.list.c_str(), n);
-    // Unset, the list text itself serves as the level name (the WAD layer
-    // knows it by that: a missing single file is then skipped).
-    open_wad_list(list, wads.level_set ? wads.level.c_str() : list);
+    open_wad_list(list, wads.level.c_str(), !wads.level_set);
 }
 
 int check_level_name(const wad_choice& wads) {

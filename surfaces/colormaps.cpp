@@ -9,7 +9,7 @@ uint8_t* colormaps;
 void load_colormaps() {
     void* data = nullptr;
     uint32_t size = 0;
-    load_lump("COLORMAP", &data, 256, nullptr, &size);
+    load_lump_bytes("COLORMAP", &data, &size, 256);
     colormaps = (uint8_t*)data;
     if ((uintptr_t)colormaps % 256) fatal_error("bad alignment colormaps");
     if (size < COLORMAP_TABLES * 256) fatal_error("colormap has fewer than 32 tables");

@@ -44,7 +44,7 @@ void read_flat(const char* lump, void** data, uint32_t* size) {
     }
     auto found = flat_index.find(lump_name_key(lump));
     if (found == flat_index.end()) {
-        load_lump(lump, data, 0, nullptr, size);
+        load_lump_bytes(lump, data, size);
         return;
     }
     for (int slot = last_wad_slot(); slot > found->second.slot; slot--)

@@ -83,10 +83,8 @@ bool load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list
         uint8_t* pixels = nullptr;
         for (int p = 0; p < pairs; p++) {
             Sprite* s = (Sprite*)heap_calloc(sizeof(Sprite));
-            if (!s) fatal_error("cannot alloc Sprite");
             if (p == 0) {
                 pixels = (uint8_t*)heap_calloc((size_t)h.width * h.height + COLUMN_READ_PADDING);
-                if (!pixels) fatal_error("cannot alloc Sprite pixel map");
                 for_each_picture_pixel(pic, h.width, [&](int c, int r, uint8_t pixel) {
                     if (r >= 0 && r < h.height) pixels[c * h.height + r] = pixel;
                 });
@@ -102,7 +100,6 @@ bool load_sprite(tobj* t, const char* name, fixed x, fixed y, int z, tobj** list
             s->left_offset = h.left_offset;
             s->top_offset = h.top_offset;
             s->tinx = (uint8_t**)heap_alloc(sizeof(uint8_t*) * (h.width ? h.width : 1));
-            if (!s->tinx) fatal_error("cannot alloc Sprite tinx");
             for (int i = 0; i < h.width; i++) s->tinx[i] = pixels + (size_t)(p == 0 ? i : h.width - 1 - i) * h.height;
         }
         heap_free(data);

@@ -102,6 +102,9 @@ void load_texture_lumps() {
         for (int k = slot; k >= 0 && !used[slot].data; k--) used[slot] = own[k];
         for (int k = slot + 1; k < MAX_WADS && !used[slot].data; k++) used[slot] = own[k];
     }
+    // The set needs a TEXTURE1 in some file; TEXTURE2 is optional (many
+    // base files and most PWADs have none), so a file without it, or
+    // without either, adds nothing and is no error.
     bool any_texture1 = false;
     std::vector<texture_lump> in_list_order;
     for (int slot = 0; slot < MAX_WADS; slot++) {
@@ -137,7 +140,6 @@ void load_texture_lumps() {
     }
     definition_count = (uint32_t)total;
     texture_table = (texture*)heap_calloc(sizeof(texture) * (total ? total : 1));
-    if (!texture_table) fatal_error("out of mem");
 }
 
 int find_texdef(const char* name) {
@@ -161,7 +163,6 @@ texture_handle get_texture(int definition) {
     if (t.width <= 0 || t.height <= 0) fatal_error("bad size of texture %s", terminated_name((const char*)def, shown));
     // The drawers repeat a column on its own height: no row past it is read.
     t.pixels = (uint8_t*)heap_calloc((size_t)t.width * t.height);
-    if (!t.pixels) fatal_error("out of mem");
     t.composed = 1;
     composed_count++;
     int16_t patches = read_s16(def + 20);
@@ -175,7 +176,7 @@ texture_handle get_texture(int definition) {
         const char* patch_name = (const char*)from.pnames + 4 + 8 * index;
         void* data = nullptr;
         uint32_t size = 0;
-        load_lump(patch_name, &data, 0, nullptr, &size);
+        load_lump_bytes(patch_name, &data, &size);
         const uint8_t* pic = (const uint8_t*)data;
         picture_header h = check_picture(pic, size, patch_name, false);
         for_each_picture_pixel(pic, h.width, [&](int c, int r, uint8_t pixel) {

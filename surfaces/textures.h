@@ -32,7 +32,8 @@ extern void* pnames_lump;
 extern uint32_t texture1_size, texture2_size, pnames_size;
 
 // Loads every file's TEXTURE1, TEXTURE2 and PNAMES, checks them and sizes
-// texture_table. A name defined in two files is the later file's.
+// texture_table. A name defined in two files is the later file's. Fatal
+// when no file has TEXTURE1 or PNAMES; a missing TEXTURE2 is no error.
 void load_texture_lumps();
 
 int find_texdef(const char* name);           // definition index; -1 when undefined

@@ -49,9 +49,12 @@ TEST(fuzz_regressions, every_input_gives_its_kept_verdict) {
             entry(data.data(), data.size());
             const fuzz_verdict& v = last_fuzz_verdict();
             // A level that loads renders every fixed frame, unless the wall
-            // pool of one runs out; nothing else may stop a frame.
+            // pool of one outgrows its count or memory; nothing else may
+            // stop a frame.
             if (v.loaded && v.frames < 6 && (std::string(target) == "pictures" || std::string(target) == "render")) {
-                EXPECT_NE(v.error.find("out of wall events"), std::string::npos) << key << ": " << describe(v);
+                EXPECT_TRUE(v.error.find("out of wall events") != std::string::npos ||
+                            v.error.find("out of mem") != std::string::npos)
+                    << key << ": " << describe(v);
             }
             auto it = kept.find(key);
             if (it == kept.end())

@@ -13,6 +13,7 @@
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
 #include "tests/test_env.h"
+#include "tools/headless_run.h"
 
 namespace {
 
@@ -95,6 +96,30 @@ TEST_F(surfaces_test, texture1_wins_over_texture2_and_texture2_is_searched) {
     ASSERT_EQ(load(), 1) << error_log();
     EXPECT_EQ(middle_of(0)->width, 64);
     EXPECT_EQ(middle_of(3)->width, 16);
+}
+
+// The set needs TEXTURE1 in some file; TEXTURE2 may be missing from any,
+// and a file with TEXTURE2 alone adds its definitions.
+TEST_F(surfaces_test, texture2_may_be_missing_texture1_may_not) {
+    level_fixture only2 = room_fixture();
+    only2.has_texture2 = true;
+    only2.texture2 = only2.texture1;
+    only2.texture1.clear();
+    use(only2);
+    EXPECT_EQ(load(), 0);
+    EXPECT_EQ(last_error(), "level MAP01 in '" + path("main.wad") + "': cannot find 'TEXTURE1'");
+    headless_reset();
+
+    level_fixture base = room_fixture();
+    base.sidedefs[3] = side("-", "-", "ONLY2", 0);
+    use(base);
+    wad_builder().add("TEXTURE2", texture_lump({{"ONLY2", 16, 8, {{0, 0, 0}}}})).write(path("extra.wad"));
+    choose(path("main.wad") + ";" + path("extra.wad"), "MAP01");
+    ASSERT_EQ(load(), 1) << error_log();
+    EXPECT_EQ(middle_of(0)->width, 64);
+    ASSERT_NE(middle_of(3), nullptr);
+    EXPECT_EQ(middle_of(3)->width, 16);
+    EXPECT_EQ(middle_of(3)->pixels[0], 1);  // WALLP, from the base's PNAMES
 }
 
 TEST_F(surfaces_test, same_name_gives_same_handle_composed_once) {

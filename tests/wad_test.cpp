@@ -19,18 +19,18 @@ protected:
     bool open(const std::string& list, const char* level) {
         list_text = list;
         try {
-            open_wad_list(list_text.data(), level ? level : list_text.data());
+            open_wad_list(list_text.data(), level, !level);
             return true;
         } catch (const recovery_jump&) {
             return false;
         }
     }
     // Loads a lump by name; returns its bytes, or nothing after a failure.
-    bool load(const char* name, bytes& out, uint32_t a = 0, uint32_t* count = nullptr) {
+    bool load(const char* name, bytes& out) {
         try {
             void* data = nullptr;
             uint32_t size = 0;
-            load_lump(name, &data, a, count, &size);
+            load_lump_bytes(name, &data, &size);
             out.assign((uint8_t*)data, (uint8_t*)data + size);
             return true;
         } catch (const recovery_jump&) {
@@ -173,14 +173,30 @@ TEST_F(wad_test, markers_are_known_by_any_level_lump_after_them) {
     EXPECT_FALSE(level_has_lump("THINGS"));
 }
 
+// Records of a size that does not divide the lump: the whole ones are
+// counted, in the lump's own bytes.
 TEST_F(wad_test, record_count_drops_a_partial_record) {
-    wad_builder().add("DATA", bytes(25, 1)).write(path("a.wad"));
+    bytes data(25);
+    for (size_t i = 0; i < data.size(); i++) data[i] = (uint8_t)(i + 1);
+    wad_builder().add("DATA", data).write(path("a.wad"));
     ASSERT_TRUE(open(path("a.wad"), "X"));
-    bytes b;
+    struct five {
+        uint8_t b[5];
+    };
+    struct twenty_six {
+        uint8_t b[26];
+    };
     uint32_t count = 0;
-    ASSERT_TRUE(load("DATA", b, 4, &count));
+    const uint32_t* words = load_lump_records<uint32_t>("DATA", &count);
     EXPECT_EQ(count, 6u);
-    EXPECT_EQ(b.size(), 25u);
+    EXPECT_EQ(words[5], 0x18171615u);  // bytes 21 to 24, the last whole record
+    const five* fives = load_lump_records<five>("DATA", &count);
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(fives[4].b[4], 25);
+    load_lump_records<twenty_six>("DATA", &count);
+    EXPECT_EQ(count, 0u);
+    load_lump_records<uint8_t>("data", &count);
+    EXPECT_EQ(count, 25u);
 }
 
 TEST_F(wad_test, aligned_load_starts_on_the_boundary) {
@@ -188,21 +204,22 @@ TEST_F(wad_test, aligned_load_starts_on_the_boundary) {
     ASSERT_TRUE(open(path("a.wad"), "X"));
     for (int i = 0; i < 8; i++) {
         void* data = nullptr;
-        load_lump("DATA", &data, 256, nullptr);
+        load_lump_bytes("DATA", &data, nullptr, 256);
         EXPECT_EQ((uintptr_t)data % 256, 0u);
         EXPECT_EQ(((uint8_t*)data)[299], 7);
     }
 }
 
-TEST_F(wad_test, missing_texture2_is_no_error) {
+// Looked for by name, every lump is required, the texture lumps too (the
+// textures' own rule for TEXTURE2 is theirs: surfaces_test).
+TEST_F(wad_test, a_lump_by_name_that_no_file_holds_is_fatal) {
     wad_builder().add("DATA", {1}).write(path("a.wad"));
     ASSERT_TRUE(open(path("a.wad"), "X"));
-    void* data = (void*)this;
-    load_lump("TEXTURE2", &data, 0, nullptr);
-    EXPECT_EQ(data, (void*)this);
-    bytes b;
-    EXPECT_FALSE(load("TEXTURE1", b));
-    EXPECT_EQ(last_error(), "cannot find 'TEXTURE1'");
+    for (const char* name : {"TEXTURE1", "TEXTURE2"}) {
+        bytes b;
+        EXPECT_FALSE(load(name, b));
+        EXPECT_EQ(last_error(), std::string("cannot find '") + name + "'");
+    }
 }
 
 TEST_F(wad_test, open_failures) {
@@ -255,6 +272,29 @@ TEST_F(wad_test, unset_level_and_missing_single_file_is_named_with_its_reason) {
     choose(path("missing.wad"), "");
     EXPECT_FALSE(load_level_set(wads));
     EXPECT_EQ(last_error(), "cannot open '" + path("missing.wad") + "': No such file or directory");
+}
+
+// No level named (WADLEVEL unset) is told by the flag alone: the name
+// beside it is not read, the first level is shown, and a first file that
+// cannot be opened is left out, named by the first lump asked for; named,
+// the same file is fatal at once.
+TEST_F(wad_test, a_defaulted_level_is_the_first_and_leaves_out_a_missing_first_file) {
+    wad_builder().add("MAP01").add("THINGS", {1}).add("MAP02").add("THINGS", {2}).write(path("a.wad"));
+    list_text = path("a.wad");
+    ASSERT_TRUE(run_protected([&] { open_wad_list(list_text.data(), "MAP02", true); })) << last_error();
+    EXPECT_STREQ(level_name_loaded(), "MAP01");
+    headless_reset();
+
+    const std::string missing = "cannot open '" + path("missing.wad") + "': No such file or directory";
+    list_text = path("missing.wad");
+    ASSERT_TRUE(run_protected([&] { open_wad_list(list_text.data(), "MAP01", true); })) << last_error();
+    EXPECT_EQ(last_wad_slot(), -1);
+    bytes b;
+    EXPECT_FALSE(load("PLAYPAL", b));
+    EXPECT_EQ(last_error(), missing);
+    headless_reset();
+    EXPECT_FALSE(open(path("missing.wad"), "MAP01"));
+    EXPECT_EQ(last_error(), missing);
 }
 
 TEST_F(wad_test, malformed_files_give_clear_errors) {

@@ -2,6 +2,7 @@
 #include "tools/headless_run.h"
 
 #include "anim/level_clock.h"
+#include "base/heap.h"
 #include "base/keys.h"
 #include "platform/platform.h"
 #include "platform/platform_headless.h"
@@ -36,6 +37,7 @@ void headless_advance(uint32_t ms) {
 }
 
 void headless_reset() {
+    heap_fail_never();
     frame_reset();
     level_reset();
     level_clock_reset();

@@ -47,7 +47,8 @@ std::string file_names[MAX_WADS];
 // Per slot opened from disk, the parts read of its file: what a snapshot
 // of the set as loaded must hold.
 std::vector<std::pair<uint64_t, uint32_t>> parts_read[MAX_WADS];
-// Why the file of a one-file list that was skipped could not be opened.
+// Why the list's first file, left out when no level was named, could not
+// be opened.
 std::string skipped_name, skipped_why;
 
 // Opens a file of the list for reading, as every file the user names is
@@ -176,7 +177,6 @@ void read_directory(wad_slot& slot, const char* file_name) {
     if ((uint64_t)offset + bytes > slot.file_size) fatal_error("directory beyond end of '%s'", file_name);
     if (bytes > UINT32_MAX) fatal_error("too many lumps in '%s'", file_name);
     slot.directory = (wad_entry*)heap_alloc(bytes);
-    if (!slot.directory) fatal_error("cannot malloc");
     read_slot(slot, offset, (uint32_t)bytes, slot.directory);
     slot.lump_count = count;
     auto& index = lump_index[&slot - wad_set];
@@ -185,8 +185,7 @@ void read_directory(wad_slot& slot, const char* file_name) {
     for (int32_t i = 0; i < count; i++) index[lump_name_key(slot.directory[i].name)].push_back(i);
 }
 
-void read_entry(wad_slot& w, const wad_entry& e, void** data, uint32_t record_or_alignment, uint32_t* count,
-                uint32_t* size_out);
+void read_entry(wad_slot& w, const wad_entry& e, void** data, uint32_t* size_out, uint32_t alignment = 0);
 
 }  // namespace
 
@@ -210,24 +209,26 @@ void fill_name_field(char* field, const char* name) {
     for (; i < 8; i++) field[i] = 0;
 }
 
-void open_wad_list(char* list, const char* level_name) {
+namespace {
+// Opens the list's first file in the first free slot, then the rest of the
+// list, then reads this file's directory: so the directories are read from
+// the last file back to the first, and the level is found in the last once
+// all are in. When skip_unopened, this file is left out if it cannot be
+// opened, its reason kept for the message.
+void open_list_files(char* list, const char* level_name, bool skip_unopened) {
     int s = 0;
     while (s < MAX_WADS && wad_set[s].open) s++;
     if (s == MAX_WADS) fatal_error("too many WAD files: a set holds at most %d", MAX_WADS);
     wad_slot& slot = wad_set[s];
 
-    // The files open in list order and read their directories from the
-    // last back to the first; the level is found in the last once all are in.
     char* semi = std::strchr(list, ';');
     if (semi) *semi = 0;
     file_names[s] = list;
     std::string why;
     const bool opened = open_list_file(s, list, why);
-    if (semi) open_wad_list(semi + 1, level_name);
+    if (semi) open_list_files(semi + 1, level_name, false);
     if (!opened) {
-        // WADLEVEL unset, single file: skipped, and named with its reason
-        // when the set then has nothing to load.
-        if (level_name == list) {
+        if (skip_unopened) {
             skipped_name = list;
             skipped_why = why;
             return;
@@ -240,8 +241,15 @@ void open_wad_list(char* list, const char* level_name) {
     // The first file's call comes back last: the set is complete then.
     if (s == 0 || !wad_set[s - 1].open) find_level(last_wad_slot(), level_name);
 }
+}  // namespace
 
-void load_lump(const char* name, void** data, uint32_t record_or_alignment, uint32_t* count, uint32_t* size_out) {
+void open_wad_list(char* list, const char* level_name, bool level_defaulted) {
+    // Defaulted, the list's own text stands for the name: split in place,
+    // it reads as the first file's name.
+    open_list_files(list, level_defaulted ? list : level_name, level_defaulted);
+}
+
+void load_lump_bytes(const char* name, void** data, uint32_t* size_out, uint32_t alignment) {
     char shown[9];
     terminated_name(name, shown);
     wad_slot* slot = nullptr;
@@ -260,39 +268,30 @@ void load_lump(const char* name, void** data, uint32_t record_or_alignment, uint
         entry = &w.directory[found->second.front()];
     }
     if (!entry) {
-        if (std::strcmp(shown, "TEXTURE2") == 0) return;
         if (last_wad_slot() < 0 && !skipped_why.empty())
             fatal_error("cannot open '%s': %s", skipped_name.c_str(), skipped_why.c_str());
         fatal_error("cannot find '%s'", shown);
     }
-    read_entry(*slot, *entry, data, record_or_alignment, count, size_out);
+    read_entry(*slot, *entry, data, size_out, alignment);
 }
 
 namespace {
-// Reads one directory entry of a slot's file (see load_lump).
-void read_entry(wad_slot& slot, const wad_entry& entry, void** data, uint32_t record_or_alignment, uint32_t* count,
-                uint32_t* size_out) {
+// Reads one directory entry of a slot's file into a fresh block (see
+// load_lump_bytes). An aligned start lies past the block's first byte, a
+// whole alignment past it when the block is already aligned.
+void read_entry(wad_slot& slot, const wad_entry& entry, void** data, uint32_t* size_out, uint32_t alignment) {
     if ((uint64_t)entry.offset + entry.size > slot.file_size) {
         char lump[9];
         fatal_error("lump '%s' beyond end of file", terminated_name(entry.name, lump));
     }
-    uint32_t extra = count ? 0 : record_or_alignment;
-    unsigned char* block = (unsigned char*)heap_alloc((size_t)entry.size + extra);
-    if (!block) fatal_error("cannot malloc(%u)", entry.size);
+    unsigned char* block = (unsigned char*)heap_alloc((size_t)entry.size + alignment);
     unsigned char* start = block;
-    if (!count && record_or_alignment) start += record_or_alignment - ((uintptr_t)block % record_or_alignment);
+    if (alignment) start += alignment - ((uintptr_t)block % alignment);
     read_slot(slot, entry.offset, entry.size, start);
     *data = start;
-    if (count) *count = record_or_alignment ? entry.size / record_or_alignment : 0;
     if (size_out) *size_out = entry.size;
 }
 }  // namespace
-
-void* read_lump(const char* name) {
-    void* data = nullptr;
-    load_lump(name, &data, 0, nullptr);
-    return data;
-}
 
 void wad_reset() {
     for (auto& index : lump_index) index.clear();
@@ -354,7 +353,7 @@ bool load_level_lump(const char* name, void** data, uint32_t* size) {
     *size = 0;
     const wad_entry* e = level_entry(name);
     if (!e) return false;
-    read_entry(wad_set[level_slot], *e, data, 0, nullptr, size);
+    read_entry(wad_set[level_slot], *e, data, size);
     return true;
 }
 
@@ -405,7 +404,7 @@ std::vector<namespace_lump> namespace_lumps(const char* const* starts, const cha
 const wad_entry& lump_entry(const namespace_lump& l) { return wad_set[l.slot].directory[l.index]; }
 
 void load_lump_at(const namespace_lump& l, void** data, uint32_t* size) {
-    read_entry(wad_set[l.slot], lump_entry(l), data, 0, nullptr, size);
+    read_entry(wad_set[l.slot], lump_entry(l), data, size);
 }
 
 bool slot_has_lump(int slot, const char* name) {
@@ -419,7 +418,7 @@ bool load_lump_from(int slot, const char* name, void** data, uint32_t* size) {
     if (slot < 0 || slot >= MAX_WADS || !wad_set[slot].open) return false;
     const auto found = lump_index[slot].find(lump_name_key(name));
     if (found == lump_index[slot].end()) return false;
-    read_entry(wad_set[slot], wad_set[slot].directory[found->second.front()], data, 0, nullptr, size);
+    read_entry(wad_set[slot], wad_set[slot].directory[found->second.front()], data, size);
     return true;
 }
 

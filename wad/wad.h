@@ -39,7 +39,12 @@ extern wad_slot wad_set[MAX_WADS];
 // the level marker: the named one in the last file that has it, else the
 // last file's first level (or, when the last file has none, the first level
 // of the nearest file before it that has one). Failures are fatal.
-void open_wad_list(char* list, const char* level_name);
+// level_defaulted says no level was named (WADLEVEL unset): level_name is
+// then not read; the list's first file name stands for it, which as a rule
+// names no marker, so the first level is shown; and the first file, when
+// it cannot be opened, is left out rather than fatal, and named with its
+// reason when the set has nothing else to load.
+void open_wad_list(char* list, const char* level_name, bool level_defaulted);
 
 // The slot whose file holds the level, -1 when the set has no level.
 extern int level_slot;
@@ -59,13 +64,23 @@ bool level_has_lump(const char* name);
 // nodes in lumps of their own).
 bool level_has_gl_lumps();
 
-// Finds a lump (last file first) and reads it into a fresh heap block.
-// With count: record_or_alignment is a record size and *count receives
-// size / record size. Without: it is the block's alignment (0 or a power
-// of two). size, when given, receives the lump's size in bytes. A missing
-// TEXTURE2 leaves *data untouched.
-void load_lump(const char* name, void** data, uint32_t record_or_alignment, uint32_t* count, uint32_t* size = nullptr);
-void* read_lump(const char* name);
+// Finds a lump by name (last file first) and reads its bytes into a fresh
+// heap block, which starts on a multiple of alignment (0: anywhere, else a
+// power of two). size, when given, receives the lump's size in bytes. A
+// name no file holds is fatal.
+void load_lump_bytes(const char* name, void** data, uint32_t* size = nullptr, uint32_t alignment = 0);
+
+// The same lump read as records: *count receives how many whole records it
+// holds, so none reaches past its end (bytes after the last whole one are
+// read but not counted).
+template <class Record>
+Record* load_lump_records(const char* name, uint32_t* count) {
+    void* data = nullptr;
+    uint32_t size = 0;
+    load_lump_bytes(name, &data, &size);
+    *count = size / (uint32_t)sizeof(Record);
+    return (Record*)data;
+}
 
 // 0 when the first n characters are equal ignoring case, else 1.
 int lump_name_cmp(const char* a, const char* b, int n);

@@ -279,14 +279,17 @@ int fuzz_wad_bytes(const uint8_t* data, size_t size) {
     write_file(std::vector<uint8_t>(data, data + size));
     std::string list = work_file();
     try {
-        open_wad_list(list.data(), "MAP01");
+        open_wad_list(list.data(), "MAP01", false);
         verdict.loaded = true;
         const wad_slot& w = wad_set[0];
         for (int32_t i = 0; i < w.lump_count && i < 64; i++) {
             try {
                 void* lump = nullptr;
                 uint32_t count = 0;
-                load_lump(w.directory[i].name, &lump, i % 3 ? 0 : 4, i % 3 ? nullptr : &count);
+                if (i % 3)
+                    load_lump_bytes(w.directory[i].name, &lump);
+                else
+                    load_lump_records<uint32_t>(w.directory[i].name, &count);
             } catch (const recovery_jump&) {
             }
         }

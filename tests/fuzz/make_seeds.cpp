@@ -41,11 +41,11 @@ std::vector<bytes> freedoom_lumps(const std::string& wad, const char* level, con
     std::vector<bytes> out;
     try {
         std::string list = wad;
-        open_wad_list(list.data(), level);
+        open_wad_list(list.data(), level, false);
         for (const std::string& n : names) {
             void* data = nullptr;
             uint32_t size = 0;
-            if (!level || !load_level_lump(n.c_str(), &data, &size)) load_lump(n.c_str(), &data, 0, nullptr, &size);
+            if (!level || !load_level_lump(n.c_str(), &data, &size)) load_lump_bytes(n.c_str(), &data, &size);
             out.push_back(bytes((uint8_t*)data, (uint8_t*)data + size));
         }
     } catch (const recovery_jump&) {
