@@ -295,6 +295,13 @@ TEST_F(wad_test, a_defaulted_level_is_the_first_and_leaves_out_a_missing_first_f
     headless_reset();
     EXPECT_FALSE(open(path("missing.wad"), "MAP01"));
     EXPECT_EQ(last_error(), missing);
+
+    // In a list of several files a missing first file is fatal, named, even
+    // with no level named: the rest is not the set the user gave.
+    headless_reset();
+    list_text = path("missing.wad") + ";" + path("a.wad");
+    EXPECT_FALSE(run_protected([&] { open_wad_list(list_text.data(), "MAP01", true); }));
+    EXPECT_EQ(last_error(), missing);
 }
 
 TEST_F(wad_test, malformed_files_give_clear_errors) {

@@ -245,8 +245,12 @@ void open_list_files(char* list, const char* level_name, bool skip_unopened) {
 
 void open_wad_list(char* list, const char* level_name, bool level_defaulted) {
     // Defaulted, the list's own text stands for the name: split in place,
-    // it reads as the first file's name.
-    open_list_files(list, level_defaulted ? list : level_name, level_defaulted);
+    // it reads as the first file's name. Only a single file that cannot be
+    // opened is left out quietly (the first lump asked for names it); in a
+    // longer list a missing first file would leave the others loaded as if
+    // they were the whole set.
+    const bool single = std::strchr(list, ';') == nullptr;
+    open_list_files(list, level_defaulted ? list : level_name, level_defaulted && single);
 }
 
 void load_lump_bytes(const char* name, void** data, uint32_t* size_out, uint32_t alignment) {
