@@ -42,6 +42,7 @@ enum : uint8_t {
     KEY_G = 34,
     KEY_K = 37,
     KEY_J = 36,
+    KEY_F1 = 59,
     KEY_F2 = 60,
     KEY_F5 = 63,
     KEY_F11 = 87,

@@ -1,6 +1,8 @@
 // Point location in the node tree, for the loader's things and the frame's
-// view.
+// view; and whether a point is in any sector, by the lines alone.
 #include "level/locate.h"
+
+#include <cmath>
 
 #include "level/records.h"
 
@@ -16,4 +18,25 @@ uint32_t subsector_at(fixed x, fixed y) {
         n = c;
     }
     return num_nodes - 1;
+}
+
+bool inside_some_sector(const linedef* lines, uint32_t line_count, const vertex* vertexes, double x, double y) {
+    // A little off the row of map units, so that the ray meets no vertex.
+    y += 1.0 / 1024;
+    double nearest = INFINITY;
+    bool inside = false;
+    for (uint32_t i = 0; i < line_count; i++) {
+        const linedef& l = lines[i];
+        const vertex &a = vertexes[l.start_vertex], &b = vertexes[l.end_vertex];
+        const double ax = a.x / 65536.0, ay = a.y / 65536.0, bx = b.x / 65536.0, by = b.y / 65536.0;
+        if ((ay > y) == (by > y)) continue;
+        const double cross_x = ax + (y - ay) / (by - ay) * (bx - ax);
+        if (cross_x < x || cross_x >= nearest) continue;
+        nearest = cross_x;
+        // The right side of a line faces the points to the right of its
+        // direction: those with a negative cross product.
+        const double side = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+        inside = side < 0 || l.left_side != NO_SIDE;
+    }
+    return inside;
 }

@@ -19,3 +19,8 @@ inline int point_on_node_front(uint32_t n, fixed x, fixed y) {
 
 // The subsector that contains point (x, y).
 uint32_t subsector_at(fixed x, fixed y);
+
+// Whether map point (x, y) stands inside some sector of the lines (joining
+// the vertexes): the first line met going east from it has a side facing
+// it. A point on no side of any line is outside.
+bool inside_some_sector(const linedef* lines, uint32_t line_count, const vertex* vertexes, double x, double y);

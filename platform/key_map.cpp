@@ -83,7 +83,7 @@ const key_name key_names[] = {
     {KEY_ALT, 230, "AltRight"},
     {57, 44, "Space"},
     {58, 57, "CapsLock"},
-    {59, 58, "F1"},
+    {KEY_F1, 58, "F1"},
     {KEY_F2, 59, "F2"},
     {61, 60, "F3"},
     {62, 61, "F4"},

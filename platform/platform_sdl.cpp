@@ -136,8 +136,10 @@ void poll_keys() {
             closing = true;
             key_down[KEY_ESCAPE] = 0x80;
         } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && keys_installed) {
-            // SDL's scancodes are the keys' USB usage numbers.
-            key_event(set1_from_usb_usage(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+            // SDL's scancodes are the keys' USB usage numbers. A held key's
+            // repeats say nothing new, and would bring back an Escape that
+            // hid the key table or ended a walk.
+            if (!e.key.repeat) key_event(set1_from_usb_usage(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
         } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             forget_keys();
             release_mouse();

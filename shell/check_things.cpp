@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "level/locate.h"
 #include "level/thing_types.h"
 #include "shell/check_parts.h"
 
@@ -17,27 +18,6 @@ struct segment {
 segment line_segment(const check_input& in, const linedef& l) {
     const vertex &a = in.vertexes[l.start_vertex], &b = in.vertexes[l.end_vertex];
     return {a.x / 65536.0, a.y / 65536.0, b.x / 65536.0, b.y / 65536.0};
-}
-
-// Whether the point is in a sector: the first line met going east from it
-// has a side facing it. (A point on no side of any line is outside.)
-bool inside_some_sector(const check_input& in, double x, double y) {
-    // A little off the row of map units, so that the ray meets no vertex.
-    y += 1.0 / 1024;
-    double nearest = INFINITY;
-    bool inside = false;
-    for (const linedef& l : in.lines) {
-        const segment s = line_segment(in, l);
-        if ((s.ay > y) == (s.by > y)) continue;
-        const double cross_x = s.ax + (y - s.ay) / (s.by - s.ay) * (s.bx - s.ax);
-        if (cross_x < x || cross_x >= nearest) continue;
-        nearest = cross_x;
-        // The right side of a line faces the points to the right of its
-        // direction: those with a negative cross product.
-        const double side = (s.bx - s.ax) * (y - s.ay) - (s.by - s.ay) * (x - s.ax);
-        inside = side < 0 || l.left_side != NO_SIDE;
-    }
-    return inside;
 }
 
 // Whether the segment meets the square [x0,x1] by [y0,y1].
@@ -87,7 +67,7 @@ void check_things(const check_input& in, std::vector<check_entry>& out) {
     std::vector<check_entry> in_walls;
     for (uint32_t i = 0; i < in.things.size(); i++) {
         const thing& t = in.things[i];
-        if (!inside_some_sector(in, t.x, t.y)) {
+        if (!inside_some_sector(in.lines.data(), (uint32_t)in.lines.size(), in.vertexes.data(), t.x, t.y)) {
             add(out, check_kind::thing_outside, i, thing_at(t) + " stands outside every sector");
             continue;
         }

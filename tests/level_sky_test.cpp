@@ -19,7 +19,8 @@
 #include "tests/frame_env.h"
 #include "tools/headless_run.h"
 #include "tools/level_info.h"
-#include "viewer/viewer.h"
+#include "viewer/frame_hooks.h"
+#include "viewer/shown_level.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 
 #include "shell/option_pairs.h"
 #include "tests/test_env.h"
+#include "viewer/key_table.h"
 
 namespace {
 
@@ -278,6 +279,25 @@ TEST_F(programs_test, the_manual_names_every_option_and_the_threads_default) {
     const std::string threads = manual.substr(row, manual.find('\n', row) - row);
     EXPECT_NE(threads.find("Default, and `--threads 0`: by the frame's size"), std::string::npos) << threads;
     EXPECT_EQ(threads.find("default 1"), std::string::npos) << threads;
+}
+
+// The viewer's --help ends with its keys: a line for each row of the key
+// table, in its order, the keys and then the row's few words.
+TEST_F(programs_test, the_viewers_help_lists_every_row_of_its_key_table) {
+    const run_result r = run(QAX_VIEWER, "", "", "--help");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t keys = r.out.find("\nKeys:\n");
+    ASSERT_NE(keys, std::string::npos) << r.out;
+    std::istringstream lines(r.out.substr(keys + 7));
+    std::string line;
+    for (int i = 0; i < key_table_rows; i++) {
+        const key_row& row = key_table[i];
+        ASSERT_TRUE(std::getline(lines, line)) << "no line for " << row.keys;
+        const std::string lead = std::string("  ") + row.keys + " ";
+        EXPECT_EQ(line.compare(0, lead.size(), lead), 0) << line;
+        const size_t brief = line.find_first_not_of(' ', lead.size());
+        EXPECT_EQ(brief == std::string::npos ? "" : line.substr(brief), row.brief) << line;
+    }
 }
 
 // A DISPLAY that names no server: the viewer says so and ends, instead of

@@ -40,13 +40,17 @@
 #include "shell/cli_values.h"
 #include "shell/frame.h"
 #include "shell/frame_text.h"
+#include "shell/palette.h"
 #include "shell/startup.h"
 #include "tests/frame_env.h"
 #include "tools/headless_run.h"
 #include "viewer/flights.h"
 #include "viewer/level_swap.h"
 #include "viewer/messages.h"
-#include "viewer/viewer.h"
+#include "viewer/frame_hooks.h"
+#include "viewer/key_table.h"
+#include "viewer/overlays.h"
+#include "viewer/shown_level.h"
 #include "viewer/waiting_screen.h"
 #include "wad/wad.h"
 
@@ -280,6 +284,106 @@ TEST_F(viewer_additions_test, without_a_level_named_the_viewer_names_the_level_i
     ASSERT_EQ(frame_at(100, 90, 30), 1);
     viewer_screenshot();
     EXPECT_FALSE(read_file(path("qax-MAP01-0000.png")).empty());
+    viewer_end();
+}
+
+// F1 shows the key table over the frame: every row's keys and few words,
+// on a box, over the frame as rendered and nothing else; it is taken out
+// once the frame is shown, so F12 writes the frame as rendered; F1 again,
+// or Escape, hides it.
+TEST_F(viewer_additions_test, f1_shows_the_key_table_over_the_frame_and_never_in_a_screenshot) {
+    ASSERT_NO_FATAL_FAILURE(load_two_levels());
+    set_display_size(320, 200);
+    viewer_start(wads);
+    messages_on = false;  // the load's words stay off the frame
+    const uint8_t* rgb = display_palette();
+    const uint8_t text = nearest_palette_colour(rgb, 255, 255, 255), box = nearest_palette_colour(rgb, 0, 0, 0);
+    uint8_t ground = 0;
+    while (ground == text || ground == box) ground++;
+    const size_t size = (size_t)display_stride() * display_height();
+    uint8_t* frame = frame_memory();
+    std::memset(frame, ground, size);
+    const std::vector<uint8_t> rendered(frame, frame + size);
+    // The glyphs' pixels of every row's keys and few words.
+    std::vector<uint8_t> scratch(512 * GLYPH_HEIGHT);
+    size_t glyph_pixels = 0;
+    for (int i = 0; i < key_table_rows; i++) {
+        std::fill(scratch.begin(), scratch.end(), 0);
+        const std::string line = std::string(key_table[i].keys) + key_table[i].brief;
+        draw_text(scratch.data(), 512, GLYPH_HEIGHT, 512, 0, 0, line.c_str(), 1, 1);
+        glyph_pixels += (size_t)std::count(scratch.begin(), scratch.end(), 1);
+    }
+    auto press = [](uint8_t key) {
+        key_down[key] = 0x80;
+        viewer_after_frame();
+        key_down[key] = 0;
+    };
+    auto shown = [&] {
+        viewer_after_render(frame);
+        const std::vector<uint8_t> now(frame, frame + size);
+        viewer_after_frame();
+        EXPECT_EQ(std::vector<uint8_t>(frame, frame + size), rendered) << "the frame memory after the frame is shown";
+        return now;
+    };
+    EXPECT_EQ(shown(), rendered);
+    viewer_screenshot();
+    press(KEY_F1);
+    const std::vector<uint8_t> with = shown();
+    EXPECT_EQ((size_t)std::count(with.begin(), with.end(), text), glyph_pixels);
+    EXPECT_GT(std::count(with.begin(), with.end(), box), 320 * 100);
+    EXPECT_EQ((size_t)std::count(with.begin(), with.end(), ground) + std::count(with.begin(), with.end(), text) +
+                  std::count(with.begin(), with.end(), box),
+              size);
+    // F12 while it is shown.
+    viewer_after_render(frame);
+    press(KEY_F12);
+    EXPECT_EQ(read_file(path("qax-MAP01-0001.png")), read_file(path("qax-MAP01-0000.png")));
+    EXPECT_FALSE(read_file(path("qax-MAP01-0000.png")).empty());
+    press(KEY_F1);
+    EXPECT_EQ(shown(), rendered) << "F1 again";
+    press(KEY_F1);
+    EXPECT_EQ(shown(), with);
+    EXPECT_TRUE(hide_key_help()) << "Escape";
+    EXPECT_EQ(shown(), rendered) << "after Escape";
+    EXPECT_FALSE(hide_key_help());
+    viewer_end();
+}
+
+// The eye outside every sector: the frame says "outside the map" while it
+// stands there (again when the words have gone, never over another
+// message), and nothing once it is back inside.
+TEST_F(viewer_additions_test, the_frame_says_when_the_eye_stands_outside_the_map) {
+    ASSERT_NO_FATAL_FAILURE(load_two_levels());
+    headless_clock = 0;
+    viewer_start(wads);
+    const uint32_t later = MESSAGE_MS + 1;
+    struct {
+        int x, y;
+        bool outside;
+    } places[] = {
+        {128, 128, false}, {400, 128, true}, {128, 128, false}, {-100, 128, true},
+        {128, -5, true},   {1, 255, false},  {128, 300, true},  {255, 1, false},
+    };
+    for (const auto& p : places) {
+        headless_clock += later;
+        view_x = p.x * 65536;
+        view_y = p.y * 65536;
+        viewer_after_frame();
+        EXPECT_EQ(message_now(), p.outside ? "outside the map" : "") << p.x << "," << p.y;
+    }
+    // Still outside (the last place but one): said again once the words
+    // have gone, but another message stays until its own end.
+    view_x = 128 * 65536;
+    view_y = 300 * 65536;
+    viewer_after_frame();
+    EXPECT_EQ(message_now(), "outside the map");
+    headless_clock += later;
+    show_message("wrote qax-MAP01-0000.png");
+    viewer_after_frame();
+    EXPECT_EQ(message_now(), "wrote qax-MAP01-0000.png");
+    headless_clock += later;
+    viewer_after_frame();
+    EXPECT_EQ(message_now(), "outside the map");
     viewer_end();
 }
 

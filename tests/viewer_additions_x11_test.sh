@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The viewer's additions in a real X server with a window manager: the
 # command line, screenshots that equal qax-render's frame, printing the
-# view, live reload of a WAD written in two pieces (and a broken one that
-# keeps the level), the mouse, level switching and fullscreen.
+# view, the key table over the frame (F1), live reload of a WAD written in
+# two pieces (and a broken one that keeps the level), the mouse, level
+# switching and fullscreen.
 set -u
 qax=$(realpath "$1")
 render=$(realpath "$2")
@@ -65,9 +66,38 @@ echo "screenshot: equal to qax-render's frame"
 press p
 wait_for "P printed no view" out_has "^--view 3200,1904,90,40,100,60,45 --size 320x200$"
 
-# C shows the crosshair, I says what is under it (the pointer is off the
-# window) as qax-render --pick says it; screenshots never hold the cross.
-xdotool mousemove 1020 760
+# F1 shows the key table over the frame and F1 again hides it, as Escape
+# does without ending the viewer; F12 meanwhile writes the frame without
+# it. The level's time stands and the messages are off, so that only the
+# table changes what the window shows.
+press o
+press t
+sleep 0.5
+shows() { [ "$("$probe" hash QAX)" = "$1" ]; }
+plain=$("$probe" hash QAX)
+press F1
+wait_for "F1 showed nothing" bash -c "! [ \"\$(\"$probe\" hash QAX)\" = $plain ]"
+with_keys=$("$probe" hash QAX)
+press F12
+wait_for "no screenshot with the key table shown" out_has "qax: wrote qax-E1M1-0001.png"
+"$same" qax-E1M1-0001.png expected.png || fail "the screenshot holds the key table"
+rm qax-E1M1-0001.png
+press F1
+wait_for "F1 again did not hide the key table" shows "$plain"
+press F1
+wait_for "F1 did not show the key table again" shows "$with_keys"
+press Escape
+wait_for "Escape did not hide the key table" shows "$plain"
+sleep 0.5
+kill -0 $pid || fail "Escape with the key table shown ended the viewer"
+press t
+press o
+echo "key table: F1 shows it, F1 and Escape hide it, never in a screenshot"
+
+# C shows the crosshair, I says what is under it (not under the pointer,
+# which is over the window) as qax-render --pick says it; screenshots
+# never hold the cross.
+xdotool mousemove --window "$(xdotool search --name '^QAX - ' | head -1)" 100 100
 press c
 sleep 0.3
 press i
@@ -80,7 +110,12 @@ wait_for "no screenshot with the crosshair on" out_has "qax: wrote qax-E1M1-0001
 "$same" qax-E1M1-0001.png expected.png || fail "the screenshot holds the crosshair"
 rm qax-E1M1-0001.png
 press c
-echo "pick: '$(cat said.txt)', as qax-render says it"
+# Without the crosshair, I says what is under the pointer.
+press i
+wait_for "I without the crosshair did not answer for the pointer" \
+  bash -c "grep '^qax: pick ' err.txt | grep -vq '^qax: pick 160,100: '"
+xdotool mousemove 1020 760
+echo "pick: '$(cat said.txt)', as qax-render says it; without the crosshair, '$(grep '^qax: pick ' err.txt | grep -v '^qax: pick 160,100: ' | head -1 | cut -c1-40)...'"
 
 # A texture of the level changes on disk, written in two pieces: one reload,
 # the view kept, and the new frame is qax-render's frame of the new file.

@@ -6,6 +6,7 @@
 //   x11_probe size TITLE           prints its size as WxH, and the screen's
 //   x11_probe changes TITLE SECONDS for that long, prints the time (CLOCK_MONOTONIC,
 //                                  ms) of each change of what it shows
+//   x11_probe hash TITLE           prints a hash of what it shows now
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -89,6 +90,24 @@ int close_window(Display* d, Window w) {
     return 0;
 }
 
+// FNV-1a of the image's bytes.
+uint64_t image_hash(const XImage* img) {
+    uint64_t hash = 14695981039346656037ull;
+    const size_t bytes = (size_t)img->bytes_per_line * img->height;
+    for (size_t i = 0; i < bytes; i++) hash = (hash ^ (uint8_t)img->data[i]) * 1099511628211ull;
+    return hash;
+}
+
+int print_hash(Display* d, Window w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a)) return 1;
+    XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!img) return 1;
+    std::printf("%016llx\n", (unsigned long long)image_hash(img));
+    XDestroyImage(img);
+    return 0;
+}
+
 double monotonic_ms() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -106,9 +125,7 @@ int print_changes(Display* d, Window w, double seconds) {
         XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
         const double at = monotonic_ms();
         if (!img) return 1;
-        uint64_t hash = 14695981039346656037ull;
-        const size_t bytes = (size_t)img->bytes_per_line * img->height;
-        for (size_t i = 0; i < bytes; i++) hash = (hash ^ (uint8_t)img->data[i]) * 1099511628211ull;
+        const uint64_t hash = image_hash(img);
         XDestroyImage(img);
         if (hash != last) {
             std::printf("%.3f\n", at);
@@ -123,7 +140,7 @@ int print_changes(Display* d, Window w, double seconds) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: x11_probe wait|colours|close|name|size|changes TITLE [SECONDS]\n");
+        std::fprintf(stderr, "usage: x11_probe wait|colours|close|name|size|changes|hash TITLE [SECONDS]\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -152,6 +169,7 @@ int main(int argc, char** argv) {
     if (cmd == "name") return print_name(d, w);
     if (cmd == "size") return print_size(d, w);
     if (cmd == "close") return close_window(d, w);
+    if (cmd == "hash") return print_hash(d, w);
     if (cmd == "changes") return print_changes(d, w, argc > 3 ? std::atof(argv[3]) : 10);
     return 2;
 }

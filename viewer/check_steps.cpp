@@ -9,7 +9,7 @@
 
 #include "shell/level_check.h"
 #include "viewer/messages.h"
-#include "viewer/viewer.h"
+#include "viewer/shown_level.h"
 
 namespace {
 

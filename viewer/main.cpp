@@ -15,6 +15,7 @@
 #include "shell/editor_arguments.h"
 #include "shell/goto_place.h"
 #include "shell/option_pairs.h"
+#include "viewer/key_table.h"
 #include "viewer/main_loop.h"
 
 #ifndef QAX_VERSION
@@ -33,27 +34,17 @@ struct viewer_options {
 };
 
 int view(const viewer_setup& setup) {
-    const int status = open_viewer(setup);
-    if (status >= 0) return status;
+    const viewer_opened opened = open_viewer(setup);
+    if (opened != viewer_opened::go_on) return exit_status(opened);
     loop_step last;
     while ((last = main_loop_step()) == loop_step::go_on) {
     }
     return close_viewer(last);
 }
 
-int run(int argc, char** argv) {
-    CLI::App app{
-        "qax: walk through a DOOM-format level. The WAD list and level come from DOOMWAD and WADLEVEL, or "
-        "from --wad and --level, which take precedence.\n"
-        "Keys: arrows move and turn (Ctrl strafes, Shift runs), PgUp/PgDn eye height, Home/End horizon, "
-        "X/Y narrow the fields of view (Shift widens), R resets them, Tab and S step through a frame, "
-        "Escape ends.\n"
-        "Added keys: F2 frame size, F11 or Alt+Enter fullscreen, F12 screenshot, ] and [ next and previous "
-        "level, F5 reload, P print the view, H highlight holes, T stop the level's time, N map (= and - zoom), "
-        "C crosshair, I say what is under it (or under the free pointer), O messages on the frame, F frame-rate "
-        "counter, W record a walk (again: stop), K add the view to the level's flight path, G fly the path, J and "
-        "Shift+J the level check's next and previous finding, click to turn with the mouse, M to let it go."};
-    viewer_options o;
+// The viewer's options, its --version and its --help's footer: the
+// editor's arguments and the keys.
+void add_viewer_options(CLI::App& app, viewer_options& o) {
     app.add_option("--wad", o.wad, "WAD files separated by ';', last one searched first (sets DOOMWAD)");
     app.add_option("--level", o.level,
                    "level marker name, e.g. E1M1 or MAP01 (sets WADLEVEL), looked for in the last file first; it must "
@@ -81,7 +72,15 @@ int run(int argc, char** argv) {
     app.add_flag("--force", o.force, "with --play: play the walk on WAD files that differ from the walk's");
     add_thing_options(app, o.skill, o.multiplayer);
     app.set_version_flag("--version", "qax " QAX_VERSION);
-    app.footer(EDITOR_ARGUMENTS_HELP);
+    app.footer(std::string(EDITOR_ARGUMENTS_HELP) + "\n\nKeys:\n" + key_help_text());
+}
+
+int run(int argc, char** argv) {
+    CLI::App app{
+        "qax: walk through a DOOM-format level. The WAD list and level come from DOOMWAD and WADLEVEL, or "
+        "from --wad and --level, which take precedence."};
+    viewer_options o;
+    add_viewer_options(app, o);
     // Arguments the viewer does not know are ignored, as the viewer always
     // has; a malformed value of an option it knows ends it with status 2.
     app.allow_extras();

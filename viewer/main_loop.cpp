@@ -15,8 +15,11 @@
 #include "shell/palette.h"
 #include "shell/startup.h"
 #include "viewer/flights.h"
+#include "viewer/frame_hooks.h"
+#include "viewer/frame_size.h"
 #include "viewer/level_swap.h"
-#include "viewer/viewer.h"
+#include "viewer/overlays.h"
+#include "viewer/shown_level.h"
 #include "viewer/waiting_screen.h"
 #include "viewer/walks.h"
 #include "wad/wad.h"
@@ -89,8 +92,8 @@ struct first_load_wait {
     std::string reason;
 };
 first_load_wait waiting;
-bool loaded_once;          // whether a level has loaded in this run
-int exit_status_then = 0;  // a start that failed after the wait
+bool loaded_once;                                  // whether a level has loaded in this run
+viewer_opened opened_then = viewer_opened::go_on;  // a start that failed after the wait
 
 // A level named on the command line must be there (WADLEVEL keeps its
 // fallback to the first level).
@@ -113,14 +116,13 @@ bool open_display(const viewer_setup& setup) {
     return true;
 }
 
-// The level just loaded, shown: its palette, the view placed, the viewer's
-// additions, the walk played or recorded. -1, or the exit status after the
-// reason said.
-int start_level(const viewer_setup& setup, const wad_choice& wads) {
+// The level just loaded, shown: its palette, the view placed, what the
+// viewer does around each frame started, the walk played or recorded.
+viewer_opened start_level(const viewer_setup& setup, const wad_choice& wads) {
     if (!upload_palette()) {
         set_text_mode();
         std::printf("palette upload failed.. see error.log\n");
-        return 1;
+        return viewer_opened::failed;
     }
     std::string why;
     // A target the level lacks: said, and the view stays at the start (the
@@ -130,7 +132,7 @@ int start_level(const viewer_setup& setup, const wad_choice& wads) {
     if (setup.place && !place_view_in_frame(setup.view, display_width(), display_height())) {
         set_text_mode();
         std::printf("init failed.. see error.log\n");
-        return 1;
+        return viewer_opened::failed;
     }
     loaded_once = true;
     viewer_start(wads);
@@ -138,14 +140,14 @@ int start_level(const viewer_setup& setup, const wad_choice& wads) {
     if (setup.play && !start_playing(*setup.play, why)) {
         set_text_mode();
         std::fprintf(stderr, "qax: cannot play the walk: %s\n", why.c_str());
-        return 1;
+        return viewer_opened::failed;
     }
     if (!setup.record.empty() && !start_recording(setup.record, wads.list, viewer_level(), why)) {
         set_text_mode();
         std::fprintf(stderr, "qax: %s\n", why.c_str());
-        return 1;
+        return viewer_opened::failed;
     }
-    return -1;
+    return viewer_opened::go_on;
 }
 
 void show_waiting_title() {
@@ -154,28 +156,32 @@ void show_waiting_title() {
 }
 
 // The first load failed: the window opens on the reason and waits for the
-// files to change. -1, or 1 when there is no window.
-int start_waiting(const viewer_setup& setup, const wad_choice& wads) {
+// files to change; failed when there is no window.
+viewer_opened start_waiting(const viewer_setup& setup, const wad_choice& wads) {
     waiting.setup = setup;
     waiting.wads = wads;
     waiting.reason = last_error_message;
     level_reset();
-    if (!open_display(setup)) return 1;
+    if (!open_display(setup)) return viewer_opened::failed;
     set_waiting_palette();
     show_waiting_title();
     watch_wad_files(wads);
     waiting.on = true;
     std::fprintf(stderr, "qax: no level to show yet: waiting for a file of the list to change (Escape ends)\n");
-    return -1;
+    return viewer_opened::go_on;
 }
 
 }  // namespace
 
-int open_viewer(const viewer_setup& setup) {
+int exit_status(viewer_opened opened) {
+    return opened == viewer_opened::refused ? 2 : opened == viewer_opened::failed ? 1 : 0;
+}
+
+viewer_opened open_viewer(const viewer_setup& setup) {
     std::printf("QAX by Ostvel\n");
     std::fflush(stdout);
     loaded_once = false;
-    exit_status_then = 0;
+    opened_then = viewer_opened::go_on;
     // The base file first, wherever the list names it (a walk's files are
     // in the order it was recorded on).
     wad_choice wads = setup.wads;
@@ -186,16 +192,16 @@ int open_viewer(const viewer_setup& setup) {
         std::fflush(stdout);
         // Where the files can be watched, the window waits for the fix; a
         // walk is of the files it was recorded on.
-        if (wad_files_never_change || setup.play) return 1;
+        if (wad_files_never_change || setup.play) return viewer_opened::failed;
         return start_waiting(setup, wads);
     }
     // A target the level lacks is said before any window opens.
     std::string why;
     if (setup.go_to && !go_to_target(setup.target, why)) {
         std::fprintf(stderr, "qax: --goto %s: %s\n", goto_text(setup.target).c_str(), why.c_str());
-        return 2;
+        return viewer_opened::refused;
     }
-    if (!open_display(setup)) return 1;
+    if (!open_display(setup)) return viewer_opened::failed;
     return start_level(setup, wads);
 }
 
@@ -220,9 +226,9 @@ loop_step wait_for_fix() {
     waiting.on = false;
     std::printf("qax: loaded %s\n", level_name_loaded());
     std::fflush(stdout);
-    const int status = start_level(waiting.setup, waiting.wads);
-    if (status < 0) return loop_step::go_on;
-    exit_status_then = status;
+    const viewer_opened opened = start_level(waiting.setup, waiting.wads);
+    if (opened == viewer_opened::go_on) return loop_step::go_on;
+    opened_then = opened;
     return loop_step::escape;
 }
 
@@ -232,13 +238,18 @@ namespace {
 
 uint32_t idle_waits;  // waits for a walk's frame since the last one
 
-// Escape while a walk plays ends the walk, not the viewer.
-bool escape_ends_walk() {
-    if (!key_down[KEY_ESCAPE] || (!playing() && !flying())) return false;
+// Escape hides the key table while it is shown, and ends a walk or a
+// flight while one plays, before it ends the viewer.
+void escape_hides_or_ends() {
+    if (!key_down[KEY_ESCAPE]) return;
+    if (hide_key_help()) {
+        key_down[KEY_ESCAPE] = 0;
+        return;
+    }
+    if (!playing() && !flying()) return;
     if (playing()) stop_playing("Escape ended the walk");
     if (flying()) stop_flight("Escape ended the flight");
     key_down[KEY_ESCAPE] = 0;
-    return true;
 }
 
 }  // namespace
@@ -255,7 +266,7 @@ loop_step main_loop_step() {
             wait_a_moment();
             if (++idle_waits % 100 == 0) {
                 poll_keys();
-                escape_ends_walk();
+                escape_hides_or_ends();
                 if (key_down[KEY_ESCAPE]) return loop_step::escape;
             }
             return loop_step::go_on;
@@ -268,10 +279,10 @@ loop_step main_loop_step() {
     viewer_after_render(frame_memory());
     show_frame();
     frame_clock = viewer_clock();
-    escape_ends_walk();
+    escape_hides_or_ends();
     if (key_down[KEY_ESCAPE]) return loop_step::escape;
     viewer_after_frame();
-    if (key_down[KEY_ESCAPE]) return loop_step::escape;  // an addition may end the viewer
+    if (key_down[KEY_ESCAPE]) return loop_step::escape;  // a key or a failed load may end the viewer
     return loop_step::go_on;
 }
 
@@ -285,6 +296,6 @@ int close_viewer(loop_step last) {
     std::fflush(stdout);
     waiting.on = false;
     // Escape before any level loaded ends a run that showed nothing.
-    if (exit_status_then) return exit_status_then;
+    if (opened_then != viewer_opened::go_on) return exit_status(opened_then);
     return failed || !loaded_once ? 1 : 0;
 }

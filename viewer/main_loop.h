@@ -41,10 +41,17 @@ bool take_viewer_options(const std::string& wad, const std::string& level, const
                          const std::string& view_text, const std::string& goto_text, viewer_setup& setup,
                          std::string& error);
 
-// Start-up: the banner, load_level_set, the display, the palette, the keys and the
-// clock, then the viewer's additions. -1 when the main loop may start,
-// else the exit status (the reason printed).
-int open_viewer(const viewer_setup& setup);
+// What start-up came to: the main loop may start, or the viewer ends
+// (the reason said) because it cannot show the level (failed) or because
+// the command line asks for what the level lacks (refused).
+enum class viewer_opened { go_on, failed, refused };
+// The exit status of a start-up that ends the viewer: 1 when it failed, 2
+// when it was refused.
+int exit_status(viewer_opened opened);
+
+// Start-up: the banner, load_level_set, the display, the palette, the keys
+// and the clock, then what the viewer does around each frame.
+viewer_opened open_viewer(const viewer_setup& setup);
 
 enum class loop_step { go_on, escape, failed };
 // One pass: the frame made and shown, the clock read, the keys acted on.

@@ -18,7 +18,7 @@
 #include "shell/startup.h"
 #include "viewer/level_swap.h"
 #include "viewer/main_loop.h"
-#include "viewer/viewer.h"
+#include "viewer/shown_level.h"
 #include "viewer/walks.h"
 
 namespace {
@@ -90,7 +90,7 @@ EMSCRIPTEN_KEEPALIVE int qax_restart(const char* list) {
     wad_choice wads;
     wads.list = list;
     viewer_setup setup{wads, "", width, height, false, 1, false, {}, false, {}, nullptr, false, {}};
-    if (open_viewer(setup) >= 0) return 0;
+    if (open_viewer(setup) != viewer_opened::go_on) return 0;
     run_loop(false);
     return 1;
 }
@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
         return end_early(2);
     }
     const double start = emscripten_get_now();
-    const int status = open_viewer(setup);
-    if (status >= 0) return end_early(status);
+    const viewer_opened opened = open_viewer(setup);
+    if (opened != viewer_opened::go_on) return end_early(exit_status(opened));
     std::printf("qax: loaded in %.1f ms\n", emscripten_get_now() - start);
     std::fflush(stdout);
     run_loop(true);

@@ -70,6 +70,11 @@ void draw_message(uint8_t* frame, int width, int height, int stride, uint8_t tex
                   text_colour, scale);
 }
 
+const std::string& message_now() {
+    static const std::string none;
+    return message_due && (uint32_t)(clock_ms() - message_since) < MESSAGE_MS ? message : none;
+}
+
 void erase_message(uint8_t* frame, int stride) {
     for (int r = 0; r < box_h && box_w > 0; r++)
         std::memcpy(frame + (size_t)(box_y + r) * stride + box_x, under.data() + (size_t)r * box_w, (size_t)box_w);

@@ -19,6 +19,8 @@ extern bool messages_on;
 // (width by height, rows stride bytes apart) in text and box colours,
 // keeping what it covers.
 void draw_message(uint8_t* frame, int width, int height, int stride, uint8_t text_colour, uint8_t box_colour);
+// The message due now (drawn while the messages are on), "" when none is.
+const std::string& message_now();
 // Puts back what the last draw_message covered.
 void erase_message(uint8_t* frame, int stride);
 // No message, nothing kept (a new viewer).

@@ -526,10 +526,18 @@ test("I says what is under the crosshair and under the pointer, as qax-render --
   await page.keyboard.press("KeyI");
   await page.waitForFunction(() => !document.getElementById("pick").hidden, { timeout: 30000 });
   assert.equal(await page.$eval("#pick", e => e.textContent), said("160,100"));
-  // The pointer over the canvas names its own pixel: the canvas's box is
-  // the frame, 320 by 200.
+  // The pointer over the canvas: while the crosshair is shown, I still
+  // answers for the crosshair; without it, for the pointer's own pixel
+  // (the canvas's box is the frame, 320 by 200).
   const box = await (await page.$("#screen")).boundingBox();
   await page.mouse.move(box.x + box.width * 40.5 / 320, box.y + box.height * 150.5 / 200);
+  await more_frames(page, 2);
+  await page.$eval("#pick", e => { e.textContent = ""; });
+  await page.keyboard.press("KeyI");
+  await page.waitForFunction(() => document.getElementById("pick").textContent.startsWith("pick "),
+                             { timeout: 30000 });
+  assert.equal(await page.$eval("#pick", e => e.textContent), said("160,100"));
+  await page.keyboard.press("KeyC");
   await more_frames(page, 2);
   await page.keyboard.press("KeyI");
   await page.waitForFunction(() => document.getElementById("pick").textContent.startsWith("pick 40,150:"),
