@@ -37,6 +37,15 @@ std::string misfit(const level_changes& c) {
         if (s.index >= num_sidedefs) return beyond("side", s.index, num_sidedefs);
     for (const borrowed_change& b : c.borrowed)
         if (b.index >= num_sidedefs) return beyond("side", b.index, num_sidedefs);
+    for (const flat_change& f : c.flats)
+        if (f.index >= num_sectors) return beyond("sector", f.index, num_sectors);
+    // Fractions and flat offsets go where the level's scrollers keep them.
+    for (const side_change& s : c.sides)
+        if ((s.x_fraction || s.y_fraction) && !side_scroll_fractions)
+            return "scrolls side " + std::to_string(s.index) +
+                   " by a fraction; no wall of the level scrolls by fractions";
+    if (!c.flats.empty() && !sector_flat_offsets)
+        return "scrolls the flats of sector " + std::to_string(c.flats[0].index) + "; no flat of the level scrolls";
     const uint32_t movers = mover_count_now();
     for (const mover_change& m : c.movers)
         if (m.index >= movers) return beyond("mover", m.index, movers);
@@ -50,6 +59,9 @@ void restore_loaded() {
     if (loaded.sides.size() == num_sidedefs) std::memcpy(sidedefs, loaded.sides.data(), sizeof(sidedef) * num_sidedefs);
     if (side_borrowed && loaded.borrowed.size() == num_sidedefs)
         std::memcpy(side_borrowed, loaded.borrowed.data(), num_sidedefs);
+    // The scrollers start from none.
+    if (side_scroll_fractions) std::memset(side_scroll_fractions, 0, sizeof(side_fraction) * num_sidedefs);
+    if (sector_flat_offsets) std::memset(sector_flat_offsets, 0, sizeof(flat_offset) * num_sectors);
     size_t i = 0;
     for (mover* m = mover_list; m && i < loaded.directions.size(); m = m->next, i++) {
         m->direction = loaded.directions[i];
@@ -83,7 +95,15 @@ level_changes changes_since_load() {
     if (loaded.sides.size() == num_sidedefs)
         for (uint32_t i = 0; i < num_sidedefs; i++) {
             const sidedef &a = sidedefs[i], &b = loaded.sides[i];
-            if (a.x_offset != b.x_offset || a.y_offset != b.y_offset) out.sides.push_back({i, a.x_offset, a.y_offset});
+            const side_fraction f = side_scroll_fractions ? side_scroll_fractions[i] : side_fraction{};
+            if (a.x_offset != b.x_offset || a.y_offset != b.y_offset || f.x || f.y)
+                out.sides.push_back({i, a.x_offset, a.y_offset, f.x, f.y});
+        }
+    if (sector_flat_offsets)
+        for (uint32_t i = 0; i < num_sectors; i++) {
+            const flat_offset& o = sector_flat_offsets[i];
+            if (o.floor_x || o.floor_y || o.ceiling_x || o.ceiling_y)
+                out.flats.push_back({i, o.floor_x, o.floor_y, o.ceiling_x, o.ceiling_y});
         }
     if (side_borrowed)
         for (uint32_t i = 0; i < num_sidedefs; i++)
@@ -108,7 +128,10 @@ bool apply_changes(const level_changes& c, std::string& why) {
     for (const side_change& s : c.sides) {
         sidedefs[s.index].x_offset = s.x_offset;
         sidedefs[s.index].y_offset = s.y_offset;
+        if (side_scroll_fractions) side_scroll_fractions[s.index] = {s.x_fraction, s.y_fraction};
     }
+    for (const flat_change& f : c.flats)
+        sector_flat_offsets[f.index] = {f.floor_x, f.floor_y, f.ceiling_x, f.ceiling_y};
     // A borrowed part has the middle texture in its own field, for good.
     for (const borrowed_change& b : c.borrowed) {
         sidedef& side = sidedefs[b.index];

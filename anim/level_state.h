@@ -1,5 +1,5 @@
 // What the frames change in a loaded level: sector heights and lights (the
-// movers), side offsets (the scrolling walls) and the parts that borrow the
+// movers), side offsets and flat offsets (the scrollers) and the parts that borrow the
 // middle texture (the seg renderer), the movers' directions and the
 // fractions of a unit they carry, and where the scrolling sides stand. The
 // animation's phases (animated flats and walls, the things' frames) follow
@@ -21,6 +21,12 @@ struct sector_change {
 struct side_change {
     uint32_t index;
     int16_t x_offset, y_offset;
+    uint16_t x_fraction = 0, y_fraction = 0;  // 1/65536ths of a unit scrolled past the offsets
+};
+// How far a sector's floor and ceiling flats have scrolled, in 1/65536ths.
+struct flat_change {
+    uint32_t index;
+    int32_t floor_x, floor_y, ceiling_x, ceiling_y;
 };
 struct borrowed_change {
     uint32_t index;
@@ -35,9 +41,10 @@ struct mover_change {
 struct level_changes {
     std::vector<sector_change> sectors;
     std::vector<side_change> sides;
+    std::vector<flat_change> flats;
     std::vector<borrowed_change> borrowed;
     std::vector<mover_change> movers;
-    // The level's tic the scrolling sides stand at.
+    // The level's tic the scrolls stand at.
     uint32_t scroll_tic = 0;
 };
 

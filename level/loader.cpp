@@ -16,8 +16,10 @@
 #include "level/map_info.h"
 #include "level/nodes.h"
 #include "level/records.h"
+#include "level/sector_transfers.h"
 #include "level/thing_filter.h"
 #include "level/thing_types.h"
+#include "level/translucent_lines.h"
 #include "level/unknown_names.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
@@ -209,6 +211,7 @@ void load_level() {
     load_records("SIDEDEFS", sidedefs, num_sidedefs);
     check_linedefs();
     side_borrowed = (uint8_t*)heap_calloc(num_sidedefs ? num_sidedefs : 1);
+    find_translucent_lines();
     resolve_side_textures();
     sky_texture = get_texture_cached(level_sky_name(level_name_loaded()).c_str());
 
@@ -223,6 +226,8 @@ void load_level() {
         get_flat_cached(sectors[i].floor_flat, sectors[i].floor_flat);
         get_flat_cached(sectors[i].ceiling_flat, sectors[i].ceiling_flat);
     }
+
+    make_sector_transfers();
 
     load_records("THINGS", things, num_things);
     place_things();
@@ -244,6 +249,8 @@ void level_forget() {
     side_borrowed = nullptr;
     sky_texture = 0;
     stored_sector_tags = nullptr;
+    translucent_lines_reset();
+    sector_transfers_forget();
     tobjs_made = 0;
     start_x = start_y = 0;
     start_angle = 0;

@@ -8,6 +8,7 @@
 #include "anim/level_clock.h"
 #include "base/keys.h"
 #include "level/thing_types.h"
+#include "level/translucent_lines.h"
 #include "render/bsp.h"
 #include "render/drawers.h"
 #include "render/events.h"
@@ -96,14 +97,25 @@ void watch_strip(int32_t x, const wall_event* w) {
     if (over_0 != 0 || over_255 != 255) note_owner(w->owner);
 }
 
+// Out of the strips' loop, which most frames run without one.
+[[gnu::noinline]] void draw_translucent_strip(uint8_t* base, const wall_event* w) {
+    draw_translucent_column(base, w, line_blend_table(w->owner & OWNER_LINE_MASK));
+}
+
+// Inlined into the strips' loops: a call for each strip would cost the
+// walls' pass more than the drawing of short strips.
 template <bool watch>
-void draw_strip(int32_t x, const wall_event* w) {
+[[gnu::always_inline]] inline void draw_strip(int32_t x, const wall_event* w) {
     if constexpr (watch) watch_strip(x, w);
     uint8_t* base = render_target.buffer + x;
-    if (w->top & WALL_MASKED)
-        draw_masked_column(base, w);
-    else
+    if (w->top & WALL_MASKED) {
+        if (w->top & WALL_TRANSLUCENT) [[unlikely]]
+            draw_translucent_strip(base, w);
+        else
+            draw_masked_column(base, w);
+    } else {
         draw_wall_column(base, w);
+    }
 }
 
 // Passes of rows for the walls: more than one when a view is tall, so that

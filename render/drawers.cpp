@@ -70,31 +70,12 @@ template <class Rows>
     // clang-format on
 }
 
-// The heights of the textures levels use most get loops of their own. Any
-// other height is drawn in runs that each stay within one repeat of its
-// rows, the sum taken back by the height between runs.
-template <bool masked>
-[[gnu::noinline]] void draw_rows(uint8_t* dest, const wall_event* strip, uint32_t rows) {
-    const int32_t pitch = row_stride;
-    const uint8_t* shade = shade_table(strip->light);
-    const uint8_t* col = strip->column;
-    auto draw = [&](auto r, int n) {
-        if constexpr (masked)
-            masked_rows(dest, pitch, shade, col, r, n);
-        else
-            opaque_rows(dest, pitch, shade, col, r, n);
-    };
-    const int n = strip->count;
-    switch (rows) {
-        case 8: return draw(rows_by_bits<3>(strip), n);
-        case 16: return draw(rows_by_bits<4>(strip), n);
-        case 32: return draw(rows_by_bits<5>(strip), n);
-        case 64: return draw(rows_by_bits<6>(strip), n);
-        case 256: return draw(rows_by_bits<8>(strip), n);
-        case 512: return draw(rows_by_bits<9>(strip), n);
-        case 1024: return draw(rows_by_bits<10>(strip), n);
-        default: break;
-    }
+// A strip's rows in runs that each stay within one repeat of a texture
+// whose height is no power of two, the sum taken back by the height
+// between runs: draw(dest, rows, n) paints n rows.
+template <class Draw>
+[[gnu::always_inline]] inline void draw_in_repeats(uint8_t* dest, int32_t pitch, const wall_event* strip, uint32_t rows,
+                                                   int n, Draw draw) {
     const uint32_t span = rows << 16;
     uint32_t f = (uint32_t)strip->v, step = (uint32_t)strip->v_step;
     // Only the events' own values are in range; others are made so rather
@@ -106,11 +87,58 @@ template <bool masked>
         // when the last of them is still below it.
         uint32_t k = (uint32_t)left;
         if (f + (uint64_t)(k - 1) * step >= span) k = (span - f + step - 1) / step;
-        draw(rows_in_one_repeat{f, step}, (int)k);
+        draw(dest, rows_in_one_repeat{f, step}, (int)k);
         dest += (size_t)k * pitch;
         f += k * step - span;  // below step, when the run reached the height
         left -= (int)k;
     }
+}
+
+// The heights of the textures levels use most get loops of their own. Any
+// other height is drawn in runs that each stay within one repeat of its
+// rows.
+template <bool masked>
+[[gnu::noinline]] void draw_rows(uint8_t* dest, const wall_event* strip, uint32_t rows) {
+    const int32_t pitch = row_stride;
+    const uint8_t* shade = shade_table(strip->light);
+    const uint8_t* col = strip->column;
+    auto draw = [&](uint8_t* to, auto r, int n) {
+        if constexpr (masked)
+            masked_rows(to, pitch, shade, col, r, n);
+        else
+            opaque_rows(to, pitch, shade, col, r, n);
+    };
+    const int n = strip->count;
+    switch (rows) {
+        case 8: return draw(dest, rows_by_bits<3>(strip), n);
+        case 16: return draw(dest, rows_by_bits<4>(strip), n);
+        case 32: return draw(dest, rows_by_bits<5>(strip), n);
+        case 64: return draw(dest, rows_by_bits<6>(strip), n);
+        case 256: return draw(dest, rows_by_bits<8>(strip), n);
+        case 512: return draw(dest, rows_by_bits<9>(strip), n);
+        case 1024: return draw(dest, rows_by_bits<10>(strip), n);
+        default: break;
+    }
+    draw_in_repeats(dest, pitch, strip, rows, n, draw);
+}
+
+// Translucent: each texel, shaded, is mixed with the pixel already there
+// through the table (background * 256 + foreground); texel 0 is a hole as
+// in the masked loops. Unrolled by four.
+template <class Rows>
+[[gnu::always_inline]] inline void blended_rows(uint8_t* dest, int32_t pitch, const uint8_t* shade,
+                                                const uint8_t* blend, const uint8_t* col, Rows r, int n) {
+    uint8_t t;
+    int passes = (n + 3) >> 2;
+    // clang-format off
+    switch (n & 3) {
+        case 0: do { if ((t = col[r.row()])) *dest = blend[(uint32_t)*dest << 8 | shade[t]]; r.next(); dest += pitch; [[fallthrough]];
+        case 3:      if ((t = col[r.row()])) *dest = blend[(uint32_t)*dest << 8 | shade[t]]; r.next(); dest += pitch; [[fallthrough]];
+        case 2:      if ((t = col[r.row()])) *dest = blend[(uint32_t)*dest << 8 | shade[t]]; r.next(); dest += pitch; [[fallthrough]];
+        case 1:      if ((t = col[r.row()])) *dest = blend[(uint32_t)*dest << 8 | shade[t]]; r.next(); dest += pitch;
+                } while (--passes > 0);
+    }
+    // clang-format on
 }
 
 }  // namespace
@@ -181,6 +209,32 @@ void draw_wall_column_rows(uint8_t* column_base, const wall_event* strip) {
 void draw_masked_column_rows(uint8_t* column_base, const wall_event* strip) {
     if (strip->count == 0) return;
     draw_rows<true>(column_base + (size_t)(strip->top & WALL_TOP_ROW) * row_stride, strip, strip_rows(strip->top));
+}
+
+// Every height in one function: translucent strips are few, and the
+// opaque and masked loops stay as they are.
+void draw_translucent_column(uint8_t* column_base, const wall_event* strip, const uint8_t* blend) {
+    const int n = strip->count;
+    if (n == 0) return;
+    const int32_t pitch = row_stride;
+    uint8_t* dest = column_base + (size_t)(strip->top & WALL_TOP_ROW) * pitch;
+    const uint8_t* shade = shade_table(strip->light);
+    const uint8_t* col = strip->column;
+    auto draw = [&](uint8_t* to, auto r, int k) { blended_rows(to, pitch, shade, blend, col, r, k); };
+    const uint32_t rows = strip_rows(strip->top);
+    switch (rows) {
+        case 0:
+        case 128: return draw(dest, rows_by_bits<7>(strip), n);
+        case 8: return draw(dest, rows_by_bits<3>(strip), n);
+        case 16: return draw(dest, rows_by_bits<4>(strip), n);
+        case 32: return draw(dest, rows_by_bits<5>(strip), n);
+        case 64: return draw(dest, rows_by_bits<6>(strip), n);
+        case 256: return draw(dest, rows_by_bits<8>(strip), n);
+        case 512: return draw(dest, rows_by_bits<9>(strip), n);
+        case 1024: return draw(dest, rows_by_bits<10>(strip), n);
+        default: break;
+    }
+    draw_in_repeats(dest, pitch, strip, rows, n, draw);
 }
 
 // Flat column and row are bits 16..21 of the world coordinates: the steps

@@ -1,5 +1,5 @@
-// The innermost loops: opaque and masked wall columns and flat spans,
-// shaded through the COLORMAP tables.
+// The innermost loops: opaque, masked and translucent wall columns and
+// flat spans, shaded through the COLORMAP tables.
 #pragma once
 #include <cstdint>
 
@@ -28,5 +28,9 @@ inline void draw_masked_column(uint8_t* column_base, const wall_event* strip) {
     else
         draw_masked_column_rows(column_base, strip);
 }
+// A translucent masked strip (WALL_TRANSLUCENT), of any height: each
+// shaded texel mixed with the pixel under it through blend, a 256x256
+// table indexed background * 256 + foreground (surfaces/blend_tables.h).
+void draw_translucent_column(uint8_t* column_base, const wall_event* strip, const uint8_t* blend);
 // row_base: column 0 of the span's row in render_buffer.
 void draw_floor_span(uint8_t* row_base, const floor_event* span);

@@ -11,7 +11,11 @@
 struct tobj;
 
 constexpr uint32_t WALL_MASKED = 0x8000;
-constexpr uint32_t WALL_TOP_ROW = 0x7FFF;  // the bits of a wall event's top that hold its first row
+// A masked strip mixed with what lies behind it through its line's
+// translucency table (level/translucent_lines.h); always with WALL_MASKED.
+constexpr uint32_t WALL_TRANSLUCENT = 0x4000;
+constexpr uint32_t WALL_TOP_ROW = 0x3FFF;  // the bits of a wall event's top that hold its first row
+static_assert(MAX_FRAME_HEIGHT <= WALL_TOP_ROW, "a strip's first row fits below its flags");
 // The top bits of a wall event's top hold the height in rows of the
 // texture it shows, on which its rows repeat; 0 (a thing's columns) repeats
 // them every 128 rows.
@@ -41,7 +45,7 @@ constexpr int MAX_VIEW_ROWS = MAX_FRAME_HEIGHT;
 // rows with one subtraction: set_strip_rows and strip_v_after keep them so.
 struct wall_event {
     wall_event* next;
-    uint32_t top;  // first row in bits 0..14, WALL_MASKED for holes, rows from WALL_ROWS_SHIFT up
+    uint32_t top;  // first row in bits 0..13, WALL_MASKED for holes, WALL_TRANSLUCENT, rows from WALL_ROWS_SHIFT up
     uint16_t count;
     uint16_t light;
     uint32_t depth;

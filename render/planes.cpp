@@ -6,6 +6,7 @@
 #include "anim/surface_cycles.h"
 #include "base/error.h"
 #include "level/records.h"
+#include "level/sector_transfers.h"
 #include "render/bsp.h"
 #include "render/hole_owners.h"
 #include "render/pick.h"
@@ -38,8 +39,8 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
     int32_t d = ceiling ? frame_horizon - r : r - frame_horizon;
     fixed dz = ceiling ? ceiling_dz : floor_dz;
     uint32_t dist = d <= 0 ? HORIZON_DEPTH : (uint32_t)fixed_div(dz, wrap_mul(d, proj_y));
-    uint32_t light = (dist >> LIGHT_DEPTH_SHIFT) + (uint32_t)cur_light;
-    if (!ceiling) light &= col.fullbright_mask;
+    uint32_t light = (dist >> LIGHT_DEPTH_SHIFT) + (uint32_t)(ceiling ? cur_ceiling_light : cur_floor_light);
+    if (!ceiling && !cur_floor_lit_by_line) light &= col.fullbright_mask;
     e->light = (uint16_t)light;
     e->flat = flat_shown(get_handle(ceiling ? cur_sector->ceiling_flat : cur_sector->floor_flat));
     e->depth = dist;
@@ -48,18 +49,42 @@ void open_row(int32_t r, int32_t c, bool ceiling) {
     fixed ry = wrap_add(frame_sin, fixed_mul(column_slope[c], frame_cos));
     int32_t sx = wrap_mul(proj_x, frame_sin);
     int32_t sy = wrap_mul(proj_x, wrap_sub(0, frame_cos));
-    e->u = wrap_add(frame_view_x, fixed_mul((fixed)dist, rx));
-    e->v = wrap_add(frame_view_y, fixed_mul((fixed)dist, ry));
+    // From the eye's place over the flat: a scrolled flat is shown as far
+    // back as it moved.
+    e->u = wrap_add(ceiling ? ceiling_origin_x : floor_origin_x, fixed_mul((fixed)dist, rx));
+    e->v = wrap_add(ceiling ? ceiling_origin_y : floor_origin_y, fixed_mul((fixed)dist, ry));
     e->u_step = (fixed)(((int64_t)(fixed)dist * sx) >> 32);
     e->v_step = (fixed)(((int64_t)(fixed)dist * sy) >> 32);
     insert_floor_event(e, r);
     open_span[r] = e;
 }
 
+// The sky over the current sector: the level's, or the picture a transfer
+// line gives it at its side's offsets.
+struct sector_sky {
+    const texture* picture;
+    int32_t x_offset, y_offset;
+    bool mirrored;
+};
+
+sector_sky sky_of_sector() {
+    const uint32_t line = sky_line_of((uint32_t)(cur_sector - sectors));
+    if (line != NO_TRANSFER) {
+        const linedef& l = linedefs[line];
+        const sidedef& side = sidedefs[l.right_side];
+        // A side without an upper texture leaves the level's sky.
+        if (const texture* t = texture_shown(get_handle(side.upper_texture)))
+            return {t, side.x_offset, side.y_offset, l.special == MIRRORED_SKY_LINE};
+    }
+    return {texture_of(sky_texture), 0, 0, false};
+}
+
 void sky_strip(int32_t c, int32_t e) {
     column_state& col = seg_column;
+    const sector_sky shown = sky_of_sector();
+    const texture* sky = shown.picture;
     // A sky no file holds is a hole.
-    if (!texture_of(sky_texture)) return;
+    if (!sky) return;
     wall_event* w = take_wall_event();
     int32_t top = col.clip->clip_top;
     w->top = (uint32_t)(top + 1);
@@ -67,18 +92,20 @@ void sky_strip(int32_t c, int32_t e) {
     w->light = 0;
     w->depth = SKY_DEPTH;
     w->owner = indexed_owner(owner_kind::sky, cur_ceiling_owner & OWNER_INDEX_MASK);
-    const texture* sky = texture_of(sky_texture);
     // 200 sky rows span the view's height. They move with the horizon, the
     // row 28 above the sky's bottom staying on it, and repeat on the sky's
-    // own height.
+    // own height; a y offset shows rows that many lower.
     const fixed v_step = map_to_fixed(SKY_ROWS) / view_height;
     const int32_t horizon_shift = frame_horizon - view_height / 2;
     set_strip_rows(w,
-                   (int64_t)(sky->height - SKY_STANDARD_ROWS) * FIXED_ONE + (int64_t)(top + 1 - horizon_shift) * v_step,
+                   (int64_t)(sky->height - SKY_STANDARD_ROWS + shown.y_offset) * FIXED_ONE +
+                       (int64_t)(top + 1 - horizon_shift) * v_step,
                    v_step, (uint32_t)sky->height);
-    // 1024 sky columns to a turn.
-    uint32_t k = ((uint32_t)(sky_column[c] + SKY_TURN_COLUMNS - view_angle / 64) & (SKY_TURN_COLUMNS - 1)) %
-                 (uint32_t)sky->width;
+    // 1024 sky columns to a turn; an x offset turns the sky by that many.
+    const uint32_t width = (uint32_t)sky->width;
+    const uint32_t turned = (uint32_t)(sky_column[c] + SKY_TURN_COLUMNS - view_angle / 64) & (SKY_TURN_COLUMNS - 1);
+    uint32_t k = (turned + (uint32_t)(shown.x_offset % (int32_t)width + (int32_t)width)) % width;
+    if (shown.mirrored) k = width - 1 - k;
     w->column = sky->pixels + k * sky->height;
     insert_wall_event(w, c);
 }

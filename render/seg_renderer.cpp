@@ -4,10 +4,13 @@
 
 #include <cstring>
 
+#include "anim/scrollers.h"
 #include "anim/surface_cycles.h"
 #include "level/records.h"
+#include "level/translucent_lines.h"
 #include "render/events.h"
 #include "render/hole_owners.h"
+#include "render/light_row.h"
 #include "render/pick.h"
 #include "render/planes.h"
 #include "render/projection.h"
@@ -161,10 +164,16 @@ bool start_seg(seg_walk& w, const seg& g) {
     // takes the light of the sector of its own side, not the subsector's,
     // and is unshaded when that sector's ceiling is the sky.
     const sector& own = sectors[front.sector];
-    w.light = 31 - own.light / 8;
+    w.light = light_row(own);
     w.light_mask = get_handle(own.ceiling_flat) == 0 ? 0 : 0xFFFFFFFF;
     w.u_start = (wide)(uint32_t)g.offset + (wide)front.x_offset * FIXED_ONE;
     w.v_offset = (wide)front.y_offset * FIXED_ONE;
+    // A scrolling side also stands at the fraction of a unit it has moved.
+    if (side_scroll_fractions) {
+        const side_fraction f = side_scroll_fractions[seg_front_side(g)];
+        w.u_start += f.x;
+        w.v_offset += f.y;
+    }
     w.p1 = p1;
     w.p2 = p2;
     w.c = (int32_t)start;
@@ -378,7 +387,8 @@ void middle_part(const column_walk& k) {
         fixed high_floor = w.back_floor_dz < floor_dz ? w.back_floor_dz : floor_dz;
         v = unpegged ? m - row_height(r0, row_step) - high_floor : low_ceiling - row_height(r0, row_step);
         cut_to_texture(v, r0, count, row_step, last_texel, unpegged);
-        e->top = WALL_MASKED;
+        // The compositor finds a translucent strip's table by its owner's line.
+        e->top = line_blend_table(w.g->linedef) && w.owner ? WALL_MASKED | WALL_TRANSLUCENT : WALL_MASKED;
         // Cuts larger than the strip leave nothing to draw.
         if (count <= 0 || count > view_height) count = 0;
     }

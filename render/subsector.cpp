@@ -1,17 +1,22 @@
 // One subsector of the walk: its sector's heights and light, its things and its segs.
 #include "render/subsector.h"
 
+#include "anim/scrollers.h"
 #include "level/records.h"
 #include "render/bsp.h"
 #include "render/hidden_pass.h"
+#include "render/light_row.h"
 #include "render/pick.h"
 #include "render/seg_renderer.h"
 #include "render/thing_projection.h"
 
 sector* cur_sector;
 int32_t cur_light;
+int32_t cur_floor_light, cur_ceiling_light;
+bool cur_floor_lit_by_line;
 fixed floor_dz;
 fixed ceiling_dz;
+fixed floor_origin_x, floor_origin_y, ceiling_origin_x, ceiling_origin_y;
 uint32_t cur_floor_owner, cur_ceiling_owner;
 
 int seg_faces_viewer(const seg& g) {
@@ -30,13 +35,25 @@ void enter_subsector(const subsector& ss) {
     cur_sector = &sectors[ss.sector];
     cur_floor_owner = indexed_owner(owner_kind::floor, ss.sector);
     cur_ceiling_owner = indexed_owner(owner_kind::ceiling, ss.sector);
-    cur_light = 31 - cur_sector->light / 8;
+    cur_light = light_row(*cur_sector);
+    cur_floor_light = floor_light_row(ss.sector);
+    cur_ceiling_light = ceiling_light_row(ss.sector);
+    cur_floor_lit_by_line = sector_transfers && sector_transfers[ss.sector].floor_light_line != NO_TRANSFER;
     if (first_subsector) {
         view_z += cur_sector->floor_height;
         first_subsector = false;
+        floor_origin_x = ceiling_origin_x = frame_view_x;
+        floor_origin_y = ceiling_origin_y = frame_view_y;
     }
     floor_dz = map_to_fixed(view_z - cur_sector->floor_height);
     ceiling_dz = map_to_fixed(cur_sector->ceiling_height - view_z);
+    if (sector_flat_offsets) {
+        const flat_offset& o = sector_flat_offsets[ss.sector];
+        floor_origin_x = wrap_sub(frame_view_x, o.floor_x);
+        floor_origin_y = wrap_sub(frame_view_y, o.floor_y);
+        ceiling_origin_x = wrap_sub(frame_view_x, o.ceiling_x);
+        ceiling_origin_y = wrap_sub(frame_view_y, o.ceiling_y);
+    }
 }
 
 // Hidden, its segs could only find their columns closed: only its things

@@ -9,9 +9,16 @@ struct sector;
 struct seg;
 
 extern sector* cur_sector;
-extern int32_t cur_light;  // COLORMAP row, 0 brightest
-extern fixed floor_dz;     // eye above floor
-extern fixed ceiling_dz;   // ceiling above eye
+extern int32_t cur_light;  // COLORMAP row, 0 brightest: its walls' and things'
+// Its floor's and ceiling's rows, which a transfer line may take from
+// another sector; a floor so lit is shaded even under a sky ceiling.
+extern int32_t cur_floor_light, cur_ceiling_light;
+extern bool cur_floor_lit_by_line;
+extern fixed floor_dz;    // eye above floor
+extern fixed ceiling_dz;  // ceiling above eye
+// The eye's place over the floor's and the ceiling's flat: the view's, less
+// how far each flat has scrolled.
+extern fixed floor_origin_x, floor_origin_y, ceiling_origin_x, ceiling_origin_y;
 // The owners its floor and ceiling spans carry, for a pick.
 extern uint32_t cur_floor_owner, cur_ceiling_owner;
 

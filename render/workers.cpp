@@ -99,8 +99,12 @@ struct worker_pool {
                 // Woken ahead of a job: watch for it again.
                 if (posted.load(std::memory_order_acquire) == seen) continue;
             }
-            if (stopping.load(std::memory_order_acquire)) return;
+            // The word first, then the stop: the pool's end posts its word
+            // after setting stopping, so a worker that reads that word also
+            // sees the stop, rather than taking it for a job and waiting on
+            // for a word that never comes.
             seen = posted.load(std::memory_order_acquire);
+            if (stopping.load(std::memory_order_acquire)) return;
             const int count = (int)(seen & ((1u << COUNT_BITS) - 1));
             if (index < count) run_bands((uint32_t)(seen >> COUNT_BITS), count);
         }

@@ -156,10 +156,17 @@ struct reader {
             w.changes.sectors.push_back(s);
         } else if (key == "side") {
             side_change s{};
-            if (v.size() != 4 || !parse_whole(v[1], s.index) || !parse_whole(v[2], s.x_offset) ||
-                !parse_whole(v[3], s.y_offset))
-                return fail("expected 'side I XOFFSET YOFFSET', not '" + text + "'");
+            if ((v.size() != 4 && v.size() != 6) || !parse_whole(v[1], s.index) || !parse_whole(v[2], s.x_offset) ||
+                !parse_whole(v[3], s.y_offset) ||
+                (v.size() == 6 && (!parse_whole(v[4], s.x_fraction) || !parse_whole(v[5], s.y_fraction))))
+                return fail("expected 'side I XOFFSET YOFFSET [XFRACTION YFRACTION]' (0 to 65535), not '" + text + "'");
             w.changes.sides.push_back(s);
+        } else if (key == "flat") {
+            flat_change f{};
+            if (v.size() != 6 || !parse_whole(v[1], f.index) || !parse_whole(v[2], f.floor_x) ||
+                !parse_whole(v[3], f.floor_y) || !parse_whole(v[4], f.ceiling_x) || !parse_whole(v[5], f.ceiling_y))
+                return fail("expected 'flat I FLOOR-X FLOOR-Y CEILING-X CEILING-Y', not '" + text + "'");
+            w.changes.flats.push_back(f);
         } else if (key == "borrowed") {
             borrowed_change b{};
             if (v.size() != 3 || !parse_whole(v[1], b.index) || !parse_whole(v[2], b.flags) || b.flags > 3)
@@ -186,7 +193,7 @@ struct reader {
         } else {
             return fail(
                 "expected a header line (wad, level, size, view, ticks, level-time, counter, things, sector, "
-                "side, borrowed, mover or frames), not '" +
+                "side, flat, borrowed, mover or frames), not '" +
                 text + "'");
         }
         return true;
@@ -395,7 +402,13 @@ bool write_walk_header(FILE* file, const walk& w, std::string& why) {
                 " " + std::to_string(s.light) + "\n";
     for (const side_change& s : w.changes.sides)
         text += "side " + std::to_string(s.index) + " " + std::to_string(s.x_offset) + " " +
-                std::to_string(s.y_offset) + "\n";
+                std::to_string(s.y_offset) +
+                (s.x_fraction || s.y_fraction ? " " + std::to_string(s.x_fraction) + " " + std::to_string(s.y_fraction)
+                                              : "") +
+                "\n";
+    for (const flat_change& f : w.changes.flats)
+        text += "flat " + std::to_string(f.index) + " " + std::to_string(f.floor_x) + " " + std::to_string(f.floor_y) +
+                " " + std::to_string(f.ceiling_x) + " " + std::to_string(f.ceiling_y) + "\n";
     for (const borrowed_change& b : w.changes.borrowed)
         text += "borrowed " + std::to_string(b.index) + " " + std::to_string(b.flags) + "\n";
     for (const mover_change& m : w.changes.movers)

@@ -11,7 +11,8 @@
 //   counter on|off TENTHS FRAMES CLOCK FRAMES-THEN
 //   things SKILL single|multiplayer       the things shown, when not the default
 //   sector I FLOOR CEILING LIGHT          what the frames before changed
-//   side I XOFFSET YOFFSET
+//   side I XOFFSET YOFFSET [XFRACTION YFRACTION]   fractions: 1/65536ths scrolled, when not 0
+//   flat I FLOOR-X FLOOR-Y CEILING-X CEILING-Y     how far its flats scrolled, in 1/65536ths
 //   borrowed I FLAGS
 //   mover K DIRECTION [CARRY]              CARRY: quarters of a unit, when not 0
 //   frames
@@ -77,7 +78,7 @@ struct walk {
     int skill = DEFAULT_SKILL;  // the things shown, as --skill and --multiplayer choose them
     bool multiplayer = false;
     // What the frames before the walk changed in the level since it
-    // loaded; the scrolling sides stand at the tic of level_time.
+    // loaded; the scrolls stand at the tic of level_time.
     level_changes changes;
     std::vector<walk_frame> frames;
     std::vector<walk_note> notes;

@@ -7,8 +7,10 @@
 #include "anim/surface_cycles.h"
 #include "base/error.h"
 #include "level/records.h"
+#include "level/sector_transfers.h"
 #include "level/thing_filter.h"
 #include "level/thing_types.h"
+#include "level/translucent_lines.h"
 #include "surfaces/flats.h"
 #include "surfaces/sprites.h"
 #include "surfaces/textures.h"
@@ -40,6 +42,11 @@ void describe_wall(pick_answer& a, uint32_t line, uint16_t side, wall_part part)
     a.line_special = l.special;
     a.line_special_words = generalized_words(l.special);
     a.line_tag = l.tag;
+    if (part == wall_part::middle && line_blend_table(line)) {
+        a.translucent = true;
+        a.translucent_by = translucent_lines[line].by;
+        a.blend_table = translucent_lines[line].table_name;
+    }
     const uint16_t own = side ? l.left_side : l.right_side, other = side ? l.right_side : l.left_side;
     if (own == NO_SIDE) return;
     const sidedef& s = sidedefs[own];
@@ -80,6 +87,31 @@ void describe_thing(pick_answer& a, uint32_t index) {
     a.rotation = pick.thing_rotation + 1;
 }
 
+// The transfer line that lights a sector's floor or ceiling, or gives it
+// its sky, in words ("" when none does); the sky's picture, then, in sky.
+std::string changed_by_line(owner_kind kind, uint32_t s, std::string& sky) {
+    if (!sector_transfers) return "";
+    const sector_transfer& t = sector_transfers[s];
+    const uint32_t line = kind == owner_kind::floor     ? t.floor_light_line
+                          : kind == owner_kind::ceiling ? t.ceiling_light_line
+                                                        : t.sky_line;
+    if (line == NO_TRANSFER) return "";
+    const linedef& l = linedefs[line];
+    const sidedef& front = sidedefs[l.right_side];
+    char text[160];
+    if (kind == owner_kind::sky) {
+        const texture_handle h = get_handle(front.upper_texture);
+        if (!texture_of(h)) return "";
+        sky = shown_text(texture_name(texture_now(h)));
+        std::snprintf(text, sizeof text, "sky from line %u (%u%s), offsets %d,%d", line, l.special,
+                      l.special == MIRRORED_SKY_LINE ? ", mirrored" : "", front.x_offset, front.y_offset);
+    } else {
+        std::snprintf(text, sizeof text, "lit by line %u (%u) with the light of sector %u, %d", line, l.special,
+                      front.sector, sectors[front.sector].light);
+    }
+    return text;
+}
+
 std::string sector_text(const picked_sector& s) {
     char text[256];
     std::snprintf(text, sizeof text, "sector %u: floor %d %s, ceiling %d %s, light %d, special %d, tag %d", s.index,
@@ -102,6 +134,9 @@ std::string wall_text(const pick_answer& a) {
                   a.side ? "back" : "front", wall_part_name(a.part), texture_text(a).c_str(), a.x_offset, a.y_offset,
                   a.line_special, words.c_str(), a.line_tag);
     std::string out = text;
+    if (a.translucent)
+        out += ", translucent by line " + std::to_string(a.translucent_by) + " (260) through " +
+               (a.blend_table.empty() ? std::string("the table made from the palette") : a.blend_table);
     if (a.has_sector) out += "\n  this side's " + sector_text(a.sector);
     if (a.has_back) out += "\n  other side's " + sector_text(a.back);
     return out;
@@ -149,6 +184,7 @@ pick_answer describe_pick(bool answered) {
             a.has_sector = true;
             a.sector = sector_record(o.index);
             if (o.kind == owner_kind::sky) a.texture = shown_text(texture_name(sky_texture));
+            a.changed_by = changed_by_line(o.kind, o.index, a.texture);
             break;
         case owner_kind::thing: describe_thing(a, o.index); break;
         default: break;
@@ -173,8 +209,12 @@ std::string pick_text(const pick_answer& a) {
     switch (a.kind) {
         case owner_kind::wall: return out + "wall, " + wall_text(a);
         case owner_kind::floor:
-        case owner_kind::ceiling: return out + owner_kind_name(a.kind) + " of " + sector_text(a.sector);
-        case owner_kind::sky: return out + "sky " + a.texture + ", over " + sector_text(a.sector);
+        case owner_kind::ceiling:
+            return out + owner_kind_name(a.kind) + " of " + sector_text(a.sector) +
+                   (a.changed_by.empty() ? "" : ", " + a.changed_by);
+        case owner_kind::sky:
+            return out + "sky " + a.texture + ", over " + sector_text(a.sector) +
+                   (a.changed_by.empty() ? "" : ", " + a.changed_by);
         case owner_kind::thing:
             std::snprintf(text, sizeof text,
                           "thing %u: type %d (%s) at %d,%d angle %d, sprite %s frame %c rotation %d, flags %d",
@@ -200,8 +240,8 @@ std::string pick_line(const pick_answer& a) {
     else if (!a.painted)
         std::snprintf(text, sizeof text, "hole");
     else if (a.kind == owner_kind::wall)
-        std::snprintf(text, sizeof text, "line %u %s %s %s, sector %u", a.line, a.side ? "back" : "front",
-                      wall_part_name(a.part), texture.c_str(), a.sector.index);
+        std::snprintf(text, sizeof text, "line %u %s %s %s%s, sector %u", a.line, a.side ? "back" : "front",
+                      wall_part_name(a.part), texture.c_str(), a.translucent ? " translucent" : "", a.sector.index);
     else if (a.kind == owner_kind::floor || a.kind == owner_kind::ceiling)
         std::snprintf(text, sizeof text, "sector %u %s %d %s light %d", a.sector.index, owner_kind_name(a.kind),
                       a.kind == owner_kind::floor ? a.sector.floor_height : a.sector.ceiling_height,

@@ -30,6 +30,11 @@ struct pick_answer {
     int x_offset, y_offset;
     int line_special, line_tag;
     std::string line_special_words;  // a generalized special in words, else ""
+    // A middle texture mixed with what lies behind it: the 260 line that
+    // made it so and its table's lump ("" for the one made from the palette).
+    bool translucent;
+    uint32_t translucent_by;
+    std::string blend_table;
     // A wall's own sector and the one behind it; a floor's, ceiling's or
     // the sky's sector.
     bool has_sector, has_back;
@@ -37,6 +42,9 @@ struct pick_answer {
     // A hole given to a floor or ceiling whose flat is unknown (the
     // sector), rather than to a wall part.
     hole_surface hole_plane;
+    // A floor, ceiling or sky that a Boom line changes: which line and
+    // how, "" when none does.
+    std::string changed_by;
     // A thing.
     uint32_t thing;
     int type;

@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/heap.h"
@@ -22,10 +24,13 @@
 #include "shell/frame.h"
 #include "shell/palette.h"
 #include "shell/startup.h"
+#include "surfaces/blend_tables.h"
 #include "surfaces/colormaps.h"
+#include "tests/wad_builder.h"
 #include "tools/headless_run.h"
 #include "tools/render_floor.h"
 #include "tools/walk_run.h"
+#include "wad/wad.h"
 
 namespace {
 
@@ -140,6 +145,52 @@ BENCHMARK(BM_column_rows<draw_wall_column>)
     ->Arg(72)
     ->Arg(96);
 BENCHMARK(BM_column_rows<draw_masked_column>)->Name("BM_draw_masked_column_rows")->Arg(128)->Arg(64)->Arg(72);
+
+// 320 translucent columns of one strip, every third texel a hole, through
+// a table: beside BM_draw_masked_column, what the mix costs.
+void BM_draw_translucent_column(benchmark::State& state) {
+    drawer_setup d;
+    for (int i = 0; i < 256; i += 3) d.texels[i] = 0;
+    std::vector<uint8_t> table(BLEND_TABLE_BYTES);
+    for (size_t i = 0; i < table.size(); i++) table[i] = (uint8_t)(i * 11 + i / 256);
+    wall_event w{};
+    w.top = WALL_MASKED | WALL_TRANSLUCENT;
+    w.count = (uint16_t)state.range(0);
+    w.light = 5;
+    w.v_step = 0x9000;
+    w.column = d.texels;
+    for (auto _ : state) {
+        for (int x = 0; x < 320; x++) draw_translucent_column(d.screen.data() + x, &w, table.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 320 * w.count);
+}
+BENCHMARK(BM_draw_translucent_column)->Arg(7)->Arg(64)->Arg(200);
+
+// The translucency table made from a palette, as a level with 260 lines
+// and no TRANMAP makes it once: Freedoom's PLAYPAL, else a made-up one.
+void BM_make_blend_table(benchmark::State& state) {
+    std::vector<uint8_t> rgb(768);
+    for (size_t i = 0; i < rgb.size(); i++) rgb[i] = (uint8_t)(i * 37 + i / 3);
+    headless_reset();
+    wad_choice wads;
+    wads.list = QAX_DOOM_DIR "/freedoom2.wad";
+    const bool freedoom = headless_load(choice_with_level(wads, "MAP01"));
+    if (freedoom) {
+        void* playpal = nullptr;
+        load_lump_bytes("PLAYPAL", &playpal);
+        std::memcpy(rgb.data(), playpal, rgb.size());
+        heap_free(playpal);
+    }
+    state.SetLabel(freedoom ? "freedoom2 PLAYPAL" : "a made-up palette");
+    headless_reset();
+    std::vector<uint8_t> table(BLEND_TABLE_BYTES);
+    for (auto _ : state) {
+        make_blend_table(rgb.data(), table.data());
+        benchmark::DoNotOptimize(table.data());
+    }
+}
+BENCHMARK(BM_make_blend_table)->Unit(benchmark::kMillisecond);
 
 void BM_draw_floor_span(benchmark::State& state) {
     drawer_setup d;
@@ -291,6 +342,59 @@ void BM_build_nodes(benchmark::State& state, const char* wad, const char* level)
 BENCHMARK_CAPTURE(BM_build_nodes, freedoom1_e1m1, "freedoom1.wad", "E1M1")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_build_nodes, freedoom1_e1m5, "freedoom1.wad", "E1M5")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_build_nodes, freedoom2_map12, "freedoom2.wad", "MAP12")->Unit(benchmark::kMillisecond);
+
+// A hall seen through `lines` panes of 64x128 texture across it, all
+// translucent (260) or all opaque, each covering the whole view, the far
+// wall behind them: the frame against the one-core floor at its size.
+void BM_frame_panes(benchmark::State& state) {
+    const int w = (int)state.range(0), h = (int)state.range(1), lines = (int)state.range(2);
+    const bool translucent = state.range(3) != 0;
+    level_fixture f = room_fixture();
+    f.texture1 = texture_lump({{"WALL", 64, 128, {{0, 0, 0}}}, {"SKY1", 256, 128, {{0, 0, 1}}}});
+    f.vertexes = {{0, -1024}, {0, 1024}, {1024, 1024}, {1024, -1024}};
+    f.things[0].flags = 3;
+    std::vector<map_seg> cross;
+    for (int i = 0; i < lines; i++) {
+        const uint16_t v = (uint16_t)f.vertexes.size(), s = (uint16_t)f.sidedefs.size(),
+                       l = (uint16_t)f.linedefs.size();
+        f.vertexes.push_back({(int16_t)(64 + 16 * i), 1024});
+        f.vertexes.push_back({(int16_t)(64 + 16 * i), -1024});
+        f.sidedefs.push_back(side("-", "-", "WALL", 0));
+        f.sidedefs.push_back(side("-", "-", "WALL", 0));
+        f.linedefs.push_back(
+            {v, (uint16_t)(v + 1), LINE_TWO_SIDED, (uint16_t)(translucent ? 260 : 0), 0, s, (uint16_t)(s + 1)});
+        cross.push_back({v, (uint16_t)(v + 1), 0, l, 0, 0});
+    }
+    f.segs.insert(f.segs.begin(), cross.begin(), cross.end());
+    f.subsectors = {{(uint16_t)f.segs.size(), 0}};
+    const std::string file = "/tmp/qax_bench_panes.wad";
+    f.wad().write(file);
+    headless_reset();
+    wad_choice wads;
+    wads.list = file;
+    if (!headless_load(choice_with_level(wads, "MAP01"))) {
+        state.SkipWithError("cannot load the hall");
+        return;
+    }
+    std::vector<uint8_t> target((size_t)frame_stride(w) * h);
+    headless_place(16 << 16, 0, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        if (!headless_frame(target.data(), w, h, frame_stride(w))) {
+            state.SkipWithError("render failed");
+            return;
+        }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    floor_order order;
+    const double floor = floor_ms(w, h, 51, order);
+    state.counters["to_floor"] = floor > 0 ? ms / (double)state.iterations() / floor : 0;
+    headless_reset();
+    std::remove(file.c_str());
+}
+BENCHMARK(BM_frame_panes)
+    ->ArgsProduct({{320}, {200}, {1, 4}, {0, 1}})
+    ->ArgsProduct({{800}, {600}, {1, 4}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

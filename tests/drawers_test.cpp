@@ -123,6 +123,54 @@ TEST_F(drawers_test, columns_of_any_height_repeat_on_their_own_rows) {
     }
 }
 
+// A translucent strip of any height: each texel but 0, shaded, is mixed
+// with the pixel under it through the table (background * 256 +
+// foreground); holes leave it. Against the plain per-pixel loop, over a
+// background of every colour.
+TEST_F(drawers_test, translucent_columns_mix_each_texel_with_the_pixel_under_it) {
+    row_stride = 1;
+    uint32_t seed = 360;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<uint8_t> table(65536);
+    for (uint8_t& e : table) e = (uint8_t)next();
+    for (uint32_t rows : {0u, 1u, 3u, 8u, 64u, 72u, 128u, 200u, 256u, 1024u, 2048u}) {
+        const uint32_t height = rows ? rows : 128;
+        std::vector<uint8_t> texels(height + 64);
+        for (uint32_t r = 0; r < height; r++) texels[r] = (uint8_t)(r % 5 == 2 ? 0 : 1 + next() % 250);
+        for (uint32_t r = height; r < height + 64; r++) texels[r] = 251;  // the next column's
+        for (int trial = 0; trial < 100; trial++) {
+            const uint16_t count = (uint16_t)(next() % 600);
+            const int64_t v = (int64_t)(int32_t)(next() << 8) % ((int64_t)height << 18);
+            const fixed v_step = (fixed)(next() % (trial & 1 ? 0x40000 : 0x2000000));
+            wall_event w{};
+            w.top = WALL_MASKED | WALL_TRANSLUCENT | (uint32_t)(trial % 7);
+            w.count = count;
+            w.light = (uint16_t)(next() % 40);
+            w.column = texels.data();
+            set_strip_rows(&w, v, v_step, rows);
+            std::vector<uint8_t> under(700);
+            for (uint8_t& p : under) p = (uint8_t)next();
+            std::vector<uint8_t> got = under;
+            draw_translucent_column(got.data(), &w, table.data());
+            const uint8_t* shade = tables + 256 * (w.light < 31 ? w.light : 31);
+            std::vector<uint8_t> expected = under;
+            const int first = trial % 7;
+            for (int i = 0; i < count; i++) {
+                const int64_t at = (rows ? v : (int64_t)(uint32_t)w.v) + (int64_t)i * v_step;
+                int64_t r = (at >> 16) % (int64_t)height;
+                if (r < 0) r += height;
+                const uint8_t t = texels[(size_t)r];
+                uint8_t& p = expected[(size_t)(first + i)];
+                if (t) p = table[(size_t)p * 256 + shade[t]];
+            }
+            ASSERT_EQ(got, expected) << rows << " rows, trial " << trial;
+        }
+    }
+}
+
 TEST_F(drawers_test, light_chooses_the_table_and_stops_at_31) {
     struct {
         uint16_t light;

@@ -21,7 +21,7 @@ protected:
         ASSERT_EQ(frame_at(128, 128, 0), 1);
         clear_frame_events(320, 200);
         cur_sector = &sectors[0];
-        cur_light = 5;
+        cur_light = cur_floor_light = cur_ceiling_light = 5;
         ceiling_dz = 88 << 16;
         seg_column.two_sided = false;
         seg_column.back_sector = nullptr;

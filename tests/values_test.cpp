@@ -416,7 +416,7 @@ TEST(line_reader, walks_and_paths_tell_their_faults_by_file_and_line) {
         {path_error, "# a path\nqax path 1\n", "a.path line 1: expected the format line 'qax path 1', not '# a path'"},
         {walk_error, "qax walk 1\r\n# by hand\r\n\r\n \t \nspeed 3\r\n",
          "a.walk line 5: expected a header line (wad, level, size, view, ticks, level-time, counter, things, sector, "
-         "side, borrowed, mover or frames), not 'speed 3'"},
+         "side, flat, borrowed, mover or frames), not 'speed 3'"},
         {path_error, "qax path 1\r\n# by hand\r\n\r\n \t \nfly 3\r\n",
          "a.path line 5: expected 'level', 'size' or 'key', not 'fly 3'"},
         // A '#' starts a comment only as a line's first word.

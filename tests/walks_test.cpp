@@ -17,6 +17,7 @@
 #include "base/keys.h"
 #include "platform/platform.h"
 #include "render/compositor.h"
+#include "render/view.h"
 #include "replay/walk_file.h"
 #include "replay/walk_play.h"
 #include "shell/frame.h"
@@ -62,6 +63,10 @@ TEST(walk_file, faults_are_refused_with_the_line_and_what_was_expected) {
         {"a skill beyond 5", HEADER + "things 6 single\n", "expected 'things SKILL single|multiplayer'", 9},
         {"an unknown play", HEADER + "things 3 coop\n", "expected 'things SKILL single|multiplayer'", 9},
         {"a mover's carry beyond three quarters", HEADER + "mover 0 1 4\n", "expected 'mover K DIRECTION [CARRY]'", 9},
+        {"a side with one fraction", HEADER + "side 3 1 2 5\n", "expected 'side I XOFFSET YOFFSET [XFRACTION", 9},
+        {"a fraction of a whole unit", HEADER + "side 3 1 2 65536 0\n", "expected 'side I XOFFSET YOFFSET", 9},
+        {"a flat line short of the ceiling", HEADER + "flat 0 1 2 3\n",
+         "expected 'flat I FLOOR-X FLOOR-Y CEILING-X CEILING-Y'", 9},
         {"a size beyond the limits", "qax walk 1\nwad a 1 0000000000000001\nlevel E1M1\nsize 5000x200\n",
          "expected 'size WxH' within", 4},
         {"a short view", "qax walk 1\nwad a 1 0000000000000001\nlevel E1M1\nsize 320x200\nview 1,2,3\n",
@@ -159,7 +164,8 @@ TEST(walk_file, what_is_written_reads_back) {
     w.fps_clock = 50;
     w.fps_frames = 3;
     w.changes.sectors = {{4, -8, 72, 160}};
-    w.changes.sides = {{9, 33, -2}};
+    w.changes.sides = {{9, 33, -2}, {10, -1, 0, 32768, 65535}};
+    w.changes.flats = {{4, -2147483647 - 1, 70 << 16, 1, -65536}};
     w.changes.borrowed = {{11, 3}};
     w.changes.movers = {{2, 1, 0}};
     w.skill = 2;
@@ -220,8 +226,18 @@ TEST(walk_file, what_is_written_reads_back) {
     ASSERT_EQ(r.changes.sectors.size(), 1u);
     EXPECT_EQ(r.changes.sectors[0].floor, -8);
     EXPECT_EQ(r.changes.sectors[0].light, 160);
-    ASSERT_EQ(r.changes.sides.size(), 1u);
+    ASSERT_EQ(r.changes.sides.size(), 2u);
     EXPECT_EQ(r.changes.sides[0].y_offset, -2);
+    EXPECT_EQ(r.changes.sides[0].x_fraction, 0);
+    EXPECT_EQ(r.changes.sides[1].x_offset, -1);
+    EXPECT_EQ(r.changes.sides[1].x_fraction, 32768);
+    EXPECT_EQ(r.changes.sides[1].y_fraction, 65535);
+    ASSERT_EQ(r.changes.flats.size(), 1u);
+    EXPECT_EQ(r.changes.flats[0].index, 4u);
+    EXPECT_EQ(r.changes.flats[0].floor_x, -2147483647 - 1);
+    EXPECT_EQ(r.changes.flats[0].floor_y, 70 << 16);
+    EXPECT_EQ(r.changes.flats[0].ceiling_x, 1);
+    EXPECT_EQ(r.changes.flats[0].ceiling_y, -65536);
     ASSERT_EQ(r.changes.borrowed.size(), 1u);
     EXPECT_EQ(r.changes.borrowed[0].flags, 3);
     ASSERT_EQ(r.changes.movers.size(), 1u);
@@ -461,22 +477,99 @@ TEST_F(walk_test, a_walk_started_in_mid_run_keeps_scrolling_and_animated_surface
     EXPECT_NE(played_hashes(bare, wads, 1), recorded);
 }
 
+// A walk begun in mid-run in a room whose floor and ceiling scroll (251,
+// 250) and whose south wall scrolls a unit and a half a tic (254), begun
+// on an odd tic: the header holds how far the flats have moved and the
+// half unit the wall stands at, through the file, and the play gives the frames
+// that followed, byte for byte.
+TEST_F(walk_test, a_walk_over_scrolling_flats_and_walls_plays_the_frames_that_followed) {
+    level_fixture f = room_fixture();
+    f.vertexes.insert(f.vertexes.end(),
+                      {{64, 64}, {64 + 48, 64}, {32, 32}, {32 + 16, 32 + 40}, {200, 32}, {200 - 8, 40}});
+    for (int i = 0; i < 3; i++) f.sidedefs.push_back(side("-", "-", "WALL", 0));
+    f.linedefs.push_back({4, 5, 1, 254, 7, 4, NO_SIDE});
+    f.linedefs.push_back({6, 7, 1, 251, 9, 5, NO_SIDE});
+    f.linedefs.push_back({8, 9, 1, 250, 9, 6, NO_SIDE});
+    f.linedefs[3].tag = 7;
+    f.sectors[0].tag = 9;
+    use(f);
+    ASSERT_EQ(headless_load(wads), 1) << error_log();
+    view_angle = 0xB000;  // south-south-west: the south wall, the floor and the ceiling
+    set_display_size(320, 200);
+    walk w;
+    std::vector<uint64_t> recorded;
+    headless_advance(37);
+    for (uint32_t frame = 0; frame < 60; frame++) {
+        if (frame == 24) {
+            std::string error;
+            ASSERT_TRUE(walk_of_now(wads.list, level_name_loaded(), 320, 200, w, error)) << error;
+            std::memset(frame_memory(), 0, (size_t)display_stride() * display_height());
+        }
+        walk_frame line;
+        line.clock = frame_clock;
+        if (frame >= 24) w.frames.push_back(line);
+        ASSERT_TRUE(drive_frame(frame_memory(), display_width(), display_height(), display_stride()));
+        if (frame >= 24) recorded.push_back(shown_hash());
+        headless_advance(28);
+    }
+    w.complete = true;
+    EXPECT_NE(recorded.front(), recorded.back());
+    ASSERT_EQ(w.changes.flats.size(), 1u);
+    EXPECT_NE(w.changes.flats[0].floor_x, 0);
+    EXPECT_NE(w.changes.flats[0].ceiling_y, 0);
+    ASSERT_EQ(w.changes.sides.size(), 1u);
+    EXPECT_EQ(w.changes.sides[0].index, 3u);
+    // 23 tics of 1.5 units: half a unit past 34.
+    EXPECT_EQ(tics_of(w.level_time), 23u);
+    EXPECT_EQ(w.changes.sides[0].x_offset, 34);
+    EXPECT_EQ(w.changes.sides[0].x_fraction, 32768);
+
+    FILE* file = std::fopen(path("scrolls.walk").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::string why;
+    ASSERT_TRUE(write_walk_header(file, w, why)) << why;
+    for (const walk_frame& fr : w.frames) ASSERT_TRUE(write_walk_frame(file, fr, why)) << why;
+    ASSERT_TRUE(write_walk_end(file, (uint32_t)w.frames.size(), why)) << why;
+    std::fclose(file);
+    const std::string text = read_file(path("scrolls.walk"));
+    EXPECT_NE(text.find("\nflat 0 "), std::string::npos) << text;
+    walk read;
+    ASSERT_TRUE(read_walk(path("scrolls.walk"), read, why)) << why;
+    ASSERT_EQ(read.changes.sides.size(), 1u);
+    EXPECT_EQ(read.changes.sides[0].x_fraction, w.changes.sides[0].x_fraction);
+    EXPECT_EQ(played_hashes(read, wads, 1), recorded);
+    EXPECT_EQ(played_hashes(read, wads, 4), recorded);
+
+    // Without the flats' offsets, or the wall's fraction, other frames.
+    walk no_flats = read;
+    no_flats.changes.flats.clear();
+    EXPECT_NE(played_hashes(no_flats, wads, 1), recorded);
+    walk whole_units = read;
+    whole_units.changes.sides[0].x_fraction = 0;
+    EXPECT_NE(played_hashes(whole_units, wads, 1), recorded);
+}
+
 TEST_F(walk_test, a_walk_naming_parts_the_level_lacks_is_refused) {
     choose(std::string(QAX_DOOM_DIR) + "/freedoom1.wad", "E1M1");
     walk w;
     scripted_run(wads, 3, 0, w);
-    for (int part = 0; part < 3; part++) {
+    // No wall or flat of E1M1 scrolls: a fraction or a flat offset fits nothing.
+    for (int part = 0; part < 6; part++) {
         walk bad = w;
         if (part == 0) bad.changes.sectors.push_back({100000, 0, 0, 0});
         if (part == 1) bad.changes.sides.push_back({100000, 0, 0});
         if (part == 2) bad.changes.movers.push_back({100000, 0, 0});
+        if (part == 3) bad.changes.flats.push_back({100000, 0, 0, 0, 0});
+        if (part == 4) bad.changes.flats.push_back({7, 1, 0, 0, 0});
+        if (part == 5) bad.changes.sides.push_back({100000 % 1000, 0, 0, 1, 0});
         headless_reset();
         frame_times* times = new frame_times;
         std::string why;
         EXPECT_FALSE(play_walk(
             bad, wads, *times, [](uint32_t, const uint8_t*, int, int, int) { return true; }, why));
         delete times;
-        EXPECT_NE(why.find("100000"), std::string::npos) << why;
+        const char* said = part == 4 ? "no flat of the level scrolls" : part == 5 ? "by a fraction" : "100000";
+        EXPECT_NE(why.find(said), std::string::npos) << why;
     }
 }
 

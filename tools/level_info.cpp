@@ -7,6 +7,7 @@
 #include "anim/generalized_types.h"
 #include "anim/movers.h"
 #include "base/error.h"
+#include "level/boom_specials.h"
 #include "level/node_builder.h"
 #include "level/map_info.h"
 #include "level/nodes.h"
@@ -56,6 +57,20 @@ void add_generalized_counts(nlohmann::ordered_json& j) {
             {{"special", special}, {"classic_effect", classic_sector_effect(special)}, {"sectors", count}});
 }
 
+// Each Boom, MBF or MBF21 line special the level uses, with the count of
+// its lines and whether QAX draws what it does.
+void add_boom_counts(nlohmann::ordered_json& j) {
+    std::map<uint16_t, uint32_t> lines;
+    for (uint32_t i = 0; i < num_linedefs; i++)
+        if (boom_special_of(linedefs[i].special)) lines[linedefs[i].special]++;
+    j["boom_lines"] = nlohmann::ordered_json::array();
+    for (const auto& [special, count] : lines) {
+        const boom_special& b = *boom_special_of(special);
+        j["boom_lines"].push_back(
+            {{"special", special}, {"is", b.what}, {"lines", count}, {"drawn", boom_drawn_word(b.drawn)}});
+    }
+}
+
 }  // namespace
 
 std::string level_info_json(const char* level) {
@@ -88,5 +103,6 @@ std::string level_info_json(const char* level) {
         j["nodes_build_work"] = node_build_work();
     }
     add_generalized_counts(j);
+    add_boom_counts(j);
     return json_text(j);
 }

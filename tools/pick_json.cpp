@@ -28,6 +28,10 @@ void add_line(nlohmann::ordered_json& j, const pick_answer& a) {
     j["line_special"] = a.line_special;
     if (!a.line_special_words.empty()) j["line_special_words"] = a.line_special_words;
     j["line_tag"] = a.line_tag;
+    if (a.translucent) {
+        j["translucent_by"] = a.translucent_by;
+        j["blend_table"] = a.blend_table.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(a.blend_table);
+    }
 }
 
 }  // namespace
