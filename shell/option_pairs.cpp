@@ -10,18 +10,19 @@ const option_table render_option_table = {
      "--frame-ms",     "--view",  "--keys",   "--out",          "--out-every", "--rgb",         "--tour",
      "--steps",        "--bench", "--holes",  "--json",         "--hashes",    "--show-holes",  "--no-fps",
      "--holes-report", "--pick",  "--frozen", "--freeze-after", "--threads",   "--play",        "--force",
-     "--timedemo",     "--path",  "--video",  "--record",       "--skill",     "--multiplayer", "-iwad",
+     "--timedemo",     "--path",  "--video",  "--video-scale", "--record",       "--skill",     "--multiplayer", "-iwad",
      "-file",          "-warp",   "-skill",   "--goto"},
     {
         {"--list", {"--wad", "-iwad", "-file"}},
-        // A walk has its own level, size, view, clock, counter, keys and things.
+        // A walk has its own level, size, view, clock, keys and things; its
+        // counter may be left out of every frame.
         {"--play",
          {"--wad", "-iwad", "-file", "--force", "--timedemo", "--out", "--out-every", "--rgb", "--hashes", "--json",
-          "--video", "--threads"}},
+          "--video", "--video-scale", "--threads", "--no-fps"}},
         // A flight has its own view and clock.
         {"--path",
          {"--wad", "-iwad", "-file", "--level", "-warp", "--skill", "-skill", "--multiplayer", "--size", "--threads",
-          "--no-fps", "--out", "--out-every", "--rgb", "--hashes", "--video"}},
+          "--no-fps", "--out", "--out-every", "--rgb", "--hashes", "--video", "--video-scale"}},
         {"--info", {"--wad", "-iwad", "-file", "--level", "-warp", "--skill", "-skill", "--multiplayer"}},
         {"--map",
          {"--wad", "-iwad", "-file", "--level", "-warp", "--skill", "-skill", "--multiplayer", "--size", "--view",
@@ -53,6 +54,7 @@ const option_table render_option_table = {
         {"--force", true, {"--play"}},
         {"--timedemo", true, {"--play"}},
         {"--video", true, {"--play", "--path"}},
+        {"--video-scale", true, {"--video"}},
         {"--out-every", true, {"--out"}},
         {"--show-holes", true, {"--out"}},
         {"--rgb", true, {"--out", "--map"}},

@@ -3,6 +3,8 @@
 // event pools, the view and the movers.
 #include "shell/startup.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,13 +46,17 @@ int check_level_name(const wad_choice& wads) {
     const char* level = wads.level.c_str();
     const bool ok = run_protected([&wads, level] {
         open_chosen_wads(wads);
-        std::string all;
+        std::string all, near;
         for (const level_marker& m : level_markers()) {
             if (std::strncmp(m.name, level, 8) == 0) return;
+            // Markers are matched as written; one that differs only in
+            // case is most likely the one meant.
+            if (near.empty() && std::strlen(level) <= 8 && strncasecmp(m.name, level, 8) == 0) near = m.name;
             if (!all.empty()) all += ' ';
             all += m.name;
         }
-        fatal_error("no level '%s' in any file of the list; the set has: %s", level,
+        const std::string hint = near.empty() ? "; the" : "; did you mean " + near + "? The";
+        fatal_error("no level '%s' in any file of the list%s set has: %s", level, hint.c_str(),
                     all.empty() ? "no levels" : all.c_str());
     });
     wad_reset();

@@ -200,12 +200,12 @@ TEST_F(level_sky_test, the_sky_follows_the_views_directions_at_every_shape) {
     }
 }
 
-// UMAPINFO's levelname in --list (after a tab), --info, the window's title
+// UMAPINFO's levelname in --list (after the file and a tab), --info, the window's title
 // and the browser's level list (which takes the same lines as --list).
 TEST_F(level_sky_test, the_level_name_is_shown_where_the_level_is_named) {
     use(sky_room("MAP21", "MAP MAP21 { levelname = \"Sky Court\" }\nMAP MAP05 { levelname = \"Elsewhere\" }"), "MAP21");
     ASSERT_EQ(load(), 1) << error_log();
-    EXPECT_EQ(level_markers_text(), "MAP21\tSky Court\n");
+    EXPECT_EQ(level_markers_text(), "MAP21\t" + path("main.wad") + "\tSky Court\n");
     const std::string info = level_info_json("MAP21");
     EXPECT_NE(info.find("\"level\":\"MAP21\",\"level_name\":\"Sky Court\",\"sky\":\"SKY3\""), std::string::npos)
         << info;
@@ -216,7 +216,7 @@ TEST_F(level_sky_test, the_level_name_is_shown_where_the_level_is_named) {
     // Without a name: the marker alone, an empty name.
     use(sky_room("MAP21", ""), "MAP21");
     ASSERT_EQ(load(), 1) << error_log();
-    EXPECT_EQ(level_markers_text(), "MAP21\n");
+    EXPECT_EQ(level_markers_text(), "MAP21\t" + path("main.wad") + "\n");
     EXPECT_NE(level_info_json("MAP21").find("\"level_name\":\"\""), std::string::npos);
     viewer_start(wads);
     EXPECT_EQ(std::string(viewer_title()).rfind("QAX - MAP21 - ", 0), 0u) << viewer_title();

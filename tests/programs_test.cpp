@@ -221,6 +221,7 @@ TEST_F(programs_test, options_that_do_nothing_together_are_refused) {
         {"--play", path("a.walk")},
         {"--path", path("a.path")},
         {"--video", path("v.mp4")},
+        {"--video-scale", "2"},
         {"--record", path("r.walk")},
         {"--skill", "3"},
         {"-skill", "3"},
@@ -417,6 +418,9 @@ TEST_F(tool_options_test, command_lines_end_with_the_status_and_message_they_des
         {"--frames 0x3", 2, "--frames: must be a decimal number, not '0x3'", ""},
         {"--frames 4294967296", 2, "--frames", ""},
         {"--threads -1", 2, "--threads", ""},
+        {"--play a.walk --video v.gif --video-scale 0", 2, "--video-scale: Value 0 not in range 1 to 8", ""},
+        {"--play a.walk --video v.gif --video-scale 9", 2, "--video-scale: Value 9 not in range 1 to 8", ""},
+        {"--play a.walk --video v.gif --video-scale 2x", 2, "--video-scale: must be a decimal number, not '2x'", ""},
         {"--view ''", 2, "--view must be X,Y,DEG", ""},
         {"--size ''", 2, "--size must be WxH", ""},
         {"--keys '0:'", 2, "--keys: a key name is missing in '0:'", ""},
@@ -664,6 +668,104 @@ TEST_F(tool_options_test, counting_holes_leaves_the_written_frames_alone) {
         EXPECT_FALSE(a.empty()) << i;
         EXPECT_EQ(a, read_file(path("b-" + std::to_string(i) + ".png"))) << "frame " << i;
     }
+}
+
+// A set with a marker in two files, a level asked for in the wrong case,
+// and --info beside an option that writes: what each says, and its status.
+TEST_F(tool_options_test, lists_name_files_and_near_misses_are_offered) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    wad_builder two = two_room_fixture().wad();
+    level_fixture second = room_fixture();
+    second.marker = "MAP02";
+    second.add_level(two);
+    write_file(path("other.wad"), two.build());
+    const std::string good = path("good.wad"), other = path("other.wad");
+    struct {
+        std::string wads, args;
+        int status;
+        std::string out;  // all of it
+        std::string err;  // a part of it ("" for none at all)
+    } cases[] = {
+        {good + ";" + other, "--list", 0, "MAP01\t" + good + "\nMAP01\t" + other + "\nMAP02\t" + other + "\n", ""},
+        {other + ";" + good, "--list", 0, "MAP01\t" + other + "\nMAP02\t" + other + "\nMAP01\t" + good + "\n", ""},
+        {good, "--level map01 --info", 1, "init failed.. see error.log\n",
+         "no level 'map01' in any file of the list; did you mean MAP01? The set has: MAP01\n"},
+        {good + ";" + other, "--level Map02 --out x.png", 1, "init failed.. see error.log\n",
+         "did you mean MAP02? The set has: MAP01 MAP01 MAP02\n"},
+        {good, "--level MAP03 --info", 1, "init failed.. see error.log\n",
+         "no level 'MAP03' in any file of the list; the set has: MAP01\n"},
+        {good, "--info --out x-%d.png", 2, "", "qax-render: --out has no effect with --info\n"},
+        {good, "--info --video x.gif", 2, "", "qax-render: --video has no effect with --info\n"},
+        {good, "--info --hashes", 2, "", "qax-render: --hashes has no effect with --info\n"},
+        {good, "--info --record x.walk", 2, "", "qax-render: --record has no effect with --info\n"},
+        {good, "--info --map x.png", 2, "", "qax-render: --map has no effect with --info\n"},
+    };
+    for (const auto& c : cases) {
+        chdir(dir.c_str());
+        const run_result r = run(QAX_RENDER, c.wads, "", c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args;
+        if (c.err.empty())
+            EXPECT_EQ(r.err, "") << c.args;
+        else
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
+        for (const char* made : {"x.png", "x-0.png", "x.gif", "x.walk"})
+            EXPECT_FALSE(std::filesystem::exists(path(made))) << c.args << " made " << made;
+    }
+}
+
+// --no-fps leaves the counter out of a walk's every frame, its counter
+// switches too, and out of a flight's.
+TEST_F(tool_options_test, no_fps_leaves_the_counter_out_of_walks_and_flights) {
+    write_file(path("good.wad"), room_fixture().wad().build());
+    chdir(dir.c_str());
+    const std::string keys = "--keys '0-10:Up;11-20:Left' --frames 21 ";
+    const run_result on = run(QAX_RENDER, path("good.wad"), "MAP01", keys + "--record on.walk --hashes");
+    const run_result off = run(QAX_RENDER, path("good.wad"), "MAP01", keys + "--no-fps --hashes");
+    ASSERT_EQ(on.status, 0) << on.err;
+    ASSERT_EQ(off.status, 0) << off.err;
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> with = lines(on.out), without = lines(off.out);
+    ASSERT_EQ(with.size(), 21u);
+    ASSERT_EQ(without.size(), 21u);
+    for (size_t n = 0; n < 21; n++) ASSERT_NE(with[n], without[n]) << "the counter shows in frame " << n;
+    // The walk switches its counter off at frame 5 and on again at 12.
+    std::vector<std::string> walk = lines(read_file(path("on.walk")));
+    const size_t first = std::find(walk.begin(), walk.end(), "frames") - walk.begin() + 1;
+    ASSERT_LT(first + 12, walk.size());
+    walk[first + 5] += " counter=off";
+    walk[first + 12] += " counter=on";
+    std::ofstream switched(path("switched.walk"));
+    for (const std::string& line : walk) switched << line << "\n";
+    switched.close();
+    const run_result played = run(QAX_RENDER, "", "", "--play switched.walk --hashes");
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::vector<std::string> as_walked = lines(played.out);
+    ASSERT_EQ(as_walked.size(), 21u);
+    for (size_t n = 0; n < 21; n++)
+        EXPECT_EQ(as_walked[n], n >= 5 && n < 12 ? without[n] : with[n]) << "frame " << n;
+    const run_result quiet = run(QAX_RENDER, "", "", "--play switched.walk --hashes --no-fps");
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, off.out);
+
+    // A flight's first frame stands at its first key: the frame --view
+    // gives there.
+    std::ofstream(path("fly.path")) << "qax path 1\nlevel MAP01\nsize 320x200\nkey 0 100 120 40 30 100\n"
+                                       "key 500 150 130 40 60 100\n";
+    const std::string view = "--view 100,120,30,40,100 --hashes";
+    const run_result still_on = run(QAX_RENDER, path("good.wad"), "MAP01", view);
+    const run_result still_off = run(QAX_RENDER, path("good.wad"), "MAP01", view + " --no-fps");
+    const run_result fly_on = run(QAX_RENDER, path("good.wad"), "", "--path fly.path --hashes");
+    const run_result fly_off = run(QAX_RENDER, path("good.wad"), "", "--path fly.path --hashes --no-fps");
+    ASSERT_EQ(fly_off.status, 0) << fly_off.err;
+    ASSERT_NE(still_on.out, still_off.out) << "the counter shows there";
+    EXPECT_EQ(lines(fly_on.out).at(0), lines(still_on.out).at(0));
+    EXPECT_EQ(lines(fly_off.out).at(0), lines(still_off.out).at(0));
 }
 
 TEST_F(tool_options_test, listing_a_set_without_an_open_file_fails) {

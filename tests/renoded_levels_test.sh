@@ -26,7 +26,7 @@ same_level() {
   "$render" --wad "$1" --level "$2" --info | sed -n 's/.*\("things": *[0-9]*\).*\("start": *[^]]*\).*/\1 \2/p'
 }
 failed=0
-for level in $("$render" --wad "$wad" --list); do
+for level in $("$render" --wad "$wad" --list | cut -f1); do
   read -r before frames <<<"$(tour "$wad" "$level")"
   if ! after_tour=$(tour "$wad;$work/renoded.wad" "$level") || [ -z "$after_tour" ]; then
     echo "$level: does not load or render with the rebuilt nodes"

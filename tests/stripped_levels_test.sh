@@ -36,7 +36,7 @@ same_level() {
     sed -n 's/.*\("things": *[0-9]*\).*\("start": *[^]]*\).*/\1 \2/p'
 }
 failed=0
-for level in $("$render" --wad "$wad" --list); do
+for level in $("$render" --wad "$wad" --list | cut -f1); do
   built=$("$render" --wad "$wad;$work/stripped.wad" --level "$level" --info 2>&1 >/dev/null || true)
   if [[ "$built" != *"has no SSECTORS: nodes built by QAX ("*" ms)"* ]]; then
     echo "$level: no nodes built ($built)"

@@ -5,7 +5,7 @@
 set -euo pipefail
 render=$1 wad=$2 step=$3
 failed=0 frames=0
-for level in $("$render" --wad "$wad" --list); do
+for level in $("$render" --wad "$wad" --list | cut -f1); do
   one=$("$render" --wad "$wad" --level "$level" --tour "$step" --size 1920x1080 --threads 1 --no-fps --hashes)
   four=$("$render" --wad "$wad" --level "$level" --tour "$step" --size 1920x1080 --threads 4 --no-fps --hashes)
   n=$(grep -c '^frame ' <<<"$one")

@@ -7,6 +7,7 @@ set -u
 render=$(realpath "$1")
 doom=$2
 check="python3 $(realpath "$(dirname "$0")/video_frame_check.py")"
+gif_check="python3 $(realpath "$(dirname "$0")/gif_check.py")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -43,6 +44,43 @@ for v in "run.mp4 152 60 30" "run.webm 152 60 28" "run.gif 126 50 99"; do
   echo "video: $1, $2 frames of 1440x1080 in $duration s; its frame at 1 s is the walk's frame 35 ($psnr)"
 done
 
+# --video-scale: a 3.4 s walk at 320x200 (122 frames of 28 ms, 3416 ms) N
+# times as wide and at 4:3; 205 frames at 60 a second, 171 at 50.
+"$render" --wad "$doom/freedoom2.wad" --level MAP01 --keys '0-70:Up;71-121:Left,Up' --frames 122 \
+  --record walk34.walk >/dev/null || fail "no 3.4 s walk"
+"$render" --play walk34.walk --out 'g-%03d.png' --rgb >/dev/null || fail "no replay of the 3.4 s walk"
+"$render" --play walk34.walk --out 'x-%03d.png' --out-every 200 >/dev/null || fail "no indexed frame"
+for v in "scaled.gif 2 640 480 171 50 99" "scaled.mp4 1 320 240 205 60 30" "scaled.webm 3 960 720 205 60 28"; do
+  set -- $v
+  "$render" --play walk34.walk --video "$1" --video-scale "$2" >out.txt 2>err.txt || fail "$1 was not written"
+  grep -q "wrote $1 ($3x$4, $5 frames" out.txt || fail "$1: $(cat out.txt)"
+  got=$(probe "$1")
+  case "$got" in
+    "$5,$3,$4,"* | "$3,$4,$5,"*) ;;
+    *) fail "$1: ffprobe says $got, expected $5 frames of $3x$4" ;;
+  esac
+  duration=${got##*,}
+  awk -v d="$duration" -v n="$5" -v r="$6" 'BEGIN { exit !(d > n / r - 0.05 && d < n / r + 0.05) }' ||
+    fail "$1 lasts $duration s, expected $5 frames at $6"
+  ffmpeg -v error -y -i "$1" -vf "select=eq(n\\,$6)" -frames:v 1 "$1.png" || fail "no frame from $1"
+  psnr=$($check "$1.png" g-035.png "$7") || fail "$1's frame at 1 s is not the walk's frame 35: $psnr"
+  echo "video: $1 at --video-scale $2, $got, $(stat -c %s "$1") bytes; its frame at 1 s is the walk's frame 35 ($psnr)"
+done
+# The GIF: the level's palette once, in its header, and each frame after
+# the first only where it differs, unchanged pixels transparent; a view
+# that stands still changes only part of the picture.
+structure=$($gif_check scaled.gif x-000.png) || fail "scaled.gif keeps more than the level's palette: $structure"
+echo "video: scaled.gif: $structure"
+"$render" --wad "$doom/freedoom1.wad" --level E1M1 --frames 60 --record still.walk >/dev/null || fail "no still walk"
+"$render" --play still.walk --video still.gif --video-scale 2 >out.txt 2>err.txt || fail "still.gif was not written"
+"$render" --play still.walk --out 'y-%03d.png' --out-every 100 >/dev/null || fail "no indexed frame of E1M1"
+structure=$($gif_check still.gif y-000.png) || fail "still.gif keeps more than the level's palette: $structure"
+images=$(echo "$structure" | sed -n 's/.* images \([0-9]*\) full \([0-9]*\) .* transparent \([0-9]*\)$/\1 \2 \3/p')
+set -- $images
+[ "$#" = 3 ] && [ "$1" = 84 ] && [ "$2" = 1 ] && [ "$3" -ge 80 ] ||
+  fail "still.gif: expected 84 images, the first alone whole, the others with unchanged pixels transparent: $structure"
+echo "video: still.gif (a view standing 1.7 s) is $(stat -c %s still.gif) bytes: $structure"
+
 # A flight: 1500 ms of path at 60 frames a second, 91 frames, each one of
 # the video's frames.
 printf 'qax path 1\nlevel E1M1\nsize 320x200\nkey 0 -160 304 40 0 100\nkey 1000 200 304 50 45 90\nkey 1500 300 400 40 90 100\n' >fly.path
@@ -61,13 +99,18 @@ echo "video: a 1.5 s flight is 91 frames, its video $got"
 # sides (8192) allow, with a line saying so; a name as long as a folder
 # takes leaves room for the partial video beside it.
 long_name=$(printf 'v%.0s' $(seq 250)).mp4
-for v in "3840x8 wide.mp4 7680,16 scaled 2 times rather than 135" "320x200 $long_name 1440,1080 -"; do
+# --video-scale asks for a factor, lowered in the same way; square pixels
+# grow as tall as wide.
+for v in "3840x8 - wide.mp4 7680,16 scaled 2 times rather than 135" "320x200 - $long_name 1440,1080 -" \
+  "3840x8 8 wide.mp4 7680,16 scaled 2 times rather than 8" "400x300 3 square.mp4 1200,900 -"; do
   set -- $v
-  size=$1 name=$2 dims=$3
-  shift 3
+  size=$1 scale=$2 name=$3 dims=$4
+  shift 4
   note="$*"
-  "$render" --wad "$doom/freedoom1.wad" --path fly.path --size "$size" --video "$name" >out.txt 2>err.txt ||
-    fail "$size ${name:0:20}: status $?"
+  scaled=()
+  [ "$scale" = - ] || scaled=(--video-scale "$scale")
+  "$render" --wad "$doom/freedoom1.wad" --path fly.path --size "$size" --video "$name" "${scaled[@]}" >out.txt \
+    2>err.txt || fail "$size ${name:0:20}: status $?"
   if [ "$note" = - ]; then
     grep -q "scaled" out.txt && fail "$size: $(cat out.txt)"
   else
@@ -77,7 +120,7 @@ for v in "3840x8 wide.mp4 7680,16 scaled 2 times rather than 135" "320x200 $long
   [ "$got" = "$dims" ] || fail "$size ${name:0:20}: ffprobe says $got, expected $dims"
   rm -f "$name"
 done
-echo "video: 3840x8 frames make a 7680x16 video, and a name of 254 characters is written"
+echo "video: 3840x8 frames make a 7680x16 video (at --video-scale 8 too), 400x300 at 3 a 1200x900 one, and a name of 254 characters is written"
 
 # A run ended by SIGINT, SIGTERM or SIGHUP ends ffmpeg and leaves neither
 # the partial video nor the temporary folder.

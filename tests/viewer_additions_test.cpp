@@ -110,7 +110,12 @@ TEST_F(viewer_additions_test, a_level_named_on_the_command_line_is_found_in_any_
     } cases[] = {
         {"a.wad", "MAP02", "", "a.wad"},
         {"a.wad", "MAP03", "no level 'MAP03' in any file of the list; the set has: MAP01 MAP02", ""},
-        {"a.wad", "map01", "no level 'map01' in any file of the list", ""},  // markers are matched as written
+        // Markers are matched as written; one that differs only in case is offered.
+        {"a.wad", "map01", "no level 'map01' in any file of the list; did you mean MAP01? The set has: MAP01 MAP02",
+         ""},
+        {"b.wad;a.wad", "e1M1", "no level 'e1M1' in any file of the list; did you mean E1M1?", ""},
+        {"a.wad", "MAP01X", "no level 'MAP01X' in any file of the list; the set has: MAP01 MAP02", ""},
+        {"a.wad", "MAP0", "no level 'MAP0' in any file of the list; the set has: MAP01 MAP02", ""},
         {"b.wad;a.wad", "E1M1", "", "b.wad"},
         {"a.wad;b.wad", "E1M1", "", "b.wad"},
         // A file of resources last, over the levels of the one before.

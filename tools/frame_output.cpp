@@ -55,7 +55,8 @@ namespace {
 // than its frames would be scaled to says so.
 bool open_run_video(output_run& run, int width, int height) {
     std::string why;
-    run.video_open = open_video(run.video, run.out.video, width, height, display_palette(), run.total_frames, why);
+    run.video_open = open_video(run.video, run.out.video, width, height, run.out.video_scale, display_palette(),
+                                run.total_frames, why);
     if (!run.video_open) {
         std::fprintf(stderr, "qax-render: %s\n", why.c_str());
         return false;

@@ -14,6 +14,7 @@ struct frame_output {
     bool rgb = false;     // RGB pictures instead of indexed ones
     bool hashes = false;  // --hashes: a line per frame
     std::string video;    // --video: the file ("" makes none)
+    int video_scale = 0;  // --video-scale: 1 to 8, 0 for the default size
 };
 
 // A file pattern is a printf format given on the command line: it may hold

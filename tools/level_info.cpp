@@ -21,7 +21,9 @@
 std::string level_markers_text() {
     std::string out;
     for (const level_marker& m : level_markers()) {
-        out += shown_text(m.name);
+        // A set may hold a marker in more than one file: each line names
+        // its file as the list does.
+        out += shown_text(m.name) + '\t' + shown_text(wad_file_name(m.slot));
         const std::string title = level_title(m.name);
         if (!title.empty()) out += '\t' + shown_text(title);
         out += '\n';

@@ -4,8 +4,9 @@
 #include <string>
 
 // The level markers of the open WAD set (a lump followed by a level lump),
-// one per line, in file order; a level that UMAPINFO names has its name
-// after a tab.
+// one per line, in file order, each followed by a tab and the file that
+// holds it as the list names it; a level that UMAPINFO names has its name
+// after another tab.
 std::string level_markers_text();
 
 // One JSON object with the record counts and the prepared surfaces of the

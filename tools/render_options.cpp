@@ -24,7 +24,7 @@ void add_frame_options(CLI::App& app, render_options& o) {
     add_thing_options(app, o.skill, o.multiplayer);
     app.add_flag("--list", o.list,
                  "print the level markers of the WAD set, one per line, in file order, each followed by a tab and "
-                 "its name when UMAPINFO gives one (levelname)");
+                 "the file that holds it, then by another tab and its name when UMAPINFO gives one (levelname)");
     app.add_flag("--info", o.info,
                  "load the level and print its record and surface counts, its UMAPINFO name and its sky as one JSON "
                  "object");
@@ -87,8 +87,15 @@ void add_walk_options(CLI::App& app, render_options& o) {
         "--video", o.out.video,
         "with --play or --path: write the walk as a video through ffmpeg, MP4, WebM or GIF by the name's ending, at "
         "60 frames per second (GIF: 50) with each frame lasting its recorded time, pixels scaled up "
-        "sharp as the window shows them (320x200 becomes 1440x1080); a video that cannot be written "
-        "ends with its reason and status 1 and leaves no file under its name");
+        "sharp as the window shows them (320x200 becomes 1440x1080, or as --video-scale says); a GIF has the "
+        "level's palette as its one palette and each frame only where it differs from the one before; a video "
+        "that cannot be written ends with its reason and status 1 and leaves no file under its name");
+    app.add_option("--video-scale", o.out.video_scale,
+                   "with --video: make the video N times as wide as the frames (1 to 8), and N times as tall, or for "
+                   "320x200 and 640x400 at 4:3 (320x200 at 2 is 640x480); lowered, with a line saying so, where the "
+                   "encoders take no larger frame")
+        ->transform(decimal_number_check)
+        ->check(CLI::Range(1, MAX_VIDEO_SCALE));
     app.add_option("--record", o.record,
                    "keep the run of --keys (and --frozen, --freeze-after, --no-fps) as a walk file that --play and "
                    "qax --play play again");
@@ -108,7 +115,9 @@ void add_report_options(CLI::App& app, render_options& o) {
                  "line a frame, to compare two runs frame by frame");
     app.add_flag("--show-holes", o.show_holes,
                  "paint every pixel that no surface wrote in the colour nearest magenta, in the frames written");
-    app.add_flag("--no-fps", o.no_fps, "leave the frame-rate counter out of the frames");
+    app.add_flag("--no-fps", o.no_fps,
+                 "leave the frame-rate counter out of the frames (with --play, out of every frame of the walk, "
+                 "whatever its counter switches)");
     app.add_flag("--holes-report", o.holes_report,
                  "report every line side and part whose missing texture leaves holes, by pixels, with the frame where "
                  "it leaves the most and its view (--view and --size; the level's moving parts are as they were at "

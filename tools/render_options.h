@@ -15,7 +15,7 @@
 struct render_options {
     std::string wad, level, size_text = "320x200", view_text, keys_text, steps_pattern, map_out;
     std::string play, record, path;
-    frame_output out;  // --out, --out-every, --rgb, --hashes, --video
+    frame_output out;  // --out, --out-every, --rgb, --hashes, --video, --video-scale
     bool force = false, timedemo = false, check = false;
     bool list = false, info = false, bench = false, holes = false, json = false, tour = false;
     bool show_holes = false, no_fps = false, frozen = false, holes_report = false;

@@ -234,19 +234,27 @@ bool make_partial(video_writer& v, const std::string& path, std::string& why) {
 
 }  // namespace
 
-bool video_size_for(int width, int height, video_size& out, std::string& why) {
+bool video_size_for(int width, int height, int scale, video_size& out, std::string& why) {
     out = {};
-    if (has_tall_pixels(width, height)) {
+    const bool tall = has_tall_pixels(width, height);
+    if (tall && scale == 0) {
         out = {VIDEO_HEIGHT * 4 / 3, VIDEO_HEIGHT, 0, 0};
         return true;
     }
-    // The largest whole factor within 1080 rows, then within what the
-    // encoders take; even sides, as they want them.
-    const int toward = std::max(1, VIDEO_HEIGHT / height);
-    auto fits = [&](int k) {
-        const uint64_t w = (uint64_t)(width * k + 1) / 2 * 2, h = (uint64_t)(height * k + 1) / 2 * 2;
-        return w <= MAX_VIDEO_SIDE && h <= MAX_VIDEO_SIDE && w * h * 3 <= MAX_VIDEO_FRAME_BYTES;
+    // The sides at a factor: tall pixels at 4:3, others square; even, as
+    // the encoders want them.
+    auto sides = [&](int k, int& w, int& h) {
+        w = (width * k + 1) / 2 * 2;
+        h = tall ? (width * k * 3 / 4 + 1) / 2 * 2 : (height * k + 1) / 2 * 2;
     };
+    auto fits = [&](int k) {
+        int w, h;
+        sides(k, w, h);
+        return w <= MAX_VIDEO_SIDE && h <= MAX_VIDEO_SIDE && (uint64_t)w * h * 3 <= MAX_VIDEO_FRAME_BYTES;
+    };
+    // The factor asked for, or the largest whole one within 1080 rows;
+    // then the largest that the encoders take.
+    const int toward = scale > 0 ? scale : std::max(1, VIDEO_HEIGHT / height);
     int k = toward;
     while (k > 1 && !fits(k)) k--;
     if (!fits(k)) {
@@ -255,8 +263,7 @@ bool video_size_for(int width, int height, video_size& out, std::string& why) {
               " pixels and a frame at most " + std::to_string(MAX_VIDEO_FRAME_BYTES >> 20) + " MiB";
         return false;
     }
-    out.width = (width * k + 1) / 2 * 2;
-    out.height = (height * k + 1) / 2 * 2;
+    sides(k, out.width, out.height);
     out.factor = k;
     out.wanted_factor = toward;
     return true;
@@ -270,8 +277,8 @@ std::string video_size_note(const video_size& size) {
            std::to_string(MAX_VIDEO_FRAME_BYTES >> 20) + " MiB";
 }
 
-bool open_video(video_writer& v, const std::string& path, int width, int height, const uint8_t* palette_rgb,
-                uint32_t total_frames, std::string& why) {
+bool open_video(video_writer& v, const std::string& path, int width, int height, int scale,
+                const uint8_t* palette_rgb, uint32_t total_frames, std::string& why) {
     v = {};
     const std::string ending = ending_of(path);
     if (ending != "mp4" && ending != "webm" && ending != "gif") {
@@ -280,7 +287,7 @@ bool open_video(video_writer& v, const std::string& path, int width, int height,
     }
     v.path = path;
     v.rate = ending == "gif" ? 50 : 60;  // a GIF counts its delays in hundredths
-    if (!video_size_for(width, height, v.size, why)) return false;
+    if (!video_size_for(width, height, scale, v.size, why)) return false;
     v.out_width = v.size.width;
     v.out_height = v.size.height;
     v.total_frames = total_frames;
@@ -325,8 +332,15 @@ bool open_video(video_writer& v, const std::string& path, int width, int height,
             remove_files(v);
             return false;
         }
+        // One palette for the whole video, in the file's header; each
+        // frame only the rectangle where it differs from the one before,
+        // with its unchanged pixels transparent. While the view moves that
+        // costs a tenth or so (the few pixels that match break up the runs
+        // the compression lives on); while it stands, with a light
+        // flickering far from the counter, it saves more than half.
         args.insert(args.end(), {"-f", "png_pipe", "-i", "file:" + v.palette_path, "-lavfi",
-                                 "[0:v][1:v]paletteuse=dither=none", "-f", "gif"});
+                                 "[0:v][1:v]paletteuse=dither=none", "-global_palette", "1", "-gifflags",
+                                 "offsetting+transdiff", "-f", "gif"});
     } else if (ending == "webm") {
         args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "realtime", "-cpu-used",
                                  "8", "-row-mt", "1", "-pix_fmt", "yuv420p", "-f", "webm"});

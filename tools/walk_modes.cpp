@@ -77,7 +77,7 @@ int play_walk_file(const render_options& o, frame_times& times) {
     };
     std::string error;
     const auto t0 = std::chrono::steady_clock::now();
-    const bool played = play_walk(w, wads, times, sink, error);
+    const bool played = play_walk(w, wads, times, sink, error, o.no_fps);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (out_failed || !played) {
         abandon_outputs(out);

@@ -34,7 +34,7 @@ bool load_walk_level(const wad_choice& wads, const std::string& level, bool keep
 }  // namespace
 
 bool play_walk(const walk& w, const wad_choice& wads, frame_times& times, const walk_frame_sink& sink,
-               std::string& why) {
+               std::string& why, bool no_counter) {
     const wad_choice start = choice_with_level(wads, w.level);
     // The things the walk was recorded with.
     shown_things = {w.skill, w.multiplayer};
@@ -53,6 +53,7 @@ bool play_walk(const walk& w, const wad_choice& wads, frame_times& times, const 
         }
         if (f.width) set_display_size(f.width, f.height);
         apply_walk_frame(f, display_height());
+        if (no_counter) show_fps = false;
         const auto t0 = std::chrono::steady_clock::now();
         if (!drive_frame(frame_memory(), display_width(), display_height(), display_stride())) {
             why = "frame " + std::to_string(n) + " failed: " + last_error_message;

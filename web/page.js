@@ -42,8 +42,94 @@ async function play_walk(file) {
   show_error(ok ? "" : "Could not play " + file.name + ": " + reason);
 }
 
-// The canvas as it is painted, into a WebM of the browser's own encoder.
-const video = { recorder: null, chunks: [] };
+// The canvas as it is painted, into a WebM of the browser's own encoder:
+// each frame drawn on a canvas of the video's own at the shape the page
+// shows it (320x200 and 640x400 at 4:3), pixels kept sharp.
+const video = { recorder: null, chunks: [], canvas: null, context: null, started: 0 };
+
+// As tall as 720 rows allows by a whole factor: 320x200 becomes 960x720.
+function video_size(width, height) {
+  const tall = (width === 320 && height === 200) || (width === 640 && height === 400);
+  const shown_height = tall ? width * 3 / 4 : height;
+  const k = Math.max(1, Math.floor(720 / shown_height));
+  return [width * k, shown_height * k];
+}
+
+function paint_video_frame() {
+  video.context.drawImage(page.canvas, 0, 0, video.canvas.width, video.canvas.height);
+}
+
+// The browser's recorder leaves the duration out of the file's Info, so
+// players show none and cannot seek: the time recorded is written in, in
+// the file's timecode scale (milliseconds unless it says otherwise).
+function with_duration(bytes, ms) {
+  // An EBML number: its length from the first byte's leading zeros, and
+  // its value without the length marker.
+  const number = i => {
+    let length = 1;
+    while (length < 8 && !(bytes[i] & (0x80 >> (length - 1)))) length++;
+    let value = bytes[i] & (0xff >> length);
+    for (let k = 1; k < length; k++) value = value * 256 + bytes[i + k];
+    return { length, value, unknown: value === 2 ** (7 * length) - 1 };
+  };
+  const element = i => {
+    const id = number(i);
+    const size = number(i + id.length);
+    let idv = 0;
+    for (let k = 0; k < id.length; k++) idv = idv * 256 + bytes[i + k];
+    const data = i + id.length + size.length;
+    return { id: idv, data, end: size.unknown ? bytes.length : data + size.value, size };
+  };
+  const header = element(0);
+  const segment = element(header.end);
+  if (header.id !== 0x1a45dfa3 || segment.id !== 0x18538067) return bytes;
+  for (let i = segment.data; i < segment.end;) {
+    const e = element(i);
+    if (e.id !== 0x1549a966) {
+      if (e.size.unknown) return bytes;
+      i = e.end;
+      continue;
+    }
+    let scale = 1000000;
+    for (let j = e.data; j < e.end;) {
+      const f = element(j);
+      if (f.id === 0x4489) return bytes;  // it has one
+      if (f.id === 0x2ad7b1) {
+        scale = 0;
+        for (let k = f.data; k < f.end; k++) scale = scale * 256 + bytes[k];
+      }
+      j = f.end;
+    }
+    const duration = new Uint8Array(11);
+    duration.set([0x44, 0x89, 0x88]);
+    new DataView(duration.buffer).setFloat64(3, ms * 1000000 / scale);
+    // The Info again with the Duration after its own elements, its size
+    // written in eight bytes.
+    const payload = e.end - e.data + duration.length;
+    const info = new Uint8Array(4 + 8 + payload);
+    info.set(bytes.subarray(i, i + 4));
+    info[4] = 0x01;
+    for (let k = 0, v = payload; k < 7; k++, v = Math.floor(v / 256)) info[11 - k] = v % 256;
+    info.set(bytes.subarray(e.data, e.end), 12);
+    info.set(duration, 12 + e.end - e.data);
+    const out = new Uint8Array(bytes.length - (e.end - i) + info.length);
+    out.set(bytes.subarray(0, i));
+    out.set(info, i);
+    out.set(bytes.subarray(e.end), i + info.length);
+    // A segment of known size grows by as much (its size is rewritten in
+    // the bytes it has).
+    if (!segment.size.unknown) {
+      const at = header.end + 4, length = segment.size.length;
+      let v = segment.size.value + info.length - (e.end - i);
+      if (v >= 2 ** (7 * length) - 1) return bytes;
+      for (let k = length - 1; k >= 0; k--, v = Math.floor(v / 256)) out[at + k] = v % 256;
+      out[at] |= 0x80 >> (length - 1);
+    }
+    return out;
+  }
+  return bytes;
+}
+
 function toggle_video() {
   const button = document.getElementById("record-video");
   if (video.recorder) {
@@ -56,13 +142,22 @@ function toggle_video() {
     return;
   }
   video.chunks = [];
-  video.recorder = new MediaRecorder(page.canvas.captureStream(60), { mimeType: type });
+  video.canvas = document.createElement("canvas");
+  [video.canvas.width, video.canvas.height] = video_size(page.canvas.width, page.canvas.height);
+  video.context = video.canvas.getContext("2d", { alpha: false });
+  video.context.imageSmoothingEnabled = false;
+  paint_video_frame();
+  video.recorder = new MediaRecorder(video.canvas.captureStream(60), { mimeType: type });
   video.recorder.ondataavailable = e => { if (e.data.size) video.chunks.push(e.data); };
-  video.recorder.onstop = () => {
+  video.recorder.onstart = () => { video.started = performance.now(); };
+  video.recorder.onstop = async () => {
+    const ms = performance.now() - video.started;
     const level = Module.UTF8ToString(Module._qax_level()).replace(/[^A-Za-z0-9_-]/g, "_") || "level";
-    download(new Blob(video.chunks, { type: "video/webm" }), `qax-${level}-video.webm`);
+    const chunks = video.chunks;
     video.recorder = null;
     button.textContent = "Record video";
+    const bytes = new Uint8Array(await new Blob(chunks).arrayBuffer());
+    download(new Blob([with_duration(bytes, ms)], { type: "video/webm" }), `qax-${level}-video.webm`);
   };
   video.recorder.start(250);
   button.textContent = "Stop video";
@@ -219,6 +314,7 @@ var Module = {
         page.image_buffer = heap.buffer;
       }
       page.context.putImageData(page.image, 0, 0);
+      if (video.recorder) paint_video_frame();
       if (page.stats.frames++ === 0) {
         page.stats.first_frame_ms = performance.now() - page.started_at;
         show_status(document.title);

@@ -701,6 +701,12 @@ test("Record walk downloads a walk that qax-render plays; Record video downloads
   const head = fs.readFileSync(video).subarray(0, 4);
   assert.deepEqual([...head], [0x1a, 0x45, 0xdf, 0xa3], "a WebM (Matroska) file");
   assert.ok(fs.statSync(video).size > 1000, `the video has ${fs.statSync(video).size} bytes`);
+  // Drawn at 4:3 as the page shows 320x200, and with the time it lasts.
+  const probe = JSON.parse(execFileSync("ffprobe", ["-v", "error", "-select_streams", "v:0", "-show_entries",
+    "stream=width,height:format=duration", "-of", "json", video]).toString());
+  assert.equal(`${probe.streams[0].width}x${probe.streams[0].height}`, "960x720");
+  const seconds = Number(probe.format.duration);
+  assert.ok(seconds > 0.8 && seconds < 5, `the video says it lasts ${probe.format.duration} s, for a second recorded`);
   await page.close();
 });
 
