@@ -395,7 +395,6 @@ fixed seg_offset(const seg& g) {
     return (fixed)(int64_t)std::sqrt(dx * dx + dy * dy);
 }
 
-
 // Back to the map's own vertexes, without nodes.
 void drop_read_nodes(uint32_t map_vertexes) {
     heap_free(segs);

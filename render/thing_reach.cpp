@@ -44,7 +44,7 @@ int16_t clamp16(int64_t v) { return (int16_t)std::clamp<int64_t>(v, INT16_MIN, I
 }  // namespace
 
 void prepare_thing_reach() {
-    reach_boxes.make([](int16_t (*ss)[4], int16_t (*nd)[4]) {
+    reach_boxes.make([](int16_t(*ss)[4], int16_t(*nd)[4]) {
         for (uint32_t s = 0; s < num_subsectors; s++) {
             std::copy(EMPTY, EMPTY + 4, ss[s]);
             for (const tobj* t = ss_extra[s]; t; t = t->next) {

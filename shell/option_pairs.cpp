@@ -6,12 +6,12 @@
 
 const option_table render_option_table = {
     "qax-render",
-    {"--wad",          "--level", "--list",   "--info",         "--map",       "--size",        "--frames",
-     "--frame-ms",     "--view",  "--keys",   "--out",          "--out-every", "--rgb",         "--tour",
-     "--steps",        "--bench", "--holes",  "--json",         "--hashes",    "--show-holes",  "--no-fps",
-     "--holes-report", "--pick",  "--frozen", "--freeze-after", "--threads",   "--play",        "--force",
-     "--timedemo",     "--path",  "--video",  "--video-scale", "--record",       "--skill",     "--multiplayer", "-iwad",
-     "-file",          "-warp",   "-skill",   "--goto"},
+    {"--wad",          "--level", "--list",   "--info",         "--map",       "--size",       "--frames",
+     "--frame-ms",     "--view",  "--keys",   "--out",          "--out-every", "--rgb",        "--tour",
+     "--steps",        "--bench", "--holes",  "--json",         "--hashes",    "--show-holes", "--no-fps",
+     "--holes-report", "--pick",  "--frozen", "--freeze-after", "--threads",   "--play",       "--force",
+     "--timedemo",     "--path",  "--video",  "--video-scale",  "--record",    "--skill",      "--multiplayer",
+     "-iwad",          "-file",   "-warp",    "-skill",         "--goto"},
     {
         {"--list", {"--wad", "-iwad", "-file"}},
         // A walk has its own level, size, view, clock, keys and things; its

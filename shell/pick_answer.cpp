@@ -217,9 +217,9 @@ std::string pick_text(const pick_answer& a) {
                    (a.changed_by.empty() ? "" : ", " + a.changed_by);
         case owner_kind::thing:
             std::snprintf(text, sizeof text,
-                          "thing %u: type %d (%s) at %d,%d angle %d, sprite %s frame %c rotation %d, flags %d",
-                          a.thing, a.type, a.type_name.c_str(), a.thing_x, a.thing_y, a.angle, a.sprite.c_str(),
-                          a.frame, a.rotation, a.flags);
+                          "thing %u: type %d (%s) at %d,%d angle %d, sprite %s frame %c rotation %d, flags %d", a.thing,
+                          a.type, a.type_name.c_str(), a.thing_x, a.thing_y, a.angle, a.sprite.c_str(), a.frame,
+                          a.rotation, a.flags);
             return out + text + " (" + a.flags_words + ")";
         default: return out + "something QAX cannot name";
     }

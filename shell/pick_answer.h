@@ -53,7 +53,7 @@ struct pick_answer {
     int flags;                // as the level holds them
     std::string flags_words;  // "easy, medium, hard, ambush, not in single player"
     char frame;               // 'A' on
-    int rotation;  // 1 to 8, 1 facing the eye
+    int rotation;             // 1 to 8, 1 facing the eye
 };
 
 // The answer to the pick the last frame made (end_pick's result given as

@@ -26,7 +26,7 @@ struct tobj {
     uint8_t still_frame, stand_tics;
     int16_t light_mask;  // -1 keeps the sector light, 0 is full bright
     uint16_t hanging;
-    uint32_t thing;  // its record in the level's THINGS
+    uint32_t thing;                         // its record in the level's THINGS
     Sprite* frames[MAX_FRAMES][ROTATIONS];  // null where no lump supplies one
 };
 

@@ -254,12 +254,13 @@ TEST_F(boom_transfers_test, info_counts_each_boom_special_and_says_what_is_not_d
     use(f);
     ASSERT_EQ(load(), 1) << error_log();
     const std::string info = level_info_json("MAP01");
-    EXPECT_NE(
-        info.find("\"boom_lines\":[{\"special\":85,\"is\":\"wall scrolls right\",\"lines\":2,\"drawn\":\"drawn\"},{\"special\":213,\"is\":\"floor lit by the front sector of the line\",\"lines\":1,"
-                  "\"drawn\":\"drawn\"},{\"special\":242,\"is\":\"deep water and fake floors and ceilings\","
-                  "\"lines\":1,\"drawn\":\"not drawn yet\"},{\"special\":261,\"is\":\"ceiling lit by the front "
-                  "sector of the line\",\"lines\":1,\"drawn\":\"drawn\"}]"),
-        std::string::npos)
+    EXPECT_NE(info.find("\"boom_lines\":[{\"special\":85,\"is\":\"wall scrolls "
+                        "right\",\"lines\":2,\"drawn\":\"drawn\"},{\"special\":213,\"is\":\"floor lit by the front "
+                        "sector of the line\",\"lines\":1,"
+                        "\"drawn\":\"drawn\"},{\"special\":242,\"is\":\"deep water and fake floors and ceilings\","
+                        "\"lines\":1,\"drawn\":\"not drawn yet\"},{\"special\":261,\"is\":\"ceiling lit by the front "
+                        "sector of the line\",\"lines\":1,\"drawn\":\"drawn\"}]"),
+              std::string::npos)
         << info;
     headless_reset();
     use(room_fixture());

@@ -136,10 +136,10 @@ TEST_F(movers_test, light_and_floor_movers_on_one_sector) {
         lights.push_back(sec[0].light);
         floors.push_back(sec[0].floor_height);
     }
-    EXPECT_EQ(lights, (std::vector<int>{152, 144, 136, 128, 120, 112, 104, 100, 108, 116, 124, 132, 140, 148, 156, 160,
-                                        152, 144, 136, 128}));
-    EXPECT_EQ(floors, (std::vector<int>{-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14, -15, -16, -15, -14,
-                                        -13, -12}));
+    EXPECT_EQ(lights, (std::vector<int>{152, 144, 136, 128, 120, 112, 104, 100, 108, 116,
+                                        124, 132, 140, 148, 156, 160, 152, 144, 136, 128}));
+    EXPECT_EQ(floors, (std::vector<int>{-1,  -2,  -3,  -4,  -5,  -6,  -7,  -8,  -9,  -10,
+                                        -11, -12, -13, -14, -15, -16, -15, -14, -13, -12}));
     // The neighbour is left as it was.
     EXPECT_EQ(sec[1].light, 100);
     EXPECT_EQ(sec[1].floor_height, -16);

@@ -325,8 +325,8 @@ TEST_F(node_builder_test, work_past_the_bound_ends_the_build_with_a_refusal) {
     headless_reset();
     node_build_work_cap = needed / 2;
     EXPECT_EQ(load(), 0);
-    EXPECT_EQ(last_error(), "level MAP01 in '" + wad_path() +
-                                "': cannot build the nodes: it takes more work than any level should");
+    EXPECT_EQ(last_error(),
+              "level MAP01 in '" + wad_path() + "': cannot build the nodes: it takes more work than any level should");
     EXPECT_LE(node_build_work(), needed / 2 + 1);
 }
 

@@ -747,8 +747,7 @@ TEST_F(tool_options_test, no_fps_leaves_the_counter_out_of_walks_and_flights) {
     ASSERT_EQ(played.status, 0) << played.err;
     const std::vector<std::string> as_walked = lines(played.out);
     ASSERT_EQ(as_walked.size(), 21u);
-    for (size_t n = 0; n < 21; n++)
-        EXPECT_EQ(as_walked[n], n >= 5 && n < 12 ? without[n] : with[n]) << "frame " << n;
+    for (size_t n = 0; n < 21; n++) EXPECT_EQ(as_walked[n], n >= 5 && n < 12 ? without[n] : with[n]) << "frame " << n;
     const run_result quiet = run(QAX_RENDER, "", "", "--play switched.walk --hashes --no-fps");
     EXPECT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.out, off.out);
@@ -853,9 +852,9 @@ TEST_F(programs_test, the_default_threads_follow_the_cores_the_process_may_use) 
         const char* size;
         int threads;
     } cases[] = {
-        {"0", "320x200", 1},    {"0", "1920x1080", 1},    {"0", "3840x2160", 1},
-        {"0,1", "800x600", 1},  {"0,1", "1280x800", 1},   {"0,1", "1920x1080", 2},
-        {"0,1", "3840x2160", 2}, {"0-3", "800x600", 4},   {"0-3", "3840x2160", 4},
+        {"0", "320x200", 1},     {"0", "1920x1080", 1},  {"0", "3840x2160", 1},
+        {"0,1", "800x600", 1},   {"0,1", "1280x800", 1}, {"0,1", "1920x1080", 2},
+        {"0,1", "3840x2160", 2}, {"0-3", "800x600", 4},  {"0-3", "3840x2160", 4},
     };
     for (const auto& c : cases) {
         if (std::string(c.cpus).find("-3") != std::string::npos && cores < 4) continue;

@@ -45,10 +45,10 @@
 #include "tests/frame_env.h"
 #include "tools/headless_run.h"
 #include "viewer/flights.h"
-#include "viewer/level_swap.h"
-#include "viewer/messages.h"
 #include "viewer/frame_hooks.h"
 #include "viewer/key_table.h"
+#include "viewer/level_swap.h"
+#include "viewer/messages.h"
 #include "viewer/overlays.h"
 #include "viewer/shown_level.h"
 #include "viewer/waiting_screen.h"
@@ -496,7 +496,8 @@ bytes deflated(const bytes& head, const bytes& unit, uint64_t times) {
     };
     pump(head, Z_NO_FLUSH);
     bytes block;
-    for (size_t i = 0; i < (1u << 20) / std::max<size_t>(unit.size(), 1); i++) block.insert(block.end(), unit.begin(), unit.end());
+    for (size_t i = 0; i < (1u << 20) / std::max<size_t>(unit.size(), 1); i++)
+        block.insert(block.end(), unit.begin(), unit.end());
     const uint64_t per_block = unit.empty() ? 1 : block.size() / unit.size();
     for (uint64_t done = 0; done < times; done += per_block) {
         if (times - done < per_block) block.resize((size_t)((times - done) * unit.size()));
@@ -524,7 +525,8 @@ wad_builder room_pwad(const bytes& nodes = {}) {
 // kept, pwad.wad then written by write_next and loaded again. The child's
 // peak resident memory in KiB, and its status: 0 when the reload loaded,
 // 1 when it was refused (and the level kept), 2 when the first load failed.
-std::pair<long, int> reload_in_child(const std::string& folder, const std::function<void(const std::string&)>& write_next) {
+std::pair<long, int> reload_in_child(const std::string& folder,
+                                     const std::function<void(const std::string&)>& write_next) {
     room_fixture().wad().write(folder + "/base.wad");
     room_pwad().write(folder + "/pwad.wad");
     const pid_t child = fork();
@@ -638,7 +640,9 @@ TEST_F(viewer_additions_test, a_finished_write_is_taken_at_once_and_a_half_writt
         std::function<void(const std::string&)> write;
         std::vector<step> steps;
     } cases[] = {
-        {"written and closed", [&](const std::string& p) { write_file(p, other); }, {{0, false}, {49, false}, {50, true}}},
+        {"written and closed",
+         [&](const std::string& p) { write_file(p, other); },
+         {{0, false}, {49, false}, {50, true}}},
         {"renamed into place",
          [&](const std::string& p) {
              write_file(p + ".new", other);
@@ -663,7 +667,8 @@ TEST_F(viewer_additions_test, a_finished_write_is_taken_at_once_and_a_half_writt
         const uint32_t start = 10000;
         EXPECT_FALSE(wad_files_changed(start - 200)) << c.what;
         c.write(path("w.wad"));
-        for (const step& st : c.steps) EXPECT_EQ(wad_files_changed(start + st.at_ms), st.changed) << c.what << " at " << st.at_ms;
+        for (const step& st : c.steps)
+            EXPECT_EQ(wad_files_changed(start + st.at_ms), st.changed) << c.what << " at " << st.at_ms;
         if (still_open.is_open()) still_open.close();
     }
     // The second piece, 400 ms after the first, makes it whole: one load.
@@ -992,8 +997,9 @@ TEST(frame_text, wrapped_text_breaks_at_blanks_and_leaves_nothing_out) {
 // The waiting frame holds the reason whole, also a long one on a small
 // frame: every row of glyphs is inside the frame, and no glyph row is cut.
 TEST(waiting_screen, the_reason_is_drawn_whole_within_the_frame) {
-    const std::string reason = "level MAP01 in '/home/someone/maps/a rather long folder name/mylevel.wad' has no "
-                               "SECTORS";
+    const std::string reason =
+        "level MAP01 in '/home/someone/maps/a rather long folder name/mylevel.wad' has no "
+        "SECTORS";
     for (const auto& size : {std::pair{320, 200}, std::pair{160, 100}, std::pair{800, 600}}) {
         const int w = size.first, h = size.second;
         std::vector<uint8_t> frame((size_t)w * h, 77);

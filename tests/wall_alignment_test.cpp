@@ -116,7 +116,8 @@ TEST_F(wall_alignment_test, side_offsets_move_the_texture_across_and_down_each_i
     constexpr int COLUMNS = 16, BANDS = 8, BAND_ROWS = 8;
     std::vector<bytes> columns(COLUMNS);
     for (int c = 0; c < COLUMNS; c++)
-        for (int r = 0; r < BANDS * BAND_ROWS; r++) columns[c].push_back((uint8_t)(TEXEL_BASE + c * BANDS + r / BAND_ROWS));
+        for (int r = 0; r < BANDS * BAND_ROWS; r++)
+            columns[c].push_back((uint8_t)(TEXEL_BASE + c * BANDS + r / BAND_ROWS));
     level_fixture f = room_fixture();
     f.patches.push_back({"CODEP", coded_picture(columns)});
     f.pnames_data = pnames({"WALLP", "SKYP", "CODEP"});
@@ -211,8 +212,7 @@ TEST_F(wall_alignment_test, each_column_shows_the_texture_column_its_ray_meets) 
         bool edges_checked[2] = {false, false};
         for (int c = 0; c < v.w; c++) {
             const double slope = column_slope[c] / 65536.0;
-            const auto [line, along] =
-                first_wall_on_ray(f, v.x, v.y, cos_a - slope * sin_a, sin_a + slope * cos_a);
+            const auto [line, along] = first_wall_on_ray(f, v.x, v.y, cos_a - slope * sin_a, sin_a + slope * cos_a);
             ASSERT_GE(line, 0) << "column " << c;
             // Where the ray meets a texel's edge or a corner, rounding may
             // take either side.

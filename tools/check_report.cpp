@@ -7,11 +7,11 @@
 
 #include "anim/level_state.h"
 #include "anim/movers.h"
+#include "base/frame_limits.h"
 #include "base/keys.h"
 #include "level/records.h"
 #include "render/compositor.h"
 #include "render/frame_target.h"
-#include "base/frame_limits.h"
 #include "render/hole_owners.h"
 #include "render/holes.h"
 #include "render/view.h"

@@ -17,9 +17,9 @@
 #include "render/holes.h"
 #include "render/pick.h"
 #include "render/workers.h"
+#include "replay/walk_play.h"
 #include "shell/frame.h"
 #include "shell/palette.h"
-#include "replay/walk_play.h"
 #include "tools/headless_run.h"
 #include "tools/key_script.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/pick_answer.h"
 #include "replay/walk_file.h"
+#include "shell/pick_answer.h"
 #include "tools/frame_times.h"
 #include "tools/holes_report.h"
 #include "tools/render_options.h"

@@ -52,12 +52,8 @@ inline void fill_four_columns(uint8_t* frame, int x0, int x1, int y0, int y1, in
 [[gnu::aligned(64)]] void floor_pass(uint8_t* frame, int width, int height, int stride, const uint8_t* texels,
                                      const uint8_t* shade, floor_order order) {
     switch (order) {
-        case floor_order::columns:
-            fill_columns(frame, 0, width, 0, height, stride, texels, shade);
-            return;
-        case floor_order::four_columns:
-            fill_four_columns(frame, 0, width, 0, height, stride, texels, shade);
-            return;
+        case floor_order::columns: fill_columns(frame, 0, width, 0, height, stride, texels, shade); return;
+        case floor_order::four_columns: fill_four_columns(frame, 0, width, 0, height, stride, texels, shade); return;
         case floor_order::row_bands:
             // A band's rows stay within what the TLB maps while every
             // column of the frame goes down them.
@@ -69,12 +65,9 @@ inline void fill_four_columns(uint8_t* frame, int x0, int x1, int y0, int y1, in
 
 const char* floor_order_name(floor_order order) {
     switch (order) {
-        case floor_order::columns:
-            return "columns";
-        case floor_order::four_columns:
-            return "four columns";
-        case floor_order::row_bands:
-            return "bands of rows";
+        case floor_order::columns: return "columns";
+        case floor_order::four_columns: return "four columns";
+        case floor_order::row_bands: return "bands of rows";
     }
     return "";
 }

@@ -277,8 +277,8 @@ std::string video_size_note(const video_size& size) {
            std::to_string(MAX_VIDEO_FRAME_BYTES >> 20) + " MiB";
 }
 
-bool open_video(video_writer& v, const std::string& path, int width, int height, int scale,
-                const uint8_t* palette_rgb, uint32_t total_frames, std::string& why) {
+bool open_video(video_writer& v, const std::string& path, int width, int height, int scale, const uint8_t* palette_rgb,
+                uint32_t total_frames, std::string& why) {
     v = {};
     const std::string ending = ending_of(path);
     if (ending != "mp4" && ending != "webm" && ending != "gif") {
@@ -338,9 +338,9 @@ bool open_video(video_writer& v, const std::string& path, int width, int height,
         // costs a tenth or so (the few pixels that match break up the runs
         // the compression lives on); while it stands, with a light
         // flickering far from the counter, it saves more than half.
-        args.insert(args.end(), {"-f", "png_pipe", "-i", "file:" + v.palette_path, "-lavfi",
-                                 "[0:v][1:v]paletteuse=dither=none", "-global_palette", "1", "-gifflags",
-                                 "offsetting+transdiff", "-f", "gif"});
+        args.insert(args.end(),
+                    {"-f", "png_pipe", "-i", "file:" + v.palette_path, "-lavfi", "[0:v][1:v]paletteuse=dither=none",
+                     "-global_palette", "1", "-gifflags", "offsetting+transdiff", "-f", "gif"});
     } else if (ending == "webm") {
         args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "realtime", "-cpu-used",
                                  "8", "-row-mt", "1", "-pix_fmt", "yuv420p", "-f", "webm"});

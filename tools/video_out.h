@@ -64,8 +64,8 @@ std::string video_size_note(const video_size& size);
 // the reason. Until the video is closed or abandoned, SIGINT, SIGTERM and
 // SIGHUP end FFmpeg and remove the partial video and the temporary folder
 // before they end the run.
-bool open_video(video_writer& v, const std::string& path, int width, int height, int scale,
-                const uint8_t* palette_rgb, uint32_t total_frames, std::string& why);
+bool open_video(video_writer& v, const std::string& path, int width, int height, int scale, const uint8_t* palette_rgb,
+                uint32_t total_frames, std::string& why);
 // One frame, shown from ms after the video's start until the next frame's
 // time (the last one for last_ms more). false with the reason once the
 // video cannot go on.

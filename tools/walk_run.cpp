@@ -33,8 +33,8 @@ bool load_walk_level(const wad_choice& wads, const std::string& level, bool keep
 
 }  // namespace
 
-bool play_walk(const walk& w, const wad_choice& wads, frame_times& times, const walk_frame_sink& sink,
-               std::string& why, bool no_counter) {
+bool play_walk(const walk& w, const wad_choice& wads, frame_times& times, const walk_frame_sink& sink, std::string& why,
+               bool no_counter) {
     const wad_choice start = choice_with_level(wads, w.level);
     // The things the walk was recorded with.
     shown_things = {w.skill, w.multiplayer};
@@ -59,7 +59,8 @@ bool play_walk(const walk& w, const wad_choice& wads, frame_times& times, const 
             why = "frame " + std::to_string(n) + " failed: " + last_error_message;
             return false;
         }
-        frame_times_add(times, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        frame_times_add(times,
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (!sink(n, frame_memory(), display_width(), display_height(), display_stride())) return false;
     }
     return true;

@@ -21,5 +21,5 @@ using walk_frame_sink = std::function<bool(uint32_t n, const uint8_t* pixels, in
 // does not load, the walk does not fit it, a frame fails, or the sink
 // ends it (why empty then). With no_counter the frame-rate counter is left
 // out of every frame, whatever the walk's counter lines say.
-bool play_walk(const walk& w, const wad_choice& wads, frame_times& times, const walk_frame_sink& sink,
-               std::string& why, bool no_counter = false);
+bool play_walk(const walk& w, const wad_choice& wads, frame_times& times, const walk_frame_sink& sink, std::string& why,
+               bool no_counter = false);

@@ -183,7 +183,19 @@ int main(int argc, char** argv) {
         return end_early(2);
     }
     shown_things.skill = skill;
-    viewer_setup setup{wad_choice_from_environment(), "", DISPLAY_WIDTH, DISPLAY_HEIGHT, false, 1, false, {}, false, {}, nullptr, false, {}};
+    viewer_setup setup{wad_choice_from_environment(),
+                       "",
+                       DISPLAY_WIDTH,
+                       DISPLAY_HEIGHT,
+                       false,
+                       1,
+                       false,
+                       {},
+                       false,
+                       {},
+                       nullptr,
+                       false,
+                       {}};
     std::string error;
     if (!take_viewer_options(wad, level, size_text, view_arg, goto_arg, setup, error)) {
         std::fprintf(stderr, "qax: %s\n", error.c_str());

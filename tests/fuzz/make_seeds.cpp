@@ -14,8 +14,8 @@
 #include "surfaces/colormaps.h"
 #include "tests/fuzz/harness.h"
 #include "tests/wad_builder.h"
-#include "wad/wad.h"
 #include "tools/headless_run.h"
+#include "wad/wad.h"
 
 namespace {
 
