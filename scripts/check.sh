@@ -6,6 +6,10 @@
 # arguments go to ctest, e.g. -R seg_test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The code keeps the style of .clang-format: a file that differs fails here
+# (clang-format -i FILE mends it).
+command -v clang-format >/dev/null || scripts/install-deps.sh --only clang-format
+git ls-files '*.cpp' '*.h' | xargs -P"$(nproc)" -n 16 clang-format --dry-run --Werror
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 cd build
