@@ -94,21 +94,11 @@ template <class Draw>
     }
 }
 
-// The heights of the textures levels use most get loops of their own. Any
-// other height is drawn in runs that each stay within one repeat of its
-// rows.
-template <bool masked>
-[[gnu::noinline]] void draw_rows(uint8_t* dest, const wall_event* strip, uint32_t rows) {
-    const int32_t pitch = row_stride;
-    const uint8_t* shade = shade_table(strip->light);
-    const uint8_t* col = strip->column;
-    auto draw = [&](uint8_t* to, auto r, int n) {
-        if constexpr (masked)
-            masked_rows(to, pitch, shade, col, r, n);
-        else
-            opaque_rows(to, pitch, shade, col, r, n);
-    };
-    const int n = strip->count;
+// The heights of the textures levels use most, other than 128, each with a
+// loop of its own; any other height in runs within one repeat.
+template <class Draw>
+[[gnu::always_inline]] inline void by_height(uint8_t* dest, int32_t pitch, const wall_event* strip, uint32_t rows,
+                                             int n, Draw draw) {
     switch (rows) {
         case 8: return draw(dest, rows_by_bits<3>(strip), n);
         case 16: return draw(dest, rows_by_bits<4>(strip), n);
@@ -120,6 +110,22 @@ template <bool masked>
         default: break;
     }
     draw_in_repeats(dest, pitch, strip, rows, n, draw);
+}
+
+// An opaque or a masked strip of any height but 128, whose loop its
+// caller has.
+template <bool masked>
+[[gnu::noinline]] void draw_rows(uint8_t* dest, const wall_event* strip, uint32_t rows) {
+    const int32_t pitch = row_stride;
+    const uint8_t* shade = shade_table(strip->light);
+    const uint8_t* col = strip->column;
+    auto draw = [&](uint8_t* to, auto r, int n) {
+        if constexpr (masked)
+            masked_rows(to, pitch, shade, col, r, n);
+        else
+            opaque_rows(to, pitch, shade, col, r, n);
+    };
+    by_height(dest, pitch, strip, rows, strip->count, draw);
 }
 
 // Translucent: each texel, shaded, is mixed with the pixel already there
@@ -222,19 +228,8 @@ void draw_translucent_column(uint8_t* column_base, const wall_event* strip, cons
     const uint8_t* col = strip->column;
     auto draw = [&](uint8_t* to, auto r, int k) { blended_rows(to, pitch, shade, blend, col, r, k); };
     const uint32_t rows = strip_rows(strip->top);
-    switch (rows) {
-        case 0:
-        case 128: return draw(dest, rows_by_bits<7>(strip), n);
-        case 8: return draw(dest, rows_by_bits<3>(strip), n);
-        case 16: return draw(dest, rows_by_bits<4>(strip), n);
-        case 32: return draw(dest, rows_by_bits<5>(strip), n);
-        case 64: return draw(dest, rows_by_bits<6>(strip), n);
-        case 256: return draw(dest, rows_by_bits<8>(strip), n);
-        case 512: return draw(dest, rows_by_bits<9>(strip), n);
-        case 1024: return draw(dest, rows_by_bits<10>(strip), n);
-        default: break;
-    }
-    draw_in_repeats(dest, pitch, strip, rows, n, draw);
+    if (rows == 0 || rows == 128) return draw(dest, rows_by_bits<7>(strip), n);
+    by_height(dest, pitch, strip, rows, n, draw);
 }
 
 // Flat column and row are bits 16..21 of the world coordinates: the steps
