@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/clip_segment.h"
 #include "level/records.h"
 #include "level/thing_filter.h"
 #include "render/view.h"
@@ -23,22 +24,9 @@ void plot(const frame_target& f, int x, int y, uint8_t colour) {
 // A line between two frame points, cut to the frame first (so that a line
 // far outside at a close zoom costs nothing).
 void draw_line(const frame_target& f, double x0, double y0, double x1, double y1, uint8_t colour) {
-    double t0 = 0, t1 = 1;
     const double dx = x1 - x0, dy = y1 - y0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 + 0.5, f.width - 0.5 - x0, y0 + 0.5, f.height - 0.5 - y0};
-    for (int i = 0; i < 4; i++) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1) return;
-    }
+    double t0, t1;
+    if (!clip_segment(x0, y0, dx, dy, -0.5, -0.5, f.width - 0.5, f.height - 0.5, t0, t1)) return;
     const double ax = x0 + t0 * dx, ay = y0 + t0 * dy, bx = x0 + t1 * dx, by = y0 + t1 * dy;
     const int steps = (int)std::ceil(std::max(std::fabs(bx - ax), std::fabs(by - ay)));
     for (int i = 0; i <= steps; i++) {

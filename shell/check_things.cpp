@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/clip_segment.h"
 #include "level/locate.h"
 #include "level/thing_types.h"
 #include "shell/check_parts.h"
@@ -22,22 +23,8 @@ segment line_segment(const check_input& in, const linedef& l) {
 
 // Whether the segment meets the square [x0,x1] by [y0,y1].
 bool meets_square(const segment& s, double x0, double y0, double x1, double y1) {
-    double t0 = 0, t1 = 1;
-    const double dx = s.bx - s.ax, dy = s.by - s.ay;
-    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {s.ax - x0, x1 - s.ax, s.ay - y0, y1 - s.ay};
-    for (int i = 0; i < 4; i++) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    return true;
+    double t0, t1;
+    return clip_segment(s.ax, s.ay, s.bx - s.ax, s.by - s.ay, x0, y0, x1, y1, t0, t1);
 }
 
 // "imp at (64,32)", or "type 9999 at ..." for a type QAX does not know.
@@ -52,13 +39,10 @@ std::string thing_at(const thing& t) {
 }
 
 void add(std::vector<check_entry>& out, check_kind kind, uint32_t thing, const std::string& message) {
-    check_entry e;
-    e.kind = kind;
-    e.element = "thing " + std::to_string(thing);
-    e.message = message;
-    e.target.kind = goto_kind::thing;
-    e.target.index = thing;
-    out.push_back(e);
+    goto_target target;
+    target.kind = goto_kind::thing;
+    target.index = thing;
+    add_check_entry(out, kind, "thing " + std::to_string(thing), message, target);
 }
 
 }  // namespace
