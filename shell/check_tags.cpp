@@ -33,16 +33,6 @@ goto_target target(goto_kind kind, uint32_t index) {
     return t;
 }
 
-void add(std::vector<check_entry>& out, check_kind kind, const std::string& element, const std::string& message,
-         const goto_target& t) {
-    check_entry e;
-    e.kind = kind;
-    e.element = element;
-    e.message = message;
-    e.target = t;
-    out.push_back(e);
-}
-
 }  // namespace
 
 void check_tags(const check_input& in, std::vector<check_entry>& out) {
@@ -57,18 +47,19 @@ void check_tags(const check_input& in, std::vector<check_entry>& out) {
         const std::string element = "line " + std::to_string(i);
         const std::string special = "special " + std::to_string(l.special);
         if (l.tag && !sector_tags.count(l.tag) && line_tags[l.tag] == 1)
-            add(out, check_kind::unanswered_tag, element,
+            add_check_entry(
+                out, check_kind::unanswered_tag, element,
                 "its tag " + std::to_string(l.tag) + " (" + special + ") is answered by no sector and no other line",
                 target(goto_kind::line, i));
         if (!l.tag && needs_tag(l.special))
-            add(missing, check_kind::missing_tag, element,
-                special + " acts on the sectors of its tag, and it has no tag", target(goto_kind::line, i));
+            add_check_entry(missing, check_kind::missing_tag, element,
+                            special + " acts on the sectors of its tag, and it has no tag", target(goto_kind::line, i));
     }
     for (uint32_t s = 0; s < in.sectors.size(); s++) {
         const uint16_t tag = in.sectors[s].tag;
         if (tag && !line_tags.count(tag))
-            add(out, check_kind::unanswered_tag, "sector " + std::to_string(s),
-                "its tag " + std::to_string(tag) + " is on no line", target(goto_kind::sector, s));
+            add_check_entry(out, check_kind::unanswered_tag, "sector " + std::to_string(s),
+                            "its tag " + std::to_string(tag) + " is on no line", target(goto_kind::sector, s));
     }
     out.insert(out.end(), missing.begin(), missing.end());
 }

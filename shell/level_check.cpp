@@ -47,17 +47,26 @@ std::string at_text(double x, double y) {
     return text;
 }
 
+}  // namespace
+
+void add_check_entry(std::vector<check_entry>& out, check_kind kind, const std::string& element,
+                     const std::string& message, const goto_target& target) {
+    check_entry e;
+    e.kind = kind;
+    e.element = element;
+    e.message = message;
+    e.target = target;
+    out.push_back(e);
+}
+
+namespace {
+
 struct checker {
     const check_input& in;
     std::vector<check_entry> out;
 
     void add(check_kind kind, const std::string& element, const std::string& message, const goto_target& t) {
-        check_entry e;
-        e.kind = kind;
-        e.element = element;
-        e.message = message;
-        e.target = t;
-        out.push_back(e);
+        add_check_entry(out, kind, element, message, t);
     }
     bool two_sided(const linedef& l) const { return (l.flags & LINE_TWO_SIDED) && l.left_side != NO_SIDE; }
     uint32_t sector_of_side(uint16_t side) const { return in.sides[side].sector; }

@@ -47,6 +47,10 @@ struct check_entry {
     std::string view;     // --view and --size of that frame
 };
 
+// A finding of that kind, of that element, put at the end of out.
+void add_check_entry(std::vector<check_entry>& out, check_kind kind, const std::string& element,
+                     const std::string& message, const goto_target& target);
+
 // What the check reads: the level's records as they loaded, and how far
 // the movers take each sector's floor and ceiling.
 struct check_input {
