@@ -26,17 +26,7 @@ level_fixture far_room(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
 
 // The holes are counted by composing the frame's events again: the lists
 // are kept for that.
-class far_walls_test : public frame_test {
-protected:
-    void SetUp() override {
-        frame_test::SetUp();
-        keep_list_heads = true;
-    }
-    void TearDown() override {
-        keep_list_heads = false;
-        frame_test::TearDown();
-    }
-};
+class far_walls_test : public kept_lists_test {};
 
 TEST_F(far_walls_test, a_line_longer_than_32768_units_draws_whole) {
     // The north and south walls are 33,000 units long.

@@ -2,6 +2,7 @@
 #pragma once
 #include <vector>
 
+#include "render/compositor.h"
 #include "tests/test_env.h"
 
 class frame_test : public level_test {
@@ -16,4 +17,18 @@ protected:
     int floor_count() const;
 
     std::vector<uint8_t> target;
+};
+
+// Frames whose wall lists stay after composing, for tests that read a
+// column's strips or count holes by composing again.
+class kept_lists_test : public frame_test {
+protected:
+    void SetUp() override {
+        frame_test::SetUp();
+        keep_list_heads = true;
+    }
+    void TearDown() override {
+        keep_list_heads = false;
+        frame_test::TearDown();
+    }
 };

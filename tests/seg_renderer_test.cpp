@@ -18,16 +18,8 @@
 
 namespace {
 
-class seg_test : public frame_test {
+class seg_test : public kept_lists_test {
 protected:
-    void SetUp() override {
-        frame_test::SetUp();
-        keep_list_heads = true;
-    }
-    void TearDown() override {
-        keep_list_heads = false;
-        frame_test::TearDown();
-    }
     // Without things: drawing one would consume the wall lists of its columns.
     void load_fixture(level_fixture f) {
         for (thing& t : f.things) t.flags = 3;

@@ -70,16 +70,8 @@ ray_hit first_wall_on_ray(const level_fixture& f, double x, double y, double dx,
     return hit;
 }
 
-class wall_alignment_test : public frame_test {
+class wall_alignment_test : public kept_lists_test {
 protected:
-    void SetUp() override {
-        frame_test::SetUp();
-        keep_list_heads = true;
-    }
-    void TearDown() override {
-        keep_list_heads = false;
-        frame_test::TearDown();
-    }
     // The fixture with its things hidden (a drawn thing would take the wall
     // lists of its columns) and its sides as stored; frames without the
     // frame-rate counter over their corner.
